@@ -1,0 +1,6 @@
+// Everything a host needs of the module: its exported classes and the framework types they use.
+#pragma once
+
+#include "platform/Afx.h"
+#include "voltage/Voltage.h"
+#include "voltage/VoltDoc.h"

@@ -1,0 +1,45 @@
+// The module's resources and its entry: when the library is loaded it makes its string table
+// and its run-time classes reachable through the framework's module chain, and unlinks them
+// when it is unloaded.
+#include "module/Resource.h"
+#include "platform/Module.h"
+#include "voltage/VoltDoc.h"
+
+#include <iterator>
+
+namespace {
+
+const AFX_STRING_RESOURCE kStrings[] = {
+    {IDP_VOLTFILE_FORMAT, "电压颜色配置文件格式不正确。"},
+    {IDS_VOLTPROP_EDIT, "电压颜色(编辑)"},
+    {IDS_VOLTPROP_ADD, "电压颜色(增加)"},
+    {IDP_VOLT_OVERLAP, "此电压范围与其它的重叠，操作取消。"},
+    {IDP_VOLT_NAME, "电压名称无效！请重新输入。"},
+    {IDP_VOLT_MISSING, "电压等级 (%2.1fkV) 不存在，您想输入它吗？"},
+    {IDP_WIDTH_LOWER, "低电压范围的线宽不能大于高电压范围的线宽，\n"},
+    {IDP_WIDTH_HIGHER, "高电压范围的线宽不能小于低电压范围的线宽，\n"},
+    {IDP_WIDTH_ADJUSTED, "它的宽度将被自动地调整。"},
+    {IDP_VOLT_UPPER_LOWER, "电压上限必须大于等于下限!"},
+};
+
+const CRuntimeClass* const kClasses[] = {
+    RUNTIME_CLASS(CVoltDoc),
+};
+
+const AFX_MODULE_RESOURCES kResources = {"Pelmora", kStrings, int(std::size(kStrings)), kClasses,
+                                         int(std::size(kClasses))};
+
+AFX_EXTENSION_MODULE g_module;
+
+// Load and unload of the module.
+struct ModuleEntry {
+    ModuleEntry() {
+        if (!AfxInitExtensionModule(g_module, &kResources))
+            return;
+        // The chain owns the link from now on; AfxTermExtensionModule destroys it.
+        new CDynLinkLibrary(g_module, FALSE);
+    }
+    ~ModuleEntry() { AfxTermExtensionModule(g_module, FALSE); }
+} g_entry;
+
+} // namespace

@@ -1,0 +1,20 @@
+// The whole framework: what the module and its hosts build on.
+#pragma once
+
+#include "platform/Archive.h"
+#include "platform/Array.h"
+#include "platform/CmdTarget.h"
+#include "platform/Dialog.h"
+#include "platform/Document.h"
+#include "platform/Exception.h"
+#include "platform/File.h"
+#include "platform/Gbk.h"
+#include "platform/MapWordToPtr.h"
+#include "platform/Module.h"
+#include "platform/Object.h"
+#include "platform/Rect.h"
+#include "platform/String.h"
+#include "platform/Types.h"
+#include "platform/UiBackend.h"
+#include "platform/headless/ConsoleBackend.h"
+#include "platform/headless/ScriptedBackend.h"

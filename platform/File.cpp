@@ -1,0 +1,303 @@
+#include "platform/File.h"
+
+#include "platform/Gbk.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+IMPLEMENT_DYNAMIC(CFile, CObject)
+IMPLEMENT_DYNAMIC(CStdioFile, CFile)
+
+namespace {
+
+int g_nFailWrite = 0;
+
+// Counts down the injected write failure; TRUE when this write is the one to fail.
+bool InjectedWriteFailure() {
+    if (g_nFailWrite <= 0)
+        return false;
+    return --g_nFailWrite == 0;
+}
+
+[[noreturn]] void ThrowErrno(int nErr, const CString& strFileName) {
+    AfxThrowFileException(CFileException::OsErrorToException(nErr), nErr, strFileName);
+}
+
+} // namespace
+
+namespace pelmora {
+
+void FileFailNthWrite(int n) { g_nFailWrite = n; }
+
+std::string AfxOsPath(const char* lpszPath) {
+    std::string_view s(lpszPath ? lpszPath : "");
+    return GbkToUtf8(s).value_or(std::string(s));
+}
+
+} // namespace pelmora
+
+CFile::CFile(const char* lpszFileName, UINT nOpenFlags) {
+    CFileException e;
+    if (!Open(lpszFileName, nOpenFlags, &e))
+        AfxThrowFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
+}
+
+CFile::~CFile() {
+    if (m_hFile != hFileNull)
+        CFile::Abort();
+}
+
+BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError) {
+    m_strFileName = lpszFileName ? lpszFileName : "";
+    int flags = O_CLOEXEC;
+    switch (nOpenFlags & 3) {
+    case modeWrite:
+        flags |= O_WRONLY;
+        break;
+    case modeReadWrite:
+        flags |= O_RDWR;
+        break;
+    default:
+        flags |= O_RDONLY;
+        break;
+    }
+    if (nOpenFlags & modeCreate)
+        flags |= (nOpenFlags & modeNoTruncate) ? O_CREAT : (O_CREAT | O_TRUNC);
+
+    auto fail = [&](int nErr) {
+        if (pError) {
+            pError->m_cause = CFileException::OsErrorToException(nErr);
+            pError->m_lOsError = nErr;
+            pError->m_strFileName = m_strFileName;
+        }
+        return FALSE;
+    };
+    if (m_strFileName.IsEmpty())
+        return fail(ENOENT);
+
+    int fd;
+    do
+        fd = ::open(pelmora::AfxOsPath(m_strFileName).c_str(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fail(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int nErr = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return fail(nErr);
+    }
+    m_hFile = fd;
+    return TRUE;
+}
+
+UINT CFile::Read(void* lpBuf, UINT nCount) {
+    char* p = static_cast<char*>(lpBuf);
+    UINT nDone = 0;
+    while (nDone < nCount) {
+        ssize_t n = ::read(m_hFile, p + nDone, nCount - nDone);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(errno, m_strFileName);
+        }
+        if (n == 0)
+            break;
+        nDone += UINT(n);
+    }
+    return nDone;
+}
+
+void CFile::Write(const void* lpBuf, UINT nCount) {
+    if (InjectedWriteFailure())
+        AfxThrowFileException(CFileException::diskFull, ENOSPC, m_strFileName);
+    const char* p = static_cast<const char*>(lpBuf);
+    UINT nDone = 0;
+    while (nDone < nCount) {
+        ssize_t n = ::write(m_hFile, p + nDone, nCount - nDone);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(errno, m_strFileName);
+        }
+        nDone += UINT(n);
+    }
+}
+
+void CFile::Flush() {
+    if (m_hFile != hFileNull && ::fsync(m_hFile) != 0 && errno != EINVAL && errno != EROFS)
+        ThrowErrno(errno, m_strFileName);
+}
+
+void CFile::Close() {
+    if (m_hFile == hFileNull)
+        return;
+    int fd = m_hFile;
+    m_hFile = hFileNull;
+    if (::close(fd) != 0 && errno != EINTR)
+        ThrowErrno(errno, m_strFileName);
+}
+
+void CFile::Abort() {
+    if (m_hFile == hFileNull)
+        return;
+    ::close(m_hFile);
+    m_hFile = hFileNull;
+}
+
+LONG CFile::Seek(LONG lOff, UINT nFrom) {
+    int whence = nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : SEEK_SET;
+    off_t r = ::lseek(m_hFile, lOff, whence);
+    if (r < 0)
+        AfxThrowFileException(CFileException::badSeek, errno, m_strFileName);
+    return LONG(r);
+}
+
+DWORD CFile::GetLength() const {
+    struct stat st;
+    if (::fstat(m_hFile, &st) != 0)
+        ThrowErrno(errno, m_strFileName);
+    return st.st_size > off_t(UINT32_MAX) ? UINT32_MAX : DWORD(st.st_size);
+}
+
+DWORD CFile::GetPosition() const {
+    off_t r = ::lseek(m_hFile, 0, SEEK_CUR);
+    if (r < 0)
+        AfxThrowFileException(CFileException::badSeek, errno, m_strFileName);
+    return DWORD(r);
+}
+
+void CFile::Rename(const char* lpszOldName, const char* lpszNewName) {
+    if (::rename(pelmora::AfxOsPath(lpszOldName).c_str(), pelmora::AfxOsPath(lpszNewName).c_str()) != 0)
+        ThrowErrno(errno, lpszOldName);
+}
+
+void CFile::Remove(const char* lpszFileName) {
+    if (::unlink(pelmora::AfxOsPath(lpszFileName).c_str()) != 0)
+        ThrowErrno(errno, lpszFileName);
+}
+
+CStdioFile::~CStdioFile() {
+    if (m_pStream)
+        CStdioFile::Abort();
+}
+
+BOOL CStdioFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError) {
+    if (!CFile::Open(lpszFileName, nOpenFlags & ~UINT(typeText | typeBinary), pError))
+        return FALSE;
+    const char* mode = "rb";
+    if ((nOpenFlags & 3) == modeWrite)
+        mode = "wb";
+    else if ((nOpenFlags & 3) == modeReadWrite)
+        mode = "r+b";
+    m_pStream = ::fdopen(m_hFile, mode);
+    if (!m_pStream) {
+        int nErr = errno;
+        CFile::Abort();
+        if (pError) {
+            pError->m_cause = CFileException::OsErrorToException(nErr);
+            pError->m_lOsError = nErr;
+            pError->m_strFileName = m_strFileName;
+        }
+        return FALSE;
+    }
+    m_bText = !(nOpenFlags & typeBinary);
+    return TRUE;
+}
+
+int CStdioFile::GetByte() {
+    int c = getc_unlocked(m_pStream);
+    if (c == EOF && std::ferror(m_pStream))
+        ThrowErrno(errno ? errno : EIO, m_strFileName);
+    return c;
+}
+
+void CStdioFile::UngetByte(int c) {
+    if (c != EOF)
+        std::ungetc(c, m_pStream);
+}
+
+char* CStdioFile::ReadString(char* lpsz, UINT nMax) {
+    if (nMax == 0)
+        return nullptr;
+    UINT n = 0;
+    while (n + 1 < nMax) {
+        int c = GetByte();
+        if (c == EOF)
+            break;
+        if (m_bText && c == '\r') {
+            int next = GetByte();
+            if (next == '\n')
+                c = '\n';
+            else
+                UngetByte(next);
+        }
+        lpsz[n++] = char(c);
+        if (c == '\n')
+            break;
+    }
+    lpsz[n] = '\0';
+    return n == 0 ? nullptr : lpsz;
+}
+
+BOOL CStdioFile::ReadString(CString& rString) {
+    std::string s;
+    bool bAny = false;
+    for (;;) {
+        int c = GetByte();
+        if (c == EOF)
+            break;
+        bAny = true;
+        if (m_bText && c == '\r') {
+            int next = GetByte();
+            if (next == '\n')
+                break;
+            UngetByte(next);
+        }
+        if (c == '\n')
+            break;
+        s += char(c);
+    }
+    rString = CString(std::move(s));
+    return bAny;
+}
+
+void CStdioFile::WriteString(const char* lpsz) {
+    std::string_view sv(lpsz ? lpsz : "");
+    Write(sv.data(), UINT(sv.size()));
+}
+
+UINT CStdioFile::Read(void* lpBuf, UINT nCount) {
+    size_t n = std::fread(lpBuf, 1, nCount, m_pStream);
+    if (n < nCount && std::ferror(m_pStream))
+        ThrowErrno(errno ? errno : EIO, m_strFileName);
+    return UINT(n);
+}
+
+void CStdioFile::Write(const void* lpBuf, UINT nCount) {
+    if (InjectedWriteFailure())
+        AfxThrowFileException(CFileException::diskFull, ENOSPC, m_strFileName);
+    if (std::fwrite(lpBuf, 1, nCount, m_pStream) != nCount)
+        ThrowErrno(errno ? errno : EIO, m_strFileName);
+}
+
+void CStdioFile::Close() {
+    if (!m_pStream)
+        return;
+    std::FILE* p = m_pStream;
+    m_pStream = nullptr;
+    m_hFile = hFileNull;
+    if (std::fclose(p) != 0)
+        ThrowErrno(errno ? errno : EIO, m_strFileName);
+}
+
+void CStdioFile::Abort() {
+    if (!m_pStream)
+        return;
+    std::fclose(m_pStream);
+    m_pStream = nullptr;
+    m_hFile = hFileNull;
+}

@@ -1,0 +1,115 @@
+#include "platform/Module.h"
+
+#include "platform/Array.h"
+#include "platform/Dialog.h"
+#include "platform/Document.h"
+#include "platform/Exception.h"
+#include "platform/File.h"
+#include "platform/Gbk.h"
+#include "platform/MapWordToPtr.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The framework's own texts: the prompts of its open and save reports.
+const AFX_STRING_RESOURCE kFrameworkStrings[] = {
+    {AFX_IDP_FAILED_TO_OPEN_DOC, "无法打开文件"},
+    {AFX_IDP_FAILED_TO_SAVE_DOC, "无法保存文件"},
+};
+
+const CRuntimeClass* const kFrameworkClasses[] = {
+    RUNTIME_CLASS(CObject),       RUNTIME_CLASS(CCmdTarget),        RUNTIME_CLASS(CDocument),
+    RUNTIME_CLASS(CWnd),          RUNTIME_CLASS(CDialog),           RUNTIME_CLASS(CPtrArray),
+    RUNTIME_CLASS(CDWordArray),   RUNTIME_CLASS(CMapWordToPtr),     RUNTIME_CLASS(CFile),
+    RUNTIME_CLASS(CStdioFile),    RUNTIME_CLASS(CException),        RUNTIME_CLASS(CFileException),
+    RUNTIME_CLASS(CArchiveException), RUNTIME_CLASS(CMemoryException),
+};
+
+const AFX_MODULE_RESOURCES kFrameworkResources = {
+    "PelmoraAfx", kFrameworkStrings, int(std::size(kFrameworkStrings)), kFrameworkClasses,
+    int(std::size(kFrameworkClasses))};
+
+// Newest link first. Never destroyed, so modules may unlink while statics are torn down.
+std::vector<CDynLinkLibrary*>& Chain() {
+    static auto* p = new std::vector<CDynLinkLibrary*>;
+    return *p;
+}
+
+const AFX_EXTENSION_MODULE& Framework() {
+    static auto* p = [] {
+        auto* state = new AFX_EXTENSION_MODULE;
+        AfxInitExtensionModule(*state, &kFrameworkResources);
+        return state;
+    }();
+    return *p;
+}
+
+} // namespace
+
+BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HINSTANCE hInst) {
+    if (!hInst)
+        return FALSE;
+    std::map<UINT, CString> strings;
+    for (int i = 0; i < hInst->nStrings; ++i) {
+        auto gbk = pelmora::Utf8ToGbk(hInst->pStrings[i].lpszText);
+        if (!gbk)
+            return FALSE;
+        strings[hInst->pStrings[i].nID] = CString(std::move(*gbk));
+    }
+    state.strings = std::move(strings);
+    state.hModule = hInst;
+    state.hResource = hInst;
+    state.bInitialized = TRUE;
+    return TRUE;
+}
+
+void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL) {
+    if (!state.bInitialized)
+        return;
+    std::vector<CDynLinkLibrary*> mine;
+    for (CDynLinkLibrary* p : Chain())
+        if (p->m_pModule == &state)
+            mine.push_back(p);
+    for (CDynLinkLibrary* p : mine)
+        delete p;
+    state.strings.clear();
+    state.hModule = state.hResource = nullptr;
+    state.bInitialized = FALSE;
+}
+
+CDynLinkLibrary::CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL bSystem)
+    : m_hModule(state.hModule), m_hResource(state.hResource), m_bSystem(bSystem),
+      m_pModule(&state) {
+    Chain().insert(Chain().begin(), this);
+}
+
+CDynLinkLibrary::~CDynLinkLibrary() {
+    auto& chain = Chain();
+    chain.erase(std::remove(chain.begin(), chain.end(), this), chain.end());
+}
+
+namespace pelmora {
+
+const CString* AfxFindString(UINT nID) {
+    for (const CDynLinkLibrary* p : Chain()) {
+        auto it = p->m_pModule->strings.find(nID);
+        if (it != p->m_pModule->strings.end())
+            return &it->second;
+    }
+    auto it = Framework().strings.find(nID);
+    return it == Framework().strings.end() ? nullptr : &it->second;
+}
+
+void AfxForEachClass(const std::function<void(const CRuntimeClass*)>& fn) {
+    for (const CDynLinkLibrary* p : Chain())
+        for (int i = 0; i < p->m_hModule->nClasses; ++i)
+            fn(p->m_hModule->pClasses[i]);
+    for (const CRuntimeClass* pClass : kFrameworkClasses)
+        fn(pClass);
+}
+
+int AfxGetModuleCount() { return int(Chain().size()); }
+
+} // namespace pelmora

@@ -1,0 +1,46 @@
+// CVoltage, one voltage range, and CVoltageArray, the ordered array that owns the ranges.
+#pragma once
+
+#include "module/Export.h"
+#include "platform/Archive.h"
+#include "platform/Array.h"
+
+// Line width of a new range and of a voltage that no range covers.
+inline constexpr int g_nDefWidth = 1;
+// The widest line offered to the user.
+inline constexpr int g_nMaxWidth = 5;
+
+// A span of voltages in kV with the colour and line width of elements in it. The row checks
+// nothing about its values.
+class CVoltage final {
+public:
+    CVoltage() = default;
+    // Writes or reads the 14-byte record: upper, lower (floats), colour (32 bits), width
+    // (low 16 bits; reading zero-extends).
+    virtual void Serialize(CArchive& ar);
+
+    float m_fUpper = 0.0f;
+    float m_fLower = 0.0f;
+    COLORREF m_crColor = 0x000000;
+    int m_nWidth = g_nDefWidth;
+};
+
+// Owns its rows: the destructor frees every row still held. Taking a row out with the base's
+// RemoveAt or SetSize does not free it. Lookups scan from index 0 and return the first hit.
+class PELMORA_API CVoltageArray : public CPtrArray {
+public:
+    CVoltageArray() = default;
+    ~CVoltageArray() override;
+    CVoltageArray(const CVoltageArray&) = delete;
+    CVoltageArray& operator=(const CVoltageArray&) = delete;
+
+    // Index of this very pointer; -1 when it is not held.
+    int Find(CVoltage* pVoltage);
+    // The first row covering the voltage within 0.1 kV on both ends; nullptr when none does.
+    CVoltage* FindVoltage(float fVoltage);
+    // The first row other than pExclude whose span overlaps the candidate span; nullptr when
+    // none does.
+    CVoltage* FindVoltage(float fUpper, float fLower, CVoltage* pExclude);
+
+    CVoltage* GetVoltage(int nIndex) const { return static_cast<CVoltage*>(GetAt(nIndex)); }
+};
