@@ -1,8 +1,8 @@
 // The module's resources and its entry: when the library is loaded it makes its string table
 // and its run-time classes reachable through the framework's module chain, and unlinks them
 // when it is unloaded.
-#include "module/Resource.h"
 #include "platform/Module.h"
+#include "module/Resource.h"
 #include "voltage/VoltDoc.h"
 
 #include <iterator>

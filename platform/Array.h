@@ -6,8 +6,8 @@
 #include "platform/Object.h"
 
 #include <cassert>
-#include <stdexcept>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace pelmora {

@@ -8,8 +8,12 @@ const AFX_MSGMAP_ENTRY CCmdTarget::_messageEntries[] = {{0, 0, 0, 0, AfxSig_end,
 const AFX_MSGMAP CCmdTarget::messageMap = {&CCmdTarget::_GetBaseMessageMap,
                                            &CCmdTarget::_messageEntries[0]};
 
-const AFX_MSGMAP* CCmdTarget::_GetBaseMessageMap() { return nullptr; }
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return &CCmdTarget::messageMap; }
+const AFX_MSGMAP* CCmdTarget::_GetBaseMessageMap() {
+    return nullptr;
+}
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
+    return &CCmdTarget::messageMap;
+}
 
 namespace pelmora {
 
@@ -17,8 +21,7 @@ const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP* pMap, UINT nMessag
                                             UINT nID) {
     for (; pMap; pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* p = pMap->lpEntries; p->nSig != AfxSig_end; ++p) {
-            if (p->nMessage == nMessage && p->nCode == nCode && nID >= p->nID &&
-                nID <= p->nLastID)
+            if (p->nMessage == nMessage && p->nCode == nCode && nID >= p->nID && nID <= p->nLastID)
                 return p;
         }
     }
@@ -41,5 +44,9 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode) {
     }
 }
 
-void CCmdTarget::BeginWaitCursor() { pelmora::AfxGetUiBackend().BeginWaitCursor(); }
-void CCmdTarget::EndWaitCursor() { pelmora::AfxGetUiBackend().EndWaitCursor(); }
+void CCmdTarget::BeginWaitCursor() {
+    pelmora::AfxGetUiBackend().BeginWaitCursor();
+}
+void CCmdTarget::EndWaitCursor() {
+    pelmora::AfxGetUiBackend().EndWaitCursor();
+}

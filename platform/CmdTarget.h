@@ -33,32 +33,36 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                                                                    \
-private:                                                                                         \
-    static const AFX_MSGMAP_ENTRY _messageEntries[];                                             \
-                                                                                                 \
-protected:                                                                                       \
-    static const AFX_MSGMAP messageMap;                                                          \
-    static const AFX_MSGMAP* _GetBaseMessageMap();                                               \
+#define DECLARE_MESSAGE_MAP()                                                                      \
+private:                                                                                           \
+    static const AFX_MSGMAP_ENTRY _messageEntries[];                                               \
+                                                                                                   \
+protected:                                                                                         \
+    static const AFX_MSGMAP messageMap;                                                            \
+    static const AFX_MSGMAP* _GetBaseMessageMap();                                                 \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                   \
-    const AFX_MSGMAP* theClass::_GetBaseMessageMap() { return &baseClass::messageMap; }         \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return &theClass::messageMap; }         \
-    const AFX_MSGMAP theClass::messageMap = {&theClass::_GetBaseMessageMap,                      \
-                                             &theClass::_messageEntries[0]};                     \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
+    const AFX_MSGMAP* theClass::_GetBaseMessageMap() {                                             \
+        return &baseClass::messageMap;                                                             \
+    }                                                                                              \
+    const AFX_MSGMAP* theClass::GetMessageMap() const {                                            \
+        return &theClass::messageMap;                                                              \
+    }                                                                                              \
+    const AFX_MSGMAP theClass::messageMap = {&theClass::_GetBaseMessageMap,                        \
+                                             &theClass::_messageEntries[0]};                       \
     const AFX_MSGMAP_ENTRY theClass::_messageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                                        \
-    { 0, 0, 0, 0, AfxSig_end, nullptr }                                                          \
-    }                                                                                            \
+#define END_MESSAGE_MAP()                                                                          \
+    { 0, 0, 0, 0, AfxSig_end, nullptr }                                                            \
+    }                                                                                              \
     ;
 
 // The handler is named with its class: ON_COMMAND(IDC_ADD, CMyDialog::OnAdd).
-#define ON_COMMAND(id, memberFxn)                                                                \
+#define ON_COMMAND(id, memberFxn)                                                                  \
     {WM_COMMAND, CN_COMMAND, UINT(id), UINT(id), AfxSig_vv, static_cast<AFX_PMSG>(&memberFxn)},
 
-#define ON_BN_CLICKED(id, memberFxn)                                                             \
+#define ON_BN_CLICKED(id, memberFxn)                                                               \
     {WM_COMMAND, BN_CLICKED, UINT(id), UINT(id), AfxSig_vv, static_cast<AFX_PMSG>(&memberFxn)},
 
 class CCmdTarget : public CObject {

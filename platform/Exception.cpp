@@ -150,7 +150,9 @@ BOOL CArchiveException::GetErrorMessage(char* lpszError, UINT nMaxError, UINT* p
     return CopyMessage(p, lpszError, nMaxError);
 }
 
-void AfxThrowMemoryException() { throw new CMemoryException; }
+void AfxThrowMemoryException() {
+    throw new CMemoryException;
+}
 
 void AfxThrowFileException(int cause, LONG lOsError, const char* lpszFileName) {
     throw new CFileException(cause, lOsError, lpszFileName);

@@ -50,7 +50,8 @@ public:
         endOfFile
     };
 
-    explicit CFileException(int cause = none, LONG lOsError = -1, const char* lpszFileName = nullptr)
+    explicit CFileException(int cause = none, LONG lOsError = -1,
+                            const char* lpszFileName = nullptr)
         : CException(TRUE), m_cause(cause), m_lOsError(lOsError), m_strFileName(lpszFileName) {}
 
     // The cause for a C library errno value.

@@ -30,7 +30,9 @@ bool InjectedWriteFailure() {
 
 namespace pelmora {
 
-void FileFailNthWrite(int n) { g_nFailWrite = n; }
+void FileFailNthWrite(int n) {
+    g_nFailWrite = n;
+}
 
 std::string AfxOsPath(const char* lpszPath) {
     std::string_view s(lpszPath ? lpszPath : "");
@@ -171,7 +173,8 @@ DWORD CFile::GetPosition() const {
 }
 
 void CFile::Rename(const char* lpszOldName, const char* lpszNewName) {
-    if (::rename(pelmora::AfxOsPath(lpszOldName).c_str(), pelmora::AfxOsPath(lpszNewName).c_str()) != 0)
+    if (::rename(pelmora::AfxOsPath(lpszOldName).c_str(),
+                 pelmora::AfxOsPath(lpszNewName).c_str()) != 0)
         ThrowErrno(errno, lpszOldName);
 }
 

@@ -20,11 +20,20 @@ const AFX_STRING_RESOURCE kFrameworkStrings[] = {
 };
 
 const CRuntimeClass* const kFrameworkClasses[] = {
-    RUNTIME_CLASS(CObject),       RUNTIME_CLASS(CCmdTarget),        RUNTIME_CLASS(CDocument),
-    RUNTIME_CLASS(CWnd),          RUNTIME_CLASS(CDialog),           RUNTIME_CLASS(CPtrArray),
-    RUNTIME_CLASS(CDWordArray),   RUNTIME_CLASS(CMapWordToPtr),     RUNTIME_CLASS(CFile),
-    RUNTIME_CLASS(CStdioFile),    RUNTIME_CLASS(CException),        RUNTIME_CLASS(CFileException),
-    RUNTIME_CLASS(CArchiveException), RUNTIME_CLASS(CMemoryException),
+    RUNTIME_CLASS(CObject),
+    RUNTIME_CLASS(CCmdTarget),
+    RUNTIME_CLASS(CDocument),
+    RUNTIME_CLASS(CWnd),
+    RUNTIME_CLASS(CDialog),
+    RUNTIME_CLASS(CPtrArray),
+    RUNTIME_CLASS(CDWordArray),
+    RUNTIME_CLASS(CMapWordToPtr),
+    RUNTIME_CLASS(CFile),
+    RUNTIME_CLASS(CStdioFile),
+    RUNTIME_CLASS(CException),
+    RUNTIME_CLASS(CFileException),
+    RUNTIME_CLASS(CArchiveException),
+    RUNTIME_CLASS(CMemoryException),
 };
 
 const AFX_MODULE_RESOURCES kFrameworkResources = {
@@ -110,6 +119,8 @@ void AfxForEachClass(const std::function<void(const CRuntimeClass*)>& fn) {
         fn(pClass);
 }
 
-int AfxGetModuleCount() { return int(Chain().size()); }
+int AfxGetModuleCount() {
+    return int(Chain().size());
+}
 
 } // namespace pelmora

@@ -25,37 +25,40 @@ struct CRuntimeClass {
 
 #define RUNTIME_CLASS(class_name) (const_cast<CRuntimeClass*>(&class_name::class##class_name))
 
-#define DECLARE_DYNAMIC(class_name)                                                              \
-protected:                                                                                       \
-    static CRuntimeClass* _GetBaseClass();                                                       \
-                                                                                                 \
-public:                                                                                          \
-    static const CRuntimeClass class##class_name;                                                \
+#define DECLARE_DYNAMIC(class_name)                                                                \
+protected:                                                                                         \
+    static CRuntimeClass* _GetBaseClass();                                                         \
+                                                                                                   \
+public:                                                                                            \
+    static const CRuntimeClass class##class_name;                                                  \
     CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(class_name)                                                            \
-    DECLARE_DYNAMIC(class_name)                                                                  \
+#define DECLARE_DYNCREATE(class_name)                                                              \
+    DECLARE_DYNAMIC(class_name)                                                                    \
     static CObject* CreateObject();
 
-#define IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, wSchema, pfnNew)                    \
-    CRuntimeClass* class_name::_GetBaseClass() { return RUNTIME_CLASS(base_class_name); }        \
-    const CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class_name),        \
-                                                         wSchema, pfnNew,                        \
-                                                         &class_name::_GetBaseClass};            \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+#define IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, wSchema, pfnNew)                      \
+    CRuntimeClass* class_name::_GetBaseClass() {                                                   \
+        return RUNTIME_CLASS(base_class_name);                                                     \
+    }                                                                                              \
+    const CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class_name), wSchema, \
+                                                         pfnNew, &class_name::_GetBaseClass};      \
+    CRuntimeClass* class_name::GetRuntimeClass() const {                                           \
+        return RUNTIME_CLASS(class_name);                                                          \
+    }
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                           \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                             \
     IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, 0xFFFF, nullptr)
 
 // Creation answers nullptr instead of throwing when memory runs out.
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                         \
-    CObject* class_name::CreateObject() {                                                        \
-        try {                                                                                    \
-            return new class_name;                                                               \
-        } catch (...) {                                                                          \
-            return nullptr;                                                                      \
-        }                                                                                        \
-    }                                                                                            \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                           \
+    CObject* class_name::CreateObject() {                                                          \
+        try {                                                                                      \
+            return new class_name;                                                                 \
+        } catch (...) {                                                                            \
+            return nullptr;                                                                        \
+        }                                                                                          \
+    }                                                                                              \
     IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, 0xFFFF, &class_name::CreateObject)
 
 class CObject {

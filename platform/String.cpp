@@ -8,7 +8,9 @@
 
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool IsAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -16,7 +18,9 @@ bool IsAsciiSpace(char c) {
 
 } // namespace
 
-int CString::Compare(const char* psz) const { return std::strcmp(m_s.c_str(), psz ? psz : ""); }
+int CString::Compare(const char* psz) const {
+    return std::strcmp(m_s.c_str(), psz ? psz : "");
+}
 
 int CString::CompareNoCase(const char* psz) const {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(m_s.c_str());
@@ -35,7 +39,9 @@ CString CString::Left(int nCount) const {
     return CString(m_s.substr(0, size_t(nCount)));
 }
 
-CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength()); }
+CString CString::Mid(int nFirst) const {
+    return Mid(nFirst, GetLength());
+}
 
 CString CString::Mid(int nFirst, int nCount) const {
     if (nFirst < 0)
@@ -151,6 +157,8 @@ CString AfxUtf8(const char* lpszUtf8) {
     return CString(Utf8ToGbk(in).value_or(std::string(in)));
 }
 
-std::string AfxToUtf8(const CString& s) { return GbkToUtf8Lossy(s.Str()); }
+std::string AfxToUtf8(const CString& s) {
+    return GbkToUtf8Lossy(s.Str());
+}
 
 } // namespace pelmora

@@ -15,7 +15,9 @@ UiBackend& Console() {
 
 } // namespace
 
-UiBackend& AfxGetUiBackend() { return g_pBackend ? *g_pBackend : Console(); }
+UiBackend& AfxGetUiBackend() {
+    return g_pBackend ? *g_pBackend : Console();
+}
 
 UiBackend* AfxSetUiBackend(UiBackend* pBackend) {
     UiBackend* pOld = &AfxGetUiBackend();

@@ -22,7 +22,9 @@ InTempDir::InTempDir() : m_previous(std::filesystem::current_path()) {
     std::filesystem::current_path(m_dir.Path());
 }
 
-InTempDir::~InTempDir() { std::filesystem::current_path(m_previous); }
+InTempDir::~InTempDir() {
+    std::filesystem::current_path(m_previous);
+}
 
 std::vector<unsigned char> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

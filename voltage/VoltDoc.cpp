@@ -52,7 +52,9 @@ void CVoltDoc::DeleteContents() {
     CDocument::DeleteContents();
 }
 
-BOOL CVoltDoc::OnNewDocument() { return CDocument::OnNewDocument() ? 1 : 0; }
+BOOL CVoltDoc::OnNewDocument() {
+    return CDocument::OnNewDocument() ? 1 : 0;
+}
 
 int CVoltDoc::ShowVoltages() {
     CVoltColorDlg dlg(this, nullptr);
@@ -73,9 +75,13 @@ int CVoltDoc::SaveVoltDoc() {
     return OnSaveDocument(sPath);
 }
 
-CString CVoltDoc::GetDefFileName() { return CString("Pelmora.Fig"); }
+CString CVoltDoc::GetDefFileName() {
+    return CString("Pelmora.Fig");
+}
 
-COLORREF CVoltDoc::GetDCColor() { return m_bColorVolt ? m_crDCColor : 0; }
+COLORREF CVoltDoc::GetDCColor() {
+    return m_bColorVolt ? m_crDCColor : 0;
+}
 
 COLORREF CVoltDoc::GetVoltageColor(float fVoltage) {
     if (!m_bColorVolt)
@@ -102,7 +108,15 @@ int CVoltDoc::GetVoltageWidth(float fVoltage) {
     return p ? p->m_nWidth : g_nDefWidth;
 }
 
-int CVoltDoc::IsColorVolt() { return m_bColorVolt; }
-void CVoltDoc::SetColorVolt(int bColorVolt) { m_bColorVolt = bColorVolt; }
-int CVoltDoc::IsWarning() { return m_nWarning; }
-void CVoltDoc::SetWarning(int nWarning) { m_nWarning = nWarning; }
+int CVoltDoc::IsColorVolt() {
+    return m_bColorVolt;
+}
+void CVoltDoc::SetColorVolt(int bColorVolt) {
+    m_bColorVolt = bColorVolt;
+}
+int CVoltDoc::IsWarning() {
+    return m_nWarning;
+}
+void CVoltDoc::SetWarning(int nWarning) {
+    m_nWarning = nWarning;
+}

@@ -2,5 +2,5 @@
 #pragma once
 
 #include "platform/Afx.h"
-#include "voltage/Voltage.h"
 #include "voltage/VoltDoc.h"
+#include "voltage/Voltage.h"

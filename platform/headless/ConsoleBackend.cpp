@@ -13,6 +13,8 @@ int ConsoleBackend::MessageBox(const CString& text, UINT nType) {
     return AfxSafeAnswer(nType);
 }
 
-int ConsoleBackend::RunModalDialog(CDialog&) { return IDCANCEL; }
+int ConsoleBackend::RunModalDialog(CDialog&) {
+    return IDCANCEL;
+}
 
 } // namespace pelmora

@@ -1,1 +1,30 @@
-int main() { return 0; }
+// pelmora: inspect the library's files from the command line.
+#include "Commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kUsage[] = "usage: pelmora COMMAND [ARGS]\n"
+                      "\n"
+                      "commands:\n"
+                      "  colors FILE [--json]    print the table of a voltage-colour file\n"
+                      "  figures FILE [--json]   list the figures of a symbol file\n"
+                      "  --help                  show this help\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    pelmora::tool::Args args(argv + 2, argv + argc);
+    if (std::strcmp(argv[1], "colors") == 0)
+        return pelmora::tool::RunColors(args);
+    if (std::strcmp(argv[1], "figures") == 0)
+        return pelmora::tool::RunFigures(args);
+    std::fprintf(stderr, "pelmora: unknown command '%s'\n\n%s", argv[1], kUsage);
+    return 2;
+}

@@ -1,0 +1,37 @@
+// The commands of the pelmora tool. Each takes its own arguments (after the command name),
+// writes its result to standard output and returns the exit status.
+#pragma once
+
+#include "platform/headless/ConsoleBackend.h"
+
+#include <string>
+#include <vector>
+
+namespace pelmora::tool {
+
+using Args = std::vector<std::string>;
+
+int RunColors(const Args& args);
+int RunFigures(const Args& args);
+
+// A path from the command line (UTF-8) as the library's GBK path.
+CString PathArgument(const std::string& utf8);
+
+// The console backend, counting the boxes shown, so a command can tell that the library
+// reported a problem.
+class CountingConsole : public ConsoleBackend {
+public:
+    CountingConsole() : m_pPrevious(AfxSetUiBackend(this)) {}
+    ~CountingConsole() override { AfxSetUiBackend(m_pPrevious); }
+    int MessageBox(const CString& text, UINT nType) override {
+        ++m_nBoxes;
+        return ConsoleBackend::MessageBox(text, nType);
+    }
+    int Boxes() const { return m_nBoxes; }
+
+private:
+    int m_nBoxes = 0;
+    UiBackend* m_pPrevious;
+};
+
+} // namespace pelmora::tool
