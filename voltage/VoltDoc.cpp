@@ -13,6 +13,8 @@ END_MESSAGE_MAP()
 
 const DWORD CVoltDoc::c_FileType = 0xBD981217;
 
+CVoltDoc::CVoltDoc() = default;
+
 CVoltDoc::~CVoltDoc() = default; // the array frees the ranges
 
 void CVoltDoc::Serialize(CArchive& ar) {

@@ -8,7 +8,7 @@
 class PELMORA_API CVoltDoc : public CDocument {
     DECLARE_DYNCREATE(CVoltDoc)
 public:
-    CVoltDoc() = default;
+    CVoltDoc();
     ~CVoltDoc() override;
 
     // Writes or reads the voltage-colour file.

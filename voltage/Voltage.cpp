@@ -10,6 +10,8 @@ void CVoltage::Serialize(CArchive& ar) {
     m_nWidth = wWidth;
 }
 
+CVoltageArray::CVoltageArray() = default;
+
 CVoltageArray::~CVoltageArray() {
     for (int i = 0; i < GetSize(); ++i)
         delete GetVoltage(i);

@@ -29,7 +29,7 @@ public:
 // RemoveAt or SetSize does not free it. Lookups scan from index 0 and return the first hit.
 class PELMORA_API CVoltageArray : public CPtrArray {
 public:
-    CVoltageArray() = default;
+    CVoltageArray();
     ~CVoltageArray() override;
     CVoltageArray(const CVoltageArray&) = delete;
     CVoltageArray& operator=(const CVoltageArray&) = delete;
