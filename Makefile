@@ -9,7 +9,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test test-plain test-asan demo install format clean
+.PHONY: deps configure build test test-plain test-asan demo bench install format clean
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES); do \
@@ -40,6 +40,9 @@ test: test-plain test-asan
 demo: build
 	@echo "== voltage colours of examples/Pelmora.Fig"
 	$(BUILD)/tools/pelmora/pelmora colors examples/Pelmora.Fig
+
+bench: build
+	$(BUILD)/bench/pelmora_bench
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
