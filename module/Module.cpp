@@ -3,6 +3,7 @@
 // when it is unloaded.
 #include "platform/Module.h"
 #include "module/Resource.h"
+#include "symbols/FigDoc.h"
 #include "voltage/VoltDoc.h"
 
 #include <iterator>
@@ -24,6 +25,7 @@ const AFX_STRING_RESOURCE kStrings[] = {
 
 const CRuntimeClass* const kClasses[] = {
     RUNTIME_CLASS(CVoltDoc),
+    RUNTIME_CLASS(CFigDoc),
 };
 
 const AFX_MODULE_RESOURCES kResources = {"Pelmora", kStrings, int(std::size(kStrings)), kClasses,

@@ -2,5 +2,6 @@
 #pragma once
 
 #include "platform/Afx.h"
+#include "symbols/Figure.h"
 #include "voltage/VoltDoc.h"
 #include "voltage/Voltage.h"

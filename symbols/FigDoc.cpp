@@ -1,0 +1,303 @@
+#include "symbols/FigDoc.h"
+
+#include "platform/UiBackend.h"
+#include "symbols/Figure.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+IMPLEMENT_DYNCREATE(CFigDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CFigDoc, CDocument)
+END_MESSAGE_MAP()
+
+namespace {
+
+using namespace pelmora::figure;
+
+// A line of the file is read into a buffer of this size, so a read takes at most 254
+// characters; a longer line goes on in the next read.
+constexpr int kLineBuffer = 256;
+constexpr UINT kLineRead = kLineBuffer - 1;
+
+// Commas and ASCII white space; bytes from 0x80 up are never separators, so GBK text passes
+// through whole.
+bool IsSeparator(char c) {
+    return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A token read as a decimal integer, as atoi reads it; a value beyond the range of int is
+// taken as the nearest end of the range rather than wrapped.
+int TokenInt(const CString& s) {
+    long long n = std::strtoll(s, nullptr, 10);
+    if (n > INT_MAX)
+        return INT_MAX;
+    if (n < INT_MIN)
+        return INT_MIN;
+    return int(n);
+}
+
+// A token read as a real, as atof reads it, rounded once to single precision; out-of-range
+// values become infinities.
+float TokenFloat(const CString& s) {
+    return std::strtof(s, nullptr);
+}
+
+void Append(CDWordArray& data, LONG n) {
+    data.Add(DWORD(n));
+}
+
+} // namespace
+
+void CFigDoc::Serialize(CArchive&) {}
+
+CString CFigDoc::NextToken(char* lpszLine, int& nCursor) {
+    if (!lpszLine || nCursor < 0)
+        return CString();
+    const int nLen = int(std::strlen(lpszLine));
+    int i = nCursor;
+    while (i < nLen && IsSeparator(lpszLine[i]))
+        ++i;
+    bool bQuoted = false;
+    if (i < nLen && lpszLine[i] == '"') {
+        bQuoted = true;
+        ++i;
+    }
+    const int nStart = i;
+    while (i < nLen && (bQuoted ? lpszLine[i] != '"' : !IsSeparator(lpszLine[i])))
+        ++i;
+    if (i == nStart) {
+        nCursor = i;
+        return CString();
+    }
+    // Past the character that ended the token: a closing quote, a separator or the line's end.
+    nCursor = i + 1;
+    return CString(lpszLine + nStart, i - nStart);
+}
+
+void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
+    char szLine[kLineBuffer];
+    int nLine = 0;    // reads so far; a long line's continuation counts as a line of its own
+    int nFigures = 0; // definitions that built a figure, displaced ones included
+    BOOL bError = FALSE;
+    CFigure* pOpen = nullptr; // the figure whose definition is open
+    int nRecordStart = 0;     // where the open figure's record being appended begins
+    // The figure this load registered under each code. One that a later figure of the same
+    // code displaces is unreachable, and nothing but this load knows of it.
+    CMapWordToPtr made(10);
+
+    auto value = [&](int& nCursor) { return TokenInt(NextToken(szLine, nCursor)); };
+    auto values = [&](CDWordArray& data, int& nCursor, int nCount) {
+        for (int i = 0; i < nCount; ++i)
+            Append(data, value(nCursor));
+    };
+
+    try {
+        while (pFile->ReadString(szLine, kLineRead)) {
+            if (nLine < INT_MAX)
+                ++nLine;
+            int nCursor = 0;
+            CString sKeyword = NextToken(szLine, nCursor);
+            if (sKeyword.IsEmpty() || sKeyword[0] == '/')
+                continue;
+            sKeyword.MakeUpper();
+
+            if (pOpen) {
+                CDWordArray& data = pOpen->m_data;
+                nRecordStart = data.GetSize();
+                if (sKeyword == "LINE") {
+                    Append(data, kLine);
+                    values(data, nCursor, 6);
+                } else if (sKeyword == "RECTANGLE") {
+                    Append(data, kRectangle);
+                    values(data, nCursor, 5);
+                } else if (sKeyword == "CYCLE") {
+                    Append(data, kCycle);
+                    values(data, nCursor, 5);
+                } else if (sKeyword == "ARC") {
+                    Append(data, kArc);
+                    values(data, nCursor, 9);
+                } else if (sKeyword == "POLYGON") {
+                    Append(data, kPolygon);
+                    Append(data, value(nCursor));
+                    // The count stored is that of the complete pairs the line holds, at most
+                    // the count given: a dangling x is dropped and a negative count is 0, so
+                    // the record is exactly as long as its count says.
+                    const int nCount = value(nCursor);
+                    const int nCountAt = data.GetSize();
+                    Append(data, 0);
+                    int nPairs = 0;
+                    while (nPairs < nCount) {
+                        CString sX = NextToken(szLine, nCursor);
+                        if (sX.IsEmpty())
+                            break;
+                        CString sY = NextToken(szLine, nCursor);
+                        if (sY.IsEmpty())
+                            break;
+                        Append(data, TokenInt(sX));
+                        Append(data, TokenInt(sY));
+                        ++nPairs;
+                    }
+                    data.SetAt(nCountAt, DWORD(nPairs));
+                } else if (sKeyword == "END") {
+                    Append(data, kEnd);
+                    pOpen = nullptr;
+                } else {
+                    // Not allowed inside a definition (BEGIN and #DEFINE included): skipped.
+                    bError = TRUE;
+                }
+                continue;
+            }
+
+            if (sKeyword == "#DEFINE") {
+                CString sName = NextToken(szLine, nCursor);
+                CString sValue = NextToken(szLine, nCursor);
+                if (sName.IsEmpty() || sValue.IsEmpty())
+                    bError = TRUE;
+                continue;
+            }
+            if (sKeyword != "BEGIN")
+                continue;
+
+            // Name, type code, second code, upper kV, lower kV, left, top, right, bottom and
+            // the number of focus points.
+            CString s[10];
+            bError = FALSE;
+            for (CString& sToken : s) {
+                sToken = NextToken(szLine, nCursor);
+                if (sToken.IsEmpty())
+                    bError = TRUE;
+            }
+            if (bError) {
+                made.RemoveAll();
+                CFigure::RemoveAllFigures();
+                CString sText;
+                sText.Format(pelmora::AfxUtf8("在第%d行发现未知格式数据!\n"), nLine);
+                AfxMessageBox(sText, MB_OK | MB_ICONERROR, 0);
+                break;
+            }
+
+            // The focus points follow on the same line. Points are allocated only for those
+            // the line holds, and one more when one is missing (its figure then has none
+            // reachable), so no count can make the load allocate more than the line holds.
+            const int nFocus = TokenInt(s[9]);
+            int nAlloc = nFocus;
+            if (nFocus > 0) {
+                int nAhead = nCursor;
+                int nPairs = 0;
+                while (nPairs < nFocus && !NextToken(szLine, nAhead).IsEmpty() &&
+                       !NextToken(szLine, nAhead).IsEmpty())
+                    ++nPairs;
+                if (nPairs < nFocus)
+                    nAlloc = nPairs + 1;
+            }
+
+            CRect rc(TokenInt(s[5]), TokenInt(s[6]), TokenInt(s[7]), TokenInt(s[8]));
+            const WORD wType = WORD(unsigned(TokenInt(s[1])));
+            void* pPrevious = nullptr;
+            void* pMade = nullptr;
+            const BOOL bOurs = CFigure::c_shapes.Lookup(wType, pPrevious) &&
+                               made.Lookup(wType, pMade) && pMade == pPrevious;
+            CFigure* pFigure = new CFigure(wType, s[0], rc, nAlloc);
+            made[wType] = pFigure;
+            if (bOurs)
+                delete static_cast<CFigure*>(pPrevious);
+            pFigure->m_wParam = WORD(unsigned(TokenInt(s[2])));
+            pFigure->m_fUpper = TokenFloat(s[3]);
+            pFigure->m_fLower = TokenFloat(s[4]);
+            pOpen = pFigure;
+            nRecordStart = 0;
+
+            for (int i = 0; i < nFocus; ++i) {
+                CString sX = NextToken(szLine, nCursor);
+                CString sY = NextToken(szLine, nCursor);
+                bError = sX.IsEmpty() || sY.IsEmpty();
+                if (bError) {
+                    pFigure->m_nFocus = 0;
+                    CString sText;
+                    sText.Format(
+                        pelmora::AfxUtf8("在第%d行未发现第%d个连接点数据!连接点数据被忽略\n"),
+                        nLine, i);
+                    AfxMessageBox(sText, MB_OK | MB_ICONERROR, 0);
+                    break;
+                }
+                pFigure->SetFocusPoint(i, TokenInt(sX), TokenInt(sY));
+            }
+            if (nFigures < INT_MAX)
+                ++nFigures;
+        }
+        // A definition that the file leaves open is closed, so its stream can be drawn.
+        if (pOpen)
+            Append(pOpen->m_data, kEnd);
+    } catch (...) {
+        // The figures built so far stay registered; the open one loses the record that was
+        // cut short and gets its end marker.
+        if (pOpen) {
+            try {
+                pOpen->m_data.SetSize(nRecordStart);
+                Append(pOpen->m_data, kEnd);
+            } catch (CException* e) {
+                e->Delete();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+
+    if (m_bShowMessage && !bError) {
+        CString sText;
+        sText.Format(pelmora::AfxUtf8("装载图图形文件%s成功!\n\n\n总共装载图符%d个。"),
+                     lpszPathName ? lpszPathName : "", nFigures);
+        AfxMessageBox(sText, MB_OK | MB_ICONINFORMATION, 0);
+        CFigure::SetFileName(lpszPathName);
+    }
+}
+
+BOOL CFigDoc::OnOpenDocument(const char* lpszPathName) {
+    CFileException fe;
+    CStdioFile file;
+    if (!file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite | CFile::typeText, &fe)) {
+        ReportSaveLoadException(lpszPathName, &fe, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    }
+    CException* pFailure = nullptr;
+    BOOL bWaiting = FALSE;
+    try {
+        DeleteContents();
+        SetModifiedFlag(TRUE);
+        BeginWaitCursor();
+        bWaiting = TRUE;
+        LoadFigures(&file, lpszPathName);
+        file.Close();
+        bWaiting = FALSE;
+        EndWaitCursor();
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    } catch (CException* e) {
+        pFailure = e;
+    } catch (const std::bad_alloc&) {
+        pFailure = new CMemoryException;
+    }
+    file.Abort();
+    DeleteContents();
+    if (bWaiting)
+        EndWaitCursor();
+    try {
+        ReportSaveLoadException(lpszPathName, pFailure, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    }
+    pFailure->Delete();
+    return FALSE;
+}
+
+int CFigure::OpenFigureFile(const char* lpszPathName, int bShowMessage) {
+    if (!c_shapes.IsEmpty())
+        RemoveAllFigures();
+    CFigDoc doc;
+    doc.m_bShowMessage = bShowMessage ? TRUE : FALSE;
+    return doc.OnOpenDocument(lpszPathName);
+}

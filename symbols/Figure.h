@@ -1,0 +1,99 @@
+// CFigureHeader and CFigure: an equipment symbol with its focus points and its primitive
+// stream, and the process-wide registry of figures keyed by type code.
+#pragma once
+
+#include "module/Export.h"
+#include "platform/Array.h"
+#include "platform/MapWordToPtr.h"
+#include "platform/Rect.h"
+#include "platform/String.h"
+
+namespace pelmora::figure {
+
+// The opcodes of a figure's primitive stream, with the words that follow each.
+inline constexpr LONG kLine = 1;      // pen style, pen width, x1, y1, x2, y2
+inline constexpr LONG kRectangle = 2; // fill mode, left, top, right, bottom
+inline constexpr LONG kCycle = 3;     // fill mode, left, top, right, bottom of the ellipse's box
+inline constexpr LONG kArc = 4;       // pie flag, left, top, right, bottom, start x, y, end x, y
+inline constexpr LONG kPolygon = 5;   // fill mode, n, then n pairs x, y
+inline constexpr LONG kNextColor = 7; // drawing moves on to the next colour of the caller's array
+inline constexpr LONG kEnd = -9999;   // the stream ends here
+
+} // namespace pelmora::figure
+
+// The descriptive fields of a figure.
+class PELMORA_API CFigureHeader {
+public:
+    CFigureHeader();
+    CFigureHeader(const CFigureHeader& src);
+    CFigureHeader& operator=(const CFigureHeader& src);
+    ~CFigureHeader();
+
+    CRect m_rcFigure;     // the symbol's rectangle in its own coordinates
+    WORD m_wType;         // the type code: the figure's key in the registry
+    WORD m_wParam;        // a second code, stored and copied, never interpreted
+    float m_fLower;       // lower bound of the voltage range, kV
+    float m_fUpper;       // upper bound of the voltage range, kV
+    CString m_sBlockName; // the symbol's name, GBK
+    COLORREF m_crColor;   // copied with the header, never read by the library
+    int m_nFocus;         // the number of focus points
+};
+
+// A figure: the header, the focus points and the primitive stream. Every figure registers
+// itself under its type code when it is built; the registry owns the registered figures
+// until RemoveAllFigures.
+class PELMORA_API CFigure : public CFigureHeader {
+public:
+    // Builds a figure and enters it in the registry under wType, taking the entry over when
+    // the code already has one. nFocus points are allocated (none for 0 or less).
+    CFigure(WORD wType, const char* lpszName, CRect& rcFigure, int nFocus);
+    // Releases the stream, the focus points and the name; leaves the registry untouched.
+    virtual ~CFigure();
+    CFigure(const CFigure&) = delete;
+    CFigure& operator=(const CFigure&) = delete;
+
+    // The figure's own stream, which the caller may read and change.
+    CDWordArray* GetData();
+    CString GetBlockName();
+    CRect GetFigureRect();
+    // Stores the point when 0 <= nIndex < m_nFocus; any other index changes nothing.
+    void SetFocusPoint(int nIndex, int x, int y);
+    // The focus point at the index, by reference. An index past the last point gives the last
+    // one and a negative index the first; a figure without a reachable point answers a point
+    // (0, 0) of its own.
+    CPoint& GetFocus(int nIndex);
+
+    // Destroys every registered figure and empties the registry.
+    static void RemoveAllFigures();
+    // The number of registered type codes.
+    static int GetFigureCount();
+    static CString GetFileName();
+    static void SetFileName(const char* lpszPathName);
+    static CString GetDefFileName();
+
+    // Empties the registry and loads the symbol file; bShowMessage asks for the summary box.
+    // Non-zero when the file opened and was read without an exception.
+    static int OpenFigureFile(const char* lpszPathName, int bShowMessage);
+
+    // The figure for a plant type: type 7 searches by voltage range, every other type is
+    // mapped onto a type code. nullptr when there is none.
+    static CFigure* FindFigure(WORD wPlantType, float fVoltage);
+    // The default plant type for a flag and a voltage.
+    static WORD GetDefPlantType(int bFlag, float fVoltage);
+    // The figure of the default plant type, or nullptr.
+    static CFigure* GetDefaultFigure(int bFlag, float fVoltage);
+
+    CPoint* m_pFocus;   // m_nFocus points, owned; nullptr when built with no points
+    CDWordArray m_data; // the primitive stream, read as signed words
+
+protected:
+    static CMapWordToPtr c_shapes; // type code -> CFigure*
+    static CString c_sPathName;    // the symbol file last recorded with SetFileName
+
+private:
+    // The loader reaches the registry to destroy figures that its own later ones displace.
+    friend class CFigDoc;
+
+    int m_nFocusSize; // points allocated in m_pFocus, whatever m_nFocus says
+    CPoint m_ptNone;  // what GetFocus answers when no point is reachable
+};
