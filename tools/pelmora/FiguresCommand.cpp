@@ -1,13 +1,182 @@
 // pelmora figures FILE [--json]: the figures of a symbol file.
 #include "Commands.h"
+#include "Json.h"
 
+#include <pelmora/Pelmora.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace pelmora::tool {
+namespace {
 
-int RunFigures(const Args&) {
-    std::fprintf(stderr, "pelmora figures: not available in this build\n");
-    return 1;
+using namespace pelmora::figure;
+
+// Reads the registry through the protected static map that CFigure exports; never built.
+struct RegistryWalk : CFigure {
+    // Every registered figure, by type code ascending.
+    static std::vector<std::pair<WORD, CFigure*>> ByCode() {
+        std::vector<std::pair<WORD, CFigure*>> figures;
+        POSITION pos = c_shapes.GetStartPosition();
+        while (pos) {
+            WORD wType;
+            void* p;
+            c_shapes.GetNextAssoc(pos, wType, p);
+            if (p)
+                figures.emplace_back(wType, static_cast<CFigure*>(p));
+        }
+        std::sort(figures.begin(), figures.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        return figures;
+    }
+};
+
+// The number of records before the end marker; a record the stream cuts short, or an
+// opcode the stream layout does not know, ends the count.
+int CountRecords(CDWordArray& data) {
+    int nRecords = 0;
+    int i = 0;
+    const int nSize = data.GetSize();
+    while (i < nSize) {
+        LONG nOp = LONG(data[i]);
+        long long nLength;
+        switch (nOp) {
+        case kLine:
+            nLength = 7;
+            break;
+        case kRectangle:
+        case kCycle:
+            nLength = 6;
+            break;
+        case kArc:
+            nLength = 10;
+            break;
+        case kPolygon:
+            if (i + 2 >= nSize)
+                return nRecords;
+            nLength = 3 + 2 * (long long)LONG(data[i + 2]);
+            if (nLength < 3)
+                return nRecords;
+            break;
+        case kNextColor:
+            nLength = 1;
+            break;
+        default: // the end marker or an unknown opcode
+            return nRecords;
+        }
+        if (i + nLength > nSize)
+            return nRecords;
+        i += int(nLength);
+        ++nRecords;
+    }
+    return nRecords;
+}
+
+std::string Name(CFigure& figure) {
+    return AfxToUtf8(figure.GetBlockName());
+}
+
+// The name padded to a column of nWidth; a GBK character takes two bytes and two columns,
+// so the GBK length is the width on a terminal.
+std::string PaddedName(CFigure& figure, int nWidth) {
+    std::string s = Name(figure);
+    int nLength = figure.GetBlockName().GetLength();
+    if (nLength < nWidth)
+        s.append(size_t(nWidth - nLength), ' ');
+    return s;
+}
+
+std::string Focus(CFigure& figure) {
+    std::string s;
+    for (int i = 0; i < figure.m_nFocus; ++i) {
+        const CPoint& pt = figure.GetFocus(i);
+        s += (i ? " " : "") + std::to_string(pt.x) + "," + std::to_string(pt.y);
+    }
+    return s.empty() ? "-" : s;
+}
+
+void PrintText(const std::vector<std::pair<WORD, CFigure*>>& figures) {
+    std::printf("%-6s %-16s %-22s %10s %10s %7s  %s\n", "code", "name", "rectangle", "lower kV",
+                "upper kV", "records", "focus points");
+    for (const auto& [wType, pFigure] : figures) {
+        CRect rc = pFigure->GetFigureRect();
+        char szRect[64];
+        std::snprintf(szRect, sizeof szRect, "%d,%d,%d,%d", int(rc.left), int(rc.top),
+                      int(rc.right), int(rc.bottom));
+        std::printf("%-6u %s %-22s %10g %10g %7d  %s\n", unsigned(wType),
+                    PaddedName(*pFigure, 16).c_str(), szRect, double(pFigure->m_fLower),
+                    double(pFigure->m_fUpper), CountRecords(*pFigure->GetData()),
+                    Focus(*pFigure).c_str());
+    }
+    std::printf("%d figure(s)\n", int(figures.size()));
+}
+
+void PrintJson(const std::vector<std::pair<WORD, CFigure*>>& figures) {
+    std::string out = "{\n  \"figures\": [";
+    bool bFirst = true;
+    for (const auto& [wType, pFigure] : figures) {
+        CRect rc = pFigure->GetFigureRect();
+        out += bFirst ? "\n    " : ",\n    ";
+        bFirst = false;
+        out += "{\"code\": " + std::to_string(wType) + ", \"name\": " + JsonString(Name(*pFigure)) +
+               ", \"rect\": [" + std::to_string(rc.left) + ", " + std::to_string(rc.top) + ", " +
+               std::to_string(rc.right) + ", " + std::to_string(rc.bottom) +
+               "], \"lower\": " + JsonNumber(pFigure->m_fLower) +
+               ", \"upper\": " + JsonNumber(pFigure->m_fUpper) + ", \"focus\": [";
+        for (int i = 0; i < pFigure->m_nFocus; ++i) {
+            const CPoint& pt = pFigure->GetFocus(i);
+            out += (i ? ", [" : "[") + std::to_string(pt.x) + ", " + std::to_string(pt.y) + "]";
+        }
+        out += "], \"records\": " + std::to_string(CountRecords(*pFigure->GetData())) +
+               ", \"words\": " + std::to_string(pFigure->GetData()->GetSize()) + "}";
+    }
+    out += figures.empty() ? "],\n" : "\n  ],\n";
+    out += "  \"count\": " + std::to_string(figures.size()) + "\n}\n";
+    std::fputs(out.c_str(), stdout);
+}
+
+} // namespace
+
+int RunFigures(const Args& args) {
+    std::string file;
+    bool bJson = false;
+    for (const std::string& a : args) {
+        if (a == "--json")
+            bJson = true;
+        else if (file.empty())
+            file = a;
+        else {
+            std::fprintf(stderr, "pelmora figures: unexpected argument '%s'\n", a.c_str());
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "usage: pelmora figures FILE [--json]\n");
+        return 2;
+    }
+    int nStatus = 0;
+    {
+        CountingConsole console;
+        // Without the summary every box is a report of a problem: the file did not open or
+        // read, or a line of it is malformed.
+        if (!CFigure::OpenFigureFile(PathArgument(file), FALSE) || console.Boxes() > 0) {
+            std::fprintf(stderr, "pelmora figures: cannot load '%s' as a symbol file\n",
+                         file.c_str());
+            nStatus = 1;
+        }
+    }
+    if (nStatus == 0) {
+        std::vector<std::pair<WORD, CFigure*>> figures = RegistryWalk::ByCode();
+        if (bJson)
+            PrintJson(figures);
+        else
+            PrintText(figures);
+    }
+    CFigure::RemoveAllFigures();
+    return nStatus;
 }
 
 } // namespace pelmora::tool
