@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -285,6 +286,37 @@ void CStdioFile::Write(const void* lpBuf, UINT nCount) {
         AfxThrowFileException(CFileException::diskFull, ENOSPC, m_strFileName);
     if (std::fwrite(lpBuf, 1, nCount, m_pStream) != nCount)
         ThrowErrno(errno ? errno : EIO, m_strFileName);
+}
+
+void CStdioFile::Flush() {
+    if (m_pStream && std::fflush(m_pStream) != 0)
+        ThrowErrno(errno ? errno : EIO, m_strFileName);
+    CFile::Flush();
+}
+
+LONG CStdioFile::Seek(LONG lOff, UINT nFrom) {
+    if (!m_pStream)
+        return CFile::Seek(lOff, nFrom);
+    int whence = nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : SEEK_SET;
+    if (::fseeko(m_pStream, lOff, whence) != 0)
+        AfxThrowFileException(CFileException::badSeek, errno, m_strFileName);
+    return LONG(GetPosition());
+}
+
+DWORD CStdioFile::GetLength() const {
+    // Written bytes still in the stream's buffer belong to the file's length.
+    if (m_pStream && __fpending(m_pStream) > 0 && std::fflush(m_pStream) != 0)
+        ThrowErrno(errno ? errno : EIO, m_strFileName);
+    return CFile::GetLength();
+}
+
+DWORD CStdioFile::GetPosition() const {
+    if (!m_pStream)
+        return CFile::GetPosition();
+    off_t r = ::ftello(m_pStream);
+    if (r < 0)
+        AfxThrowFileException(CFileException::badSeek, errno, m_strFileName);
+    return DWORD(r);
 }
 
 void CStdioFile::Close() {

@@ -78,6 +78,12 @@ public:
 
     UINT Read(void* lpBuf, UINT nCount) override;
     void Write(const void* lpBuf, UINT nCount) override;
+    // Position, length and flushing go through the stream, so that they count the bytes it
+    // still buffers and a seek drops what it has read ahead.
+    void Flush() override;
+    LONG Seek(LONG lOff, UINT nFrom) override;
+    DWORD GetLength() const override;
+    DWORD GetPosition() const override;
     void Close() override;
     void Abort() override;
 
