@@ -1,5 +1,7 @@
 #include "platform/headless/ConsoleBackend.h"
 
+#include "platform/Dialog.h"
+
 #include <cstdio>
 #include <string>
 
@@ -13,7 +15,9 @@ int ConsoleBackend::MessageBox(const CString& text, UINT nType) {
     return AfxSafeAnswer(nType);
 }
 
-int ConsoleBackend::RunModalDialog(CDialog&) {
+int ConsoleBackend::RunModalDialog(CDialog& dlg) {
+    // Nobody can answer: the dialog ends as if cancelled, so its state agrees with the result.
+    dlg.EndDialog(IDCANCEL);
     return IDCANCEL;
 }
 
