@@ -53,8 +53,10 @@ void CDocument::SetPathName(const char* lpszPathName, BOOL) {
     CString s(lpszPathName);
     if (!s.IsEmpty() && s[0] != '/') {
         if (char* cwd = ::getcwd(nullptr, 0)) {
-            s = CString(cwd) + "/" + s;
+            // The system names the folder in UTF-8; the path is held in GBK.
+            std::string sCwd(cwd);
             std::free(cwd);
+            s = CString(pelmora::Utf8ToGbk(sCwd).value_or(sCwd)) + "/" + s;
         }
     }
     m_strPathName = s;

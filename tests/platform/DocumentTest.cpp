@@ -259,6 +259,21 @@ TEST_F(CDocumentTest, SetPathNameMakesThePathAbsoluteAndTakesTheTitle) {
     }
 }
 
+TEST_F(CDocumentTest, SetPathNameInAFolderWithAChineseName) {
+    // The system names the current folder in UTF-8; the document's path is GBK throughout.
+    InTempDir cwd;
+    std::filesystem::create_directory("电压");
+    std::filesystem::current_path("电压");
+    const std::string here = std::filesystem::current_path().string();
+    CTestDoc doc;
+    doc.SetPathName("\xB5\xE7\xD1\xB9.bin");
+    EXPECT_EQ(pelmora::AfxToUtf8(doc.GetPathName()), here + "/电压.bin");
+    EXPECT_STREQ(doc.GetTitle(), "\xB5\xE7\xD1\xB9.bin");
+    // The path names the file that a save creates.
+    ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
+    EXPECT_TRUE(std::filesystem::exists(here + "/电压.bin"));
+}
+
 TEST_F(CDocumentTest, NewDocumentEmptiesAndClearsTheModifiedFlag) {
     CTestDoc doc;
     doc.m_dwValue = 5;
