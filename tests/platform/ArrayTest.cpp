@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -25,6 +26,10 @@ struct Case {
     std::function<void(CDWordArray&)> edit;
     std::vector<DWORD> expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CDWordArrayEdit : public testing::TestWithParam<Case> {};
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,10 @@ struct LineCase {
     bool bBinary;
     std::vector<std::string> reads; // bytes of each read, until the one that returns nullptr
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CStdioFileReadString : public testing::TestWithParam<LineCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 
 namespace {
 
@@ -96,6 +97,10 @@ struct Shape {
     int nBlockSize;
     UINT nHashSize; // 0: the default table
 };
+
+void PrintTo(const Shape& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CMapWordToPtrWalk : public testing::TestWithParam<Shape> {};
 
