@@ -83,7 +83,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     int nFigures = 0; // definitions that built a figure, displaced ones included
     BOOL bError = FALSE;
     CFigure* pOpen = nullptr; // the figure whose definition is open
-    int nRecordStart = 0;     // where the open figure's record being appended begins
+    int nComplete = 0;        // words of the open figure's stream in complete records
     // The figure this load registered under each code. One that a later figure of the same
     // code displaces is unreachable, and nothing but this load knows of it.
     CMapWordToPtr made(10);
@@ -106,7 +106,6 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
 
             if (pOpen) {
                 CDWordArray& data = pOpen->m_data;
-                nRecordStart = data.GetSize();
                 if (sKeyword == "LINE") {
                     Append(data, kLine);
                     values(data, nCursor, 6);
@@ -148,6 +147,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     // Not allowed inside a definition (BEGIN and #DEFINE included): skipped.
                     bError = TRUE;
                 }
+                nComplete = data.GetSize();
                 continue;
             }
 
@@ -208,7 +208,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             pFigure->m_fUpper = TokenFloat(s[3]);
             pFigure->m_fLower = TokenFloat(s[4]);
             pOpen = pFigure;
-            nRecordStart = 0;
+            nComplete = 0;
 
             for (int i = 0; i < nFocus; ++i) {
                 CString sX = NextToken(szLine, nCursor);
@@ -236,7 +236,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
         // cut short and gets its end marker.
         if (pOpen) {
             try {
-                pOpen->m_data.SetSize(nRecordStart);
+                pOpen->m_data.SetSize(nComplete);
                 Append(pOpen->m_data, kEnd);
             } catch (CException* e) {
                 e->Delete();
