@@ -30,8 +30,22 @@ bool IsSeparator(char c) {
 
 // A token read as a decimal integer, as atoi reads it; a value beyond the range of int is
 // taken as the nearest end of the range rather than wrapped.
+// Read here rather than through the C library, which costs most of a load's time.
 int TokenInt(const CString& s) {
-    long long n = std::strtoll(s, nullptr, 10);
+    const char* p = s;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool bNegative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    long long n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        n = n * 10 + (*p - '0');
+        if (n > 1LL + INT_MAX)
+            n = 1LL + INT_MAX; // enough to clamp either way; keeps n from overflowing
+    }
+    if (bNegative)
+        n = -n;
     if (n > INT_MAX)
         return INT_MAX;
     if (n < INT_MIN)

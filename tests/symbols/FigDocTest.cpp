@@ -113,13 +113,13 @@ TEST_F(FigDocTest, LoadsFiguresWithTheirFieldsStreamsAndSummary) {
                                    // Keywords are case-blind; names keep their case. The
                                    // upper bound comes before the lower one; codes keep their
                                    // low 16 bits; numbers read as far as they are numbers.
-                                   "begin \"bus a\" 70000 -1 1e3 -0.5 12abc x 3 4 1 7,8\n"
+                                   "begin \"bus a\" 70000 -1 1e3 -0.5 12abc x +3 4 1 7,8\n"
                                    "Line\n"
                                    "polygon 1 2 1,2 3,4\n"
                                    "ARC 1 2 3 4 5 6 7 8 9\n"
                                    "RECTANGLE 2 1 2 3 4\n"
                                    "End\n"
-                                   "BEGIN big 99999999999 0 0 0 0 0 0 0 0\n"
+                                   "BEGIN big 99999999999 -99999999999 0 0 0 0 0 0 0\n"
                                    "END\n");
     m_ui.AnswerMessageBox(IDOK, SummaryBox(path, 3), MB_OK | MB_ICONINFORMATION);
     EXPECT_NE(CFigure::OpenFigureFile(path.c_str(), TRUE), 0);
@@ -153,6 +153,7 @@ TEST_F(FigDocTest, LoadsFiguresWithTheirFieldsStreamsAndSummary) {
 
     // A number beyond int is taken as the end of int's range, not wrapped.
     ASSERT_NE(Registry::At(0xFFFF), nullptr);
+    EXPECT_EQ(Registry::At(0xFFFF)->m_wParam, 0); // INT_MIN's low 16 bits
     EXPECT_EQ(Registry::At(0xFFFF)->m_pFocus, nullptr);
 }
 
