@@ -93,7 +93,11 @@ std::string Focus(CFigure& figure) {
     std::string s;
     for (int i = 0; i < figure.m_nFocus; ++i) {
         const CPoint& pt = figure.GetFocus(i);
-        s += (i ? " " : "") + std::to_string(pt.x) + "," + std::to_string(pt.y);
+        if (i)
+            s += ' ';
+        s += std::to_string(pt.x);
+        s += ',';
+        s += std::to_string(pt.y);
     }
     return s.empty() ? "-" : s;
 }
@@ -128,7 +132,11 @@ void PrintJson(const std::vector<std::pair<WORD, CFigure*>>& figures) {
                ", \"upper\": " + JsonNumber(pFigure->m_fUpper) + ", \"focus\": [";
         for (int i = 0; i < pFigure->m_nFocus; ++i) {
             const CPoint& pt = pFigure->GetFocus(i);
-            out += (i ? ", [" : "[") + std::to_string(pt.x) + ", " + std::to_string(pt.y) + "]";
+            out += i ? ", [" : "[";
+            out += std::to_string(pt.x);
+            out += ", ";
+            out += std::to_string(pt.y);
+            out += ']';
         }
         out += "], \"records\": " + std::to_string(CountRecords(*pFigure->GetData())) +
                ", \"words\": " + std::to_string(pFigure->GetData()->GetSize()) + "}";
