@@ -177,9 +177,9 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
 
             // Name, type code, second code, upper kV, lower kV, left, top, right, bottom and
             // the number of focus points.
-            CString s[10];
+            CString sField[10];
             bError = FALSE;
-            for (CString& sToken : s) {
+            for (CString& sToken : sField) {
                 sToken = NextToken(szLine, nCursor);
                 if (sToken.IsEmpty())
                     bError = TRUE;
@@ -196,7 +196,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             // The focus points follow on the same line. Points are allocated only for those
             // the line holds, and one more when one is missing (its figure then has none
             // reachable), so no count can make the load allocate more than the line holds.
-            const int nFocus = TokenInt(s[9]);
+            const int nFocus = TokenInt(sField[9]);
             int nAlloc = nFocus;
             if (nFocus > 0) {
                 int nAhead = nCursor;
@@ -208,19 +208,20 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     nAlloc = nPairs + 1;
             }
 
-            CRect rc(TokenInt(s[5]), TokenInt(s[6]), TokenInt(s[7]), TokenInt(s[8]));
-            const WORD wType = WORD(unsigned(TokenInt(s[1])));
+            CRect rc(TokenInt(sField[5]), TokenInt(sField[6]), TokenInt(sField[7]),
+                     TokenInt(sField[8]));
+            const WORD wType = WORD(unsigned(TokenInt(sField[1])));
             void* pPrevious = nullptr;
             void* pMade = nullptr;
             const BOOL bOurs = CFigure::c_shapes.Lookup(wType, pPrevious) &&
                                made.Lookup(wType, pMade) && pMade == pPrevious;
-            CFigure* pFigure = new CFigure(wType, s[0], rc, nAlloc);
+            CFigure* pFigure = new CFigure(wType, sField[0], rc, nAlloc);
             made[wType] = pFigure;
             if (bOurs)
                 delete static_cast<CFigure*>(pPrevious);
-            pFigure->m_wParam = WORD(unsigned(TokenInt(s[2])));
-            pFigure->m_fUpper = TokenFloat(s[3]);
-            pFigure->m_fLower = TokenFloat(s[4]);
+            pFigure->m_wParam = WORD(unsigned(TokenInt(sField[2])));
+            pFigure->m_fUpper = TokenFloat(sField[3]);
+            pFigure->m_fLower = TokenFloat(sField[4]);
             pOpen = pFigure;
             nComplete = 0;
 
