@@ -11,8 +11,9 @@ foreach(line IN LISTS lines)
         continue()
     endif()
     string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" sym "${line}")
-    # Instances of the standard library's templates are the library's own business.
-    if(sym MATCHES "^(std::|__gnu_cxx::|void std::|_init$|_fini$|__bss_start$|_edata$|_end$)")
+    # Instances of the standard library's templates are the library's own business, and the
+    # sanitizers add markers of their own.
+    if(sym MATCHES "^(std::|__gnu_cxx::|void std::|_init$|_fini$|__bss_start$|_edata$|_end$|__odr_asan|__asan|__ubsan|__sanitizer)")
         continue()
     endif()
     if(sym MATCHES "^((typeinfo|typeinfo name|vtable) for )?(${boundary})(::|$)")
