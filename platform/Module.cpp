@@ -112,9 +112,12 @@ const CString* AfxFindString(UINT nID) {
 }
 
 void AfxForEachClass(const std::function<void(const CRuntimeClass*)>& fn) {
-    for (const CDynLinkLibrary* p : Chain())
+    for (const CDynLinkLibrary* p : Chain()) {
+        if (!p->m_hModule)
+            continue; // a link made for a module whose initialisation failed
         for (int i = 0; i < p->m_hModule->nClasses; ++i)
             fn(p->m_hModule->pClasses[i]);
+    }
     for (const CRuntimeClass* pClass : kFrameworkClasses)
         fn(pClass);
 }
