@@ -48,6 +48,16 @@ protected:
     TestBackend m_ui;
 };
 
+TEST(CFigDocClassTest, IsKnownByNameAndCreatable) {
+    CRuntimeClass* pClass = CRuntimeClass::FromName("CFigDoc");
+    ASSERT_EQ(pClass, RUNTIME_CLASS(CFigDoc));
+    CObject* p = pClass->CreateObject();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsKindOf(RUNTIME_CLASS(CDocument)));
+    EXPECT_EQ(static_cast<CFigDoc*>(p)->m_bShowMessage, FALSE);
+    delete p;
+}
+
 TEST_F(FigDocTest, NextTokenCutsALine) {
     struct Case {
         const char* name;
