@@ -40,6 +40,9 @@ test: test-plain test-asan
 demo: build
 	@echo "== voltage colours of examples/Pelmora.Fig"
 	$(BUILD)/tools/pelmora/pelmora colors examples/Pelmora.Fig
+	@echo
+	@echo "== figures of examples/Figure.TXT"
+	$(BUILD)/tools/pelmora/pelmora figures examples/Figure.TXT
 
 bench: build
 	$(BUILD)/bench/pelmora_bench
