@@ -19,6 +19,38 @@ inline constexpr LONG kPolygon = 5;   // fill mode, n, then n pairs x, y
 inline constexpr LONG kNextColor = 7; // drawing moves on to the next colour of the caller's array
 inline constexpr LONG kEnd = -9999;   // the stream ends here
 
+// The number of words of the record at nIndex, opcode included; 0 for the end marker, for an
+// opcode the layout does not know, and for a record that the stream's end cuts short.
+inline int RecordLength(const CDWordArray& data, int nIndex) {
+    const int nSize = data.GetSize();
+    if (nIndex < 0 || nIndex >= nSize)
+        return 0;
+    long long nLength;
+    switch (LONG(data.GetAt(nIndex))) {
+    case kLine:
+        nLength = 7;
+        break;
+    case kRectangle:
+    case kCycle:
+        nLength = 6;
+        break;
+    case kArc:
+        nLength = 10;
+        break;
+    case kPolygon:
+        if (nIndex + 2 >= nSize || LONG(data.GetAt(nIndex + 2)) < 0)
+            return 0;
+        nLength = 3 + 2 * (long long)LONG(data.GetAt(nIndex + 2));
+        break;
+    case kNextColor:
+        nLength = 1;
+        break;
+    default:
+        return 0;
+    }
+    return nIndex + nLength > nSize ? 0 : int(nLength);
+}
+
 } // namespace pelmora::figure
 
 // The descriptive fields of a figure.

@@ -134,5 +134,32 @@ TEST_F(CFigureTest, FileNames) {
     CFigure::SetFileName(sBefore);
 }
 
+TEST(RecordLengthTest, MeasuresCompleteRecordsOnly) {
+    struct Case {
+        const char* name;
+        std::vector<LONG> words;
+        int nLength;
+    } cases[] = {
+        {"line", {1, 0, 1, 0, 0, 5, 5, -9999}, 7},
+        {"line cut short", {1, 0, 1, 0, 0, 5}, 0},
+        {"rectangle", {2, 1, 0, 0, 4, 4}, 6},
+        {"arc", {4, 0, 0, 0, 8, 8, 8, 4, 0, 4}, 10},
+        {"polygon of two points", {5, 1, 2, 0, 0, 3, 3}, 7},
+        {"polygon count beyond the stream", {5, 1, 2147483647, 0, 0}, 0},
+        {"polygon with a negative count", {5, 1, -1}, 0},
+        {"polygon without its count", {5, 1}, 0},
+        {"colour-group separator", {7, -9999}, 1},
+        {"end marker", {-9999}, 0},
+        {"unknown opcode", {6, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDWordArray data;
+        for (LONG w : c.words)
+            data.Add(DWORD(w));
+        EXPECT_EQ(pelmora::figure::RecordLength(data, 0), c.nLength);
+    }
+}
+
 } // namespace
 } // namespace pelmora::test

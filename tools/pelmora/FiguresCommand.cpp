@@ -38,40 +38,8 @@ struct RegistryWalk : CFigure {
 // opcode the stream layout does not know, ends the count.
 int CountRecords(CDWordArray& data) {
     int nRecords = 0;
-    int i = 0;
-    const int nSize = data.GetSize();
-    while (i < nSize) {
-        LONG nOp = LONG(data[i]);
-        long long nLength;
-        switch (nOp) {
-        case kLine:
-            nLength = 7;
-            break;
-        case kRectangle:
-        case kCycle:
-            nLength = 6;
-            break;
-        case kArc:
-            nLength = 10;
-            break;
-        case kPolygon:
-            if (i + 2 >= nSize)
-                return nRecords;
-            nLength = 3 + 2 * (long long)LONG(data[i + 2]);
-            if (nLength < 3)
-                return nRecords;
-            break;
-        case kNextColor:
-            nLength = 1;
-            break;
-        default: // the end marker or an unknown opcode
-            return nRecords;
-        }
-        if (i + nLength > nSize)
-            return nRecords;
-        i += int(nLength);
+    for (int i = 0, n; (n = RecordLength(data, i)) > 0; i += n)
         ++nRecords;
-    }
     return nRecords;
 }
 
