@@ -60,21 +60,9 @@ void PrintJson(CVoltDoc& doc) {
 
 int RunColors(const Args& args) {
     std::string file;
-    bool bJson = false;
-    for (const std::string& a : args) {
-        if (a == "--json")
-            bJson = true;
-        else if (file.empty())
-            file = a;
-        else {
-            std::fprintf(stderr, "pelmora colors: unexpected argument '%s'\n", a.c_str());
-            return 2;
-        }
-    }
-    if (file.empty()) {
-        std::fprintf(stderr, "usage: pelmora colors FILE [--json]\n");
+    bool bJson;
+    if (!ParseFileArguments("colors", args, file, bJson))
         return 2;
-    }
     CVoltDoc doc;
     CountingConsole console;
     // A file with the wrong magic number opens as an empty table after a notice; the tool

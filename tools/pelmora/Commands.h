@@ -17,6 +17,9 @@ int RunFigures(const Args& args);
 // A path from the command line (UTF-8) as the library's GBK path.
 CString PathArgument(const std::string& utf8);
 
+// The arguments FILE [--json] of a command. FALSE, after a usage message, when they are not.
+bool ParseFileArguments(const char* lpszCommand, const Args& args, std::string& file, bool& bJson);
+
 // The console backend, counting the boxes shown, so a command can tell that the library
 // reported a problem.
 class CountingConsole : public ConsoleBackend {

@@ -118,21 +118,9 @@ void PrintJson(const std::vector<std::pair<WORD, CFigure*>>& figures) {
 
 int RunFigures(const Args& args) {
     std::string file;
-    bool bJson = false;
-    for (const std::string& a : args) {
-        if (a == "--json")
-            bJson = true;
-        else if (file.empty())
-            file = a;
-        else {
-            std::fprintf(stderr, "pelmora figures: unexpected argument '%s'\n", a.c_str());
-            return 2;
-        }
-    }
-    if (file.empty()) {
-        std::fprintf(stderr, "usage: pelmora figures FILE [--json]\n");
+    bool bJson;
+    if (!ParseFileArguments("figures", args, file, bJson))
         return 2;
-    }
     int nStatus = 0;
     {
         CountingConsole console;
