@@ -9,7 +9,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test test-plain test-asan demo bench install format clean
+.PHONY: deps configure build test test-plain test-asan demo bench fuzz install format clean
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES); do \
@@ -46,6 +46,17 @@ demo: build
 
 bench: build
 	$(BUILD)/bench/pelmora_bench
+
+# Runs each fuzz target for FUZZ_SECONDS (default 60) from the bundled examples.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target VoltFileFuzz FigureFileFuzz
+	mkdir -p build-fuzz/corpus/volt build-fuzz/corpus/figure
+	cp examples/Pelmora.Fig build-fuzz/corpus/volt/
+	cp examples/Figure.TXT build-fuzz/corpus/figure/
+	ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/VoltFileFuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/volt
+	ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/FigureFileFuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/figure
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
