@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,9 +25,7 @@ BOOL CreateFileBeside(const char* lpszTarget, CString& strTemp, CFileException* 
     std::string name = target + ".XXXXXX";
     int fd = ::mkstemp(name.data());
     if (fd < 0) {
-        pError->m_cause = CFileException::OsErrorToException(errno);
-        pError->m_lOsError = errno;
-        pError->m_strFileName = lpszTarget;
+        pError->SetOsError(errno, lpszTarget);
         return FALSE;
     }
     struct stat st;
@@ -81,28 +78,18 @@ BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
     }
     DeleteContents();
     SetModifiedFlag(TRUE); // dirty while it is being read
-    CException* pFailure = nullptr;
-    try {
+    CException* pFailure = pelmora::AfxTryAll([&] {
         CWaitCursor wait;
         CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
         ar.m_pDocument = this;
         Serialize(ar);
         ar.Close();
         file.Close();
-    } catch (CException* e) {
-        pFailure = e;
-    } catch (const std::bad_alloc&) {
-        pFailure = new CMemoryException;
-    }
+    });
     if (pFailure) {
         file.Abort();
         DeleteContents();
-        try {
-            ReportSaveLoadException(lpszPathName, pFailure, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
-        } catch (CException* e) {
-            e->Delete();
-        }
-        pFailure->Delete();
+        ReportAndDeleteException(lpszPathName, pFailure, FALSE);
         return FALSE;
     }
     SetModifiedFlag(FALSE);
@@ -120,8 +107,7 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
         ReportSaveLoadException(lpszPathName, &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
-    CException* pFailure = nullptr;
-    try {
+    CException* pFailure = pelmora::AfxTryAll([&] {
         CWaitCursor wait;
         CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
         ar.m_pDocument = this;
@@ -130,20 +116,11 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
         file.Flush();
         file.Close();
         CFile::Rename(strTemp, lpszPathName);
-    } catch (CException* e) {
-        pFailure = e;
-    } catch (const std::bad_alloc&) {
-        pFailure = new CMemoryException;
-    }
+    });
     if (pFailure) {
         file.Abort();
         ::unlink(pelmora::AfxOsPath(strTemp).c_str());
-        try {
-            ReportSaveLoadException(lpszPathName, pFailure, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-        } catch (CException* e) {
-            e->Delete();
-        }
-        pFailure->Delete();
+        ReportAndDeleteException(lpszPathName, pFailure, TRUE);
         return FALSE;
     }
     SetModifiedFlag(FALSE);
@@ -161,4 +138,14 @@ void CDocument::ReportSaveLoadException(const char* lpszPathName, CException* e,
                  lpszPathName ? lpszPathName : "", pelmora::AfxUtf8("”").GetString(),
                  sCause.IsEmpty() ? "" : (pelmora::AfxUtf8("：") + sCause).GetString());
     AfxMessageBox(sText, MB_ICONEXCLAMATION);
+}
+
+void CDocument::ReportAndDeleteException(const char* lpszPathName, CException* e, BOOL bSaving) {
+    CException* pFromReport = pelmora::AfxTryAll([&] {
+        ReportSaveLoadException(lpszPathName, e, bSaving,
+                                bSaving ? AFX_IDP_FAILED_TO_SAVE_DOC : AFX_IDP_FAILED_TO_OPEN_DOC);
+    });
+    if (pFromReport)
+        pFromReport->Delete();
+    e->Delete();
 }

@@ -38,6 +38,11 @@ public:
                                          UINT nIDPDefault);
 
 protected:
+    // Reports the exception that ended an open or a save, then frees it. An exception raised by
+    // the report itself is dropped, so a failure always ends in FALSE, never in a throw.
+    void ReportAndDeleteException(const char* lpszPathName, CException* e, BOOL bSaving);
+
+protected:
     CString m_strPathName;
     CString m_strTitle;
     BOOL m_bModified = FALSE;

@@ -5,6 +5,8 @@
 #include "platform/Object.h"
 #include "platform/String.h"
 
+#include <new>
+
 class CException : public CObject {
     DECLARE_DYNAMIC(CException)
 public:
@@ -56,6 +58,12 @@ public:
 
     // The cause for a C library errno value.
     static int OsErrorToException(LONG lOsError);
+    // Records the failure of the named file with this errno value and the cause it means.
+    void SetOsError(LONG lOsError, const char* lpszFileName) {
+        m_cause = OsErrorToException(lOsError);
+        m_lOsError = lOsError;
+        m_strFileName = lpszFileName;
+    }
 
     BOOL GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) override;
     using CException::GetErrorMessage;
@@ -84,3 +92,20 @@ public:
 [[noreturn]] void AfxThrowFileException(int cause, LONG lOsError = -1,
                                         const char* lpszFileName = nullptr);
 [[noreturn]] void AfxThrowArchiveException(int cause, const char* lpszArchiveName = nullptr);
+
+namespace pelmora {
+
+// Runs f and returns the exception it raised, nullptr when it raised none. Running out of
+// memory comes back as a CMemoryException, so callers have one kind of failure to handle.
+template <class F> CException* AfxTryAll(F&& f) {
+    try {
+        f();
+        return nullptr;
+    } catch (CException* e) {
+        return e;
+    } catch (const std::bad_alloc&) {
+        return new CMemoryException;
+    }
+}
+
+} // namespace pelmora

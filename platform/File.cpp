@@ -23,6 +23,11 @@ bool InjectedWriteFailure() {
     return --g_nFailWrite == 0;
 }
 
+// The system's origin for a CFile::SeekPosition.
+int Whence(UINT nFrom) {
+    return nFrom == CFile::current ? SEEK_CUR : nFrom == CFile::end ? SEEK_END : SEEK_SET;
+}
+
 [[noreturn]] void ThrowErrno(int nErr, const CString& strFileName) {
     AfxThrowFileException(CFileException::OsErrorToException(nErr), nErr, strFileName);
 }
@@ -71,11 +76,8 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
         flags |= (nOpenFlags & modeNoTruncate) ? O_CREAT : (O_CREAT | O_TRUNC);
 
     auto fail = [&](int nErr) {
-        if (pError) {
-            pError->m_cause = CFileException::OsErrorToException(nErr);
-            pError->m_lOsError = nErr;
-            pError->m_strFileName = m_strFileName;
-        }
+        if (pError)
+            pError->SetOsError(nErr, m_strFileName);
         return FALSE;
     };
     if (m_strFileName.IsEmpty())
@@ -152,8 +154,7 @@ void CFile::Abort() {
 }
 
 LONG CFile::Seek(LONG lOff, UINT nFrom) {
-    int whence = nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : SEEK_SET;
-    off_t r = ::lseek(m_hFile, lOff, whence);
+    off_t r = ::lseek(m_hFile, lOff, Whence(nFrom));
     if (r < 0)
         AfxThrowFileException(CFileException::badSeek, errno, m_strFileName);
     return LONG(r);
@@ -201,11 +202,8 @@ BOOL CStdioFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException*
     if (!m_pStream) {
         int nErr = errno;
         CFile::Abort();
-        if (pError) {
-            pError->m_cause = CFileException::OsErrorToException(nErr);
-            pError->m_lOsError = nErr;
-            pError->m_strFileName = m_strFileName;
-        }
+        if (pError)
+            pError->SetOsError(nErr, m_strFileName);
         return FALSE;
     }
     m_bText = !(nOpenFlags & typeBinary);
@@ -297,8 +295,7 @@ void CStdioFile::Flush() {
 LONG CStdioFile::Seek(LONG lOff, UINT nFrom) {
     if (!m_pStream)
         return CFile::Seek(lOff, nFrom);
-    int whence = nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : SEEK_SET;
-    if (::fseeko(m_pStream, lOff, whence) != 0)
+    if (::fseeko(m_pStream, lOff, Whence(nFrom)) != 0)
         AfxThrowFileException(CFileException::badSeek, errno, m_strFileName);
     return LONG(GetPosition());
 }

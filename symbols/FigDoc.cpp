@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 IMPLEMENT_DYNCREATE(CFigDoc, CDocument)
 
@@ -277,9 +276,8 @@ BOOL CFigDoc::OnOpenDocument(const char* lpszPathName) {
         ReportSaveLoadException(lpszPathName, &fe, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
         return FALSE;
     }
-    CException* pFailure = nullptr;
     BOOL bWaiting = FALSE;
-    try {
+    CException* pFailure = pelmora::AfxTryAll([&] {
         DeleteContents();
         SetModifiedFlag(TRUE);
         BeginWaitCursor();
@@ -289,23 +287,14 @@ BOOL CFigDoc::OnOpenDocument(const char* lpszPathName) {
         bWaiting = FALSE;
         EndWaitCursor();
         SetModifiedFlag(FALSE);
+    });
+    if (!pFailure)
         return TRUE;
-    } catch (CException* e) {
-        pFailure = e;
-    } catch (const std::bad_alloc&) {
-        pFailure = new CMemoryException;
-    }
     file.Abort();
     DeleteContents();
     if (bWaiting)
         EndWaitCursor();
-    try {
-        ReportSaveLoadException(lpszPathName, pFailure, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
-    } catch (CException* e) {
-        e->Delete();
-    } catch (const std::bad_alloc&) {
-    }
-    pFailure->Delete();
+    ReportAndDeleteException(lpszPathName, pFailure, FALSE);
     return FALSE;
 }
 

@@ -64,41 +64,15 @@ inline std::vector<LONG> Stream(CFigure* pFigure) {
 // Empty when the stream is complete records closed by the end marker, else what is wrong.
 inline std::string StreamFault(CFigure* pFigure) {
     using namespace pelmora::figure;
-    const std::vector<LONG> w = Stream(pFigure);
-    size_t i = 0;
-    while (i < w.size()) {
-        size_t nLength;
-        switch (w[i]) {
-        case kEnd:
-            return i + 1 == w.size() ? "" : "words after the end marker";
-        case kLine:
-            nLength = 7;
-            break;
-        case kRectangle:
-        case kCycle:
-            nLength = 6;
-            break;
-        case kArc:
-            nLength = 10;
-            break;
-        case kPolygon:
-            if (i + 2 >= w.size())
-                return "polygon cut short";
-            if (w[i + 2] < 0)
-                return "negative polygon count";
-            nLength = 3 + 2 * size_t(w[i + 2]);
-            break;
-        case kNextColor:
-            nLength = 1;
-            break;
-        default:
-            return "unknown opcode " + std::to_string(w[i]);
-        }
-        if (i + nLength > w.size())
-            return "record cut short at word " + std::to_string(i);
-        i += nLength;
+    const CDWordArray& data = *pFigure->GetData();
+    int i = 0;
+    for (int n; (n = RecordLength(data, i)) > 0; i += n) {
     }
-    return "no end marker";
+    if (i == data.GetSize())
+        return "no end marker";
+    if (LONG(data.GetAt(i)) != kEnd)
+        return "bad record at word " + std::to_string(i);
+    return i + 1 == data.GetSize() ? "" : "words after the end marker";
 }
 
 } // namespace pelmora::test
