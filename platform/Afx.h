@@ -8,6 +8,7 @@
 #include "platform/Document.h"
 #include "platform/Exception.h"
 #include "platform/File.h"
+#include "platform/Gdi.h"
 #include "platform/Gbk.h"
 #include "platform/MapWordToPtr.h"
 #include "platform/Module.h"
@@ -17,4 +18,5 @@
 #include "platform/Types.h"
 #include "platform/UiBackend.h"
 #include "platform/headless/ConsoleBackend.h"
+#include "platform/headless/RecordingTarget.h"
 #include "platform/headless/ScriptedBackend.h"

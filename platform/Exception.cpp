@@ -6,6 +6,7 @@
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
+IMPLEMENT_DYNAMIC(CResourceException, CException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
 IMPLEMENT_DYNAMIC(CArchiveException, CException)
 
@@ -47,6 +48,12 @@ BOOL CMemoryException::GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pn
     if (pnHelpContext)
         *pnHelpContext = 0;
     return CopyMessage("内存不足。", lpszError, nMaxError);
+}
+
+BOOL CResourceException::GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pnHelpContext) {
+    if (pnHelpContext)
+        *pnHelpContext = 0;
+    return CopyMessage("系统资源不足。", lpszError, nMaxError);
 }
 
 int CFileException::OsErrorToException(LONG lOsError) {
@@ -152,6 +159,10 @@ BOOL CArchiveException::GetErrorMessage(char* lpszError, UINT nMaxError, UINT* p
 
 void AfxThrowMemoryException() {
     throw new CMemoryException;
+}
+
+void AfxThrowResourceException() {
+    throw new CResourceException;
 }
 
 void AfxThrowFileException(int cause, LONG lOsError, const char* lpszFileName) {

@@ -1,0 +1,484 @@
+#include "platform/Gdi.h"
+
+#include "platform/Exception.h"
+
+#include <memory>
+
+// A pen or brush. Stock objects live for the whole process; created ones until DeleteObject.
+struct GdiObject__ {
+    DWORD nType;
+    LOGPEN pen;
+    LOGBRUSH brush;
+    bool bStock;
+    int nSelected;                     // device contexts that have it selected
+    CGdiObject* pOwner;                // the object it is attached to, if any
+    std::unique_ptr<CGdiObject> pTemp; // the wrapper FromHandle hands out otherwise
+};
+
+IMPLEMENT_DYNAMIC(CGdiObject, CObject)
+IMPLEMENT_DYNAMIC(CPen, CGdiObject)
+IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
+IMPLEMENT_DYNAMIC(CDC, CObject)
+
+namespace {
+
+int g_nFailPen = 0;
+int g_nFailBrush = 0;
+bool g_bFailStock = false;
+int g_nLive = 0;
+
+// Counts down an armed failure; true when this creation is the one to fail.
+bool TakeFailure(int& n) {
+    if (n <= 0)
+        return false;
+    return --n == 0;
+}
+
+GdiObject__* MakePen(UINT style, int width, COLORREF cr) {
+    auto* p = new GdiObject__{OBJ_PEN, {style, {width, 0}, cr}, {}, false, 0, nullptr, nullptr};
+    ++g_nLive;
+    return p;
+}
+
+GdiObject__* MakeBrush(UINT style, COLORREF cr) {
+    auto* p = new GdiObject__{OBJ_BRUSH, {}, {style, cr, 0}, false, 0, nullptr, nullptr};
+    ++g_nLive;
+    return p;
+}
+
+GdiObject__* Stock(int nIndex) {
+    static GdiObject__ objects[] = {
+        {OBJ_BRUSH, {}, {BS_SOLID, 0xFFFFFF, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0xC0C0C0, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0x808080, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0x404040, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0x000000, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_NULL, 0, 0}, true, 0, nullptr, nullptr},
+        {OBJ_PEN, {PS_SOLID, {1, 0}, 0xFFFFFF}, {}, true, 0, nullptr, nullptr},
+        {OBJ_PEN, {PS_SOLID, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
+        {OBJ_PEN, {PS_NULL, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
+    };
+    if (nIndex < 0 || nIndex >= int(std::size(objects)))
+        return nullptr;
+    return &objects[nIndex];
+}
+
+template <class T> T* Wrapper(HGDIOBJ h) {
+    if (!h)
+        return nullptr;
+    if (h->pOwner)
+        return static_cast<T*>(h->pOwner);
+    if (!h->pTemp) {
+        h->pTemp = std::make_unique<T>();
+        h->pTemp->m_hObject = h;
+    }
+    return static_cast<T*>(h->pTemp.get());
+}
+
+CDC* Dc(HDC hDC) {
+    return CDC::FromHandle(hDC);
+}
+
+} // namespace
+
+namespace pelmora {
+
+void GdiFailNthPen(int n) {
+    g_nFailPen = n;
+}
+void GdiFailNthBrush(int n) {
+    g_nFailBrush = n;
+}
+void GdiFailStockObjects(bool bFail) {
+    g_bFailStock = bFail;
+}
+int GdiLiveObjects() {
+    return g_nLive;
+}
+
+SIZE DeviceTarget::TextExtent(const CString& text) {
+    // Without a font: a fixed cell of 6 by 12 pixels per byte.
+    return SIZE{LONG(text.GetLength()) * 6, 12};
+}
+
+} // namespace pelmora
+
+HPEN CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
+    if (TakeFailure(g_nFailPen))
+        return nullptr;
+    return MakePen(UINT(nPenStyle), nWidth, crColor);
+}
+
+HBRUSH CreateSolidBrush(COLORREF crColor) {
+    if (TakeFailure(g_nFailBrush))
+        return nullptr;
+    return MakeBrush(BS_SOLID, crColor);
+}
+
+HGDIOBJ GetStockObject(int nIndex) {
+    if (g_bFailStock)
+        return nullptr;
+    return Stock(nIndex);
+}
+
+BOOL DeleteObject(HGDIOBJ hObject) {
+    if (!hObject || hObject->bStock || hObject->nSelected > 0)
+        return FALSE;
+    if (hObject->pOwner)
+        hObject->pOwner->m_hObject = nullptr;
+    if (hObject->pTemp)
+        hObject->pTemp->m_hObject = nullptr;
+    delete hObject;
+    --g_nLive;
+    return TRUE;
+}
+
+DWORD GetObjectType(HGDIOBJ hObject) {
+    return hObject ? hObject->nType : 0;
+}
+
+BOOL GetLogPen(HGDIOBJ hObject, LOGPEN* pLogPen) {
+    if (!hObject || hObject->nType != OBJ_PEN)
+        return FALSE;
+    *pLogPen = hObject->pen;
+    return TRUE;
+}
+
+BOOL GetLogBrush(HGDIOBJ hObject, LOGBRUSH* pLogBrush) {
+    if (!hObject || hObject->nType != OBJ_BRUSH)
+        return FALSE;
+    *pLogBrush = hObject->brush;
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC hDC, HGDIOBJ hObject) {
+    CDC* pDC = Dc(hDC);
+    return pDC ? pDC->SelectHandle(hObject) : nullptr;
+}
+
+BOOL Rectangle(HDC hDC, int left, int top, int right, int bottom) {
+    CDC* pDC = Dc(hDC);
+    return pDC && pDC->Rectangle(left, top, right, bottom);
+}
+
+BOOL Ellipse(HDC hDC, int left, int top, int right, int bottom) {
+    CDC* pDC = Dc(hDC);
+    return pDC && pDC->Ellipse(left, top, right, bottom);
+}
+
+BOOL Polygon(HDC hDC, const POINT* lpPoints, int nCount) {
+    CDC* pDC = Dc(hDC);
+    return pDC && pDC->Polygon(lpPoints, nCount);
+}
+
+BOOL Arc(HDC hDC, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd) {
+    CDC* pDC = Dc(hDC);
+    return pDC && pDC->Arc(left, top, right, bottom, xStart, yStart, xEnd, yEnd);
+}
+
+BOOL Pie(HDC hDC, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd) {
+    CDC* pDC = Dc(hDC);
+    return pDC && pDC->Pie(left, top, right, bottom, xStart, yStart, xEnd, yEnd);
+}
+
+int FillRect(HDC hDC, const RECT* lprc, HBRUSH hBrush) {
+    CDC* pDC = Dc(hDC);
+    if (!pDC || !lprc || !hBrush || hBrush->nType != OBJ_BRUSH)
+        return 0;
+    if (pDC->GetTarget())
+        pDC->GetTarget()->FillRect(*lprc, hBrush->brush);
+    return 1;
+}
+
+int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hBrush) {
+    CDC* pDC = Dc(hDC);
+    if (!pDC || !lprc || !hBrush || hBrush->nType != OBJ_BRUSH)
+        return 0;
+    if (pDC->GetTarget())
+        pDC->GetTarget()->FrameRect(*lprc, hBrush->brush);
+    return 1;
+}
+
+BOOL DrawFocusRect(HDC hDC, const RECT* lprc) {
+    CDC* pDC = Dc(hDC);
+    if (!pDC || !lprc)
+        return FALSE;
+    pDC->DrawFocusRect(lprc);
+    return TRUE;
+}
+
+BOOL OffsetRect(LPRECT lprc, int dx, int dy) {
+    if (!lprc)
+        return FALSE;
+    lprc->left += dx;
+    lprc->right += dx;
+    lprc->top += dy;
+    lprc->bottom += dy;
+    return TRUE;
+}
+
+BOOL InflateRect(LPRECT lprc, int dx, int dy) {
+    if (!lprc)
+        return FALSE;
+    lprc->left -= dx;
+    lprc->right += dx;
+    lprc->top -= dy;
+    lprc->bottom += dy;
+    return TRUE;
+}
+
+BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc) {
+    if (!lprcDst || !lprcSrc)
+        return FALSE;
+    *lprcDst = *lprcSrc;
+    return TRUE;
+}
+
+BOOL SetRect(LPRECT lprc, int left, int top, int right, int bottom) {
+    if (!lprc)
+        return FALSE;
+    *lprc = RECT{left, top, right, bottom};
+    return TRUE;
+}
+
+// --- CGdiObject, CPen, CBrush
+
+CGdiObject::~CGdiObject() {
+    DeleteObject();
+}
+
+BOOL CGdiObject::Attach(HGDIOBJ hObject) {
+    if (!hObject)
+        return FALSE;
+    m_hObject = hObject;
+    if (!hObject->bStock)
+        hObject->pOwner = this;
+    return TRUE;
+}
+
+HGDIOBJ CGdiObject::Detach() {
+    HGDIOBJ h = m_hObject;
+    if (h && h->pOwner == this)
+        h->pOwner = nullptr;
+    m_hObject = nullptr;
+    return h;
+}
+
+BOOL CGdiObject::DeleteObject() {
+    if (!m_hObject)
+        return FALSE;
+    // A wrapper handed out by FromHandle does not own its handle.
+    if (m_hObject->bStock || m_hObject->pOwner != this) {
+        m_hObject = nullptr;
+        return TRUE;
+    }
+    return ::DeleteObject(Detach());
+}
+
+CPen::CPen(int nPenStyle, int nWidth, COLORREF crColor) {
+    if (!CreatePen(nPenStyle, nWidth, crColor))
+        AfxThrowResourceException();
+}
+
+BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
+    return Attach(::CreatePen(nPenStyle, nWidth, crColor));
+}
+
+CPen* CPen::FromHandle(HPEN hPen) {
+    return Wrapper<CPen>(hPen);
+}
+
+CBrush::CBrush(COLORREF crColor) {
+    if (!CreateSolidBrush(crColor))
+        AfxThrowResourceException();
+}
+
+BOOL CBrush::CreateSolidBrush(COLORREF crColor) {
+    return Attach(::CreateSolidBrush(crColor));
+}
+
+CBrush* CBrush::FromHandle(HBRUSH hBrush) {
+    return Wrapper<CBrush>(hBrush);
+}
+
+// --- CDC
+
+CDC::CDC(pelmora::DeviceTarget* pTarget)
+    : m_hDC(reinterpret_cast<HDC>(this)), m_pTarget(pTarget), m_hPen(Stock(BLACK_PEN)),
+      m_hBrush(Stock(WHITE_BRUSH)) {
+    ++m_hPen->nSelected;
+    ++m_hBrush->nSelected;
+}
+
+CDC::~CDC() {
+    --m_hPen->nSelected;
+    --m_hBrush->nSelected;
+}
+
+CDC* CDC::FromHandle(HDC hDC) {
+    return reinterpret_cast<CDC*>(hDC);
+}
+
+HGDIOBJ CDC::SelectHandle(HGDIOBJ hObject) {
+    if (!hObject)
+        return nullptr;
+    HGDIOBJ& slot = hObject->nType == OBJ_PEN ? m_hPen : m_hBrush;
+    HGDIOBJ hOld = slot;
+    --hOld->nSelected;
+    ++hObject->nSelected;
+    slot = hObject;
+    return hOld;
+}
+
+CPen* CDC::SelectObject(CPen* pPen) {
+    if (!pPen || !pPen->m_hObject || pPen->m_hObject->nType != OBJ_PEN)
+        return nullptr;
+    return CPen::FromHandle(SelectHandle(pPen->m_hObject));
+}
+
+CBrush* CDC::SelectObject(CBrush* pBrush) {
+    if (!pBrush || !pBrush->m_hObject || pBrush->m_hObject->nType != OBJ_BRUSH)
+        return nullptr;
+    return CBrush::FromHandle(SelectHandle(pBrush->m_hObject));
+}
+
+CGdiObject* CDC::SelectStockObject(int nIndex) {
+    HGDIOBJ h = GetStockObject(nIndex);
+    if (!h)
+        return nullptr;
+    HGDIOBJ hOld = SelectHandle(h);
+    if (hOld->nType == OBJ_PEN)
+        return CPen::FromHandle(hOld);
+    return CBrush::FromHandle(hOld);
+}
+
+pelmora::DrawState CDC::State() const {
+    return pelmora::DrawState{m_hPen->pen, m_hBrush->brush, m_crText,
+                              m_crBk,      m_nBkMode,       m_nTextAlign};
+}
+
+CPoint CDC::MoveTo(int x, int y) {
+    CPoint old = m_ptCurrent;
+    m_ptCurrent = CPoint(x, y);
+    return old;
+}
+
+BOOL CDC::LineTo(int x, int y) {
+    if (m_pTarget)
+        m_pTarget->Line(State(), m_ptCurrent, POINT{x, y});
+    m_ptCurrent = CPoint(x, y);
+    return TRUE;
+}
+
+BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
+    if (m_pTarget)
+        m_pTarget->Rectangle(State(), RECT{left, top, right, bottom});
+    return TRUE;
+}
+
+BOOL CDC::Rectangle(LPCRECT lpRect) {
+    return Rectangle(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+}
+
+BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
+    if (m_pTarget)
+        m_pTarget->Ellipse(State(), RECT{left, top, right, bottom});
+    return TRUE;
+}
+
+BOOL CDC::Ellipse(LPCRECT lpRect) {
+    return Ellipse(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+}
+
+BOOL CDC::Polygon(const POINT* lpPoints, int nCount) {
+    // GDI draws nothing for fewer than two points and reports failure.
+    if (!lpPoints || nCount < 2)
+        return FALSE;
+    if (m_pTarget)
+        m_pTarget->Polygon(State(), lpPoints, nCount);
+    return TRUE;
+}
+
+BOOL CDC::Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
+    if (m_pTarget)
+        m_pTarget->Arc(State(), RECT{left, top, right, bottom}, POINT{x3, y3}, POINT{x4, y4});
+    return TRUE;
+}
+
+BOOL CDC::Pie(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
+    if (m_pTarget)
+        m_pTarget->Pie(State(), RECT{left, top, right, bottom}, POINT{x3, y3}, POINT{x4, y4});
+    return TRUE;
+}
+
+COLORREF CDC::SetTextColor(COLORREF crColor) {
+    COLORREF old = m_crText;
+    m_crText = crColor;
+    return old;
+}
+
+COLORREF CDC::SetBkColor(COLORREF crColor) {
+    COLORREF old = m_crBk;
+    m_crBk = crColor;
+    return old;
+}
+
+int CDC::SetBkMode(int nBkMode) {
+    int old = m_nBkMode;
+    m_nBkMode = nBkMode;
+    return old;
+}
+
+UINT CDC::SetTextAlign(UINT nFlags) {
+    UINT old = m_nTextAlign;
+    m_nTextAlign = nFlags;
+    return old;
+}
+
+BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount) {
+    if (!lpszString || nCount < 0)
+        return FALSE;
+    return TextOut(x, y, CString(lpszString, nCount));
+}
+
+BOOL CDC::TextOut(int x, int y, const CString& str) {
+    if (m_pTarget)
+        m_pTarget->Text(State(), x, y, str);
+    return TRUE;
+}
+
+CSize CDC::GetTextExtent(const CString& str) const {
+    if (!m_pTarget)
+        return CSize(0, 0);
+    SIZE s = m_pTarget->TextExtent(str);
+    return CSize(s.cx, s.cy);
+}
+
+void CDC::FillSolidRect(LPCRECT lpRect, COLORREF crColor) {
+    // As on the original platform, this sets the background colour to the fill colour.
+    m_crBk = crColor;
+    if (m_pTarget && lpRect)
+        m_pTarget->FillSolid(*lpRect, crColor);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF crColor) {
+    RECT rc{x, y, x + cx, y + cy};
+    FillSolidRect(&rc, crColor);
+}
+
+void CDC::FillRect(LPCRECT lpRect, CBrush* pBrush) {
+    if (pBrush)
+        ::FillRect(m_hDC, lpRect, pBrush->m_hObject);
+}
+
+void CDC::FrameRect(LPCRECT lpRect, CBrush* pBrush) {
+    if (pBrush)
+        ::FrameRect(m_hDC, lpRect, pBrush->m_hObject);
+}
+
+void CDC::DrawFocusRect(LPCRECT lpRect) {
+    if (m_pTarget && lpRect)
+        m_pTarget->FocusRect(*lpRect);
+}

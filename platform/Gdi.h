@@ -1,0 +1,284 @@
+// Device contexts and GDI objects. A CDC keeps the GDI state (selected pen and brush, current
+// position, text colour, background colour and mode, text alignment) and draws through a
+// DeviceTarget: recording, null, or a painter of the Qt backend. Pens and brushes are plain
+// records behind handles; creating one can be made to fail for tests.
+#pragma once
+
+#include "platform/Object.h"
+#include "platform/Rect.h"
+#include "platform/String.h"
+#include "platform/Types.h"
+
+#include <vector>
+
+struct GdiObject__;
+struct HDC__;
+using HGDIOBJ = GdiObject__*;
+using HPEN = HGDIOBJ;
+using HBRUSH = HGDIOBJ;
+using HDC = HDC__*;
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
+
+// Pen styles.
+inline constexpr int PS_SOLID = 0;
+inline constexpr int PS_DASH = 1;
+inline constexpr int PS_DOT = 2;
+inline constexpr int PS_DASHDOT = 3;
+inline constexpr int PS_DASHDOTDOT = 4;
+inline constexpr int PS_NULL = 5;
+inline constexpr int PS_INSIDEFRAME = 6;
+
+// Brush styles.
+inline constexpr UINT BS_SOLID = 0;
+inline constexpr UINT BS_NULL = 1;
+inline constexpr UINT BS_HOLLOW = BS_NULL;
+
+// Stock objects.
+inline constexpr int WHITE_BRUSH = 0;
+inline constexpr int LTGRAY_BRUSH = 1;
+inline constexpr int GRAY_BRUSH = 2;
+inline constexpr int DKGRAY_BRUSH = 3;
+inline constexpr int BLACK_BRUSH = 4;
+inline constexpr int NULL_BRUSH = 5;
+inline constexpr int HOLLOW_BRUSH = NULL_BRUSH;
+inline constexpr int WHITE_PEN = 6;
+inline constexpr int BLACK_PEN = 7;
+inline constexpr int NULL_PEN = 8;
+
+// Background modes.
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+
+// Text alignment: horizontal in bits 1-2, vertical in bits 3-4.
+inline constexpr UINT TA_NOUPDATECP = 0;
+inline constexpr UINT TA_UPDATECP = 1;
+inline constexpr UINT TA_LEFT = 0;
+inline constexpr UINT TA_RIGHT = 2;
+inline constexpr UINT TA_CENTER = 6;
+inline constexpr UINT TA_TOP = 0;
+inline constexpr UINT TA_BOTTOM = 8;
+inline constexpr UINT TA_BASELINE = 24;
+
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth; // x is the width; y is unused
+    COLORREF lopnColor;
+};
+
+struct LOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    LONG lbHatch;
+};
+
+// Object kinds that GetObjectType reports.
+inline constexpr DWORD OBJ_PEN = 1;
+inline constexpr DWORD OBJ_BRUSH = 2;
+
+// The GDI calls on handles. Creation returns nullptr on failure; deleting a stock object, or an
+// object that is still selected into a device context, does nothing and returns FALSE.
+HPEN CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
+HBRUSH CreateSolidBrush(COLORREF crColor);
+HGDIOBJ GetStockObject(int nIndex);
+BOOL DeleteObject(HGDIOBJ hObject);
+DWORD GetObjectType(HGDIOBJ hObject);
+// The logical pen or brush of a handle; FALSE for a null handle or one of the other kind.
+BOOL GetLogPen(HGDIOBJ hObject, LOGPEN* pLogPen);
+BOOL GetLogBrush(HGDIOBJ hObject, LOGBRUSH* pLogBrush);
+
+HGDIOBJ SelectObject(HDC hDC, HGDIOBJ hObject);
+BOOL Rectangle(HDC hDC, int left, int top, int right, int bottom);
+BOOL Ellipse(HDC hDC, int left, int top, int right, int bottom);
+BOOL Polygon(HDC hDC, const POINT* lpPoints, int nCount);
+BOOL Arc(HDC hDC, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd);
+BOOL Pie(HDC hDC, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd);
+int FillRect(HDC hDC, const RECT* lprc, HBRUSH hBrush);
+int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hBrush);
+BOOL DrawFocusRect(HDC hDC, const RECT* lprc);
+
+BOOL OffsetRect(LPRECT lprc, int dx, int dy);
+BOOL InflateRect(LPRECT lprc, int dx, int dy);
+BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc);
+BOOL SetRect(LPRECT lprc, int left, int top, int right, int bottom);
+
+class CDC;
+
+namespace pelmora {
+
+// The GDI state in force for one drawing call, as a target sees it.
+struct DrawState {
+    LOGPEN pen;
+    LOGBRUSH brush;
+    COLORREF crText;
+    COLORREF crBk;
+    int nBkMode;
+    UINT nTextAlign;
+};
+
+// Where a CDC's drawing goes. Coordinates are device pixels; every call gets the state in
+// force. Raster targets keep GDI's geometry: right and bottom edges excluded, a line's last
+// pixel left out, arcs counterclockwise from the start radial to the end radial.
+class DeviceTarget {
+public:
+    virtual ~DeviceTarget() = default;
+    virtual void Line(const DrawState& st, POINT from, POINT to) = 0;
+    virtual void Rectangle(const DrawState& st, const RECT& rc) = 0;
+    virtual void Ellipse(const DrawState& st, const RECT& rc) = 0;
+    virtual void Polygon(const DrawState& st, const POINT* pts, int nCount) = 0;
+    virtual void Arc(const DrawState& st, const RECT& rc, POINT start, POINT end) = 0;
+    virtual void Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) = 0;
+    // A GBK text placed at (x, y) by the state's text alignment.
+    virtual void Text(const DrawState& st, int x, int y, const CString& text) = 0;
+    // Fills the rectangle with the colour (FillSolidRect), or with the brush (FillRect).
+    virtual void FillSolid(const RECT& rc, COLORREF cr) = 0;
+    virtual void FillRect(const RECT& rc, const LOGBRUSH& brush) = 0;
+    // A one-pixel frame along the inside of the rectangle, in the brush.
+    virtual void FrameRect(const RECT& rc, const LOGBRUSH& brush) = 0;
+    // The dotted focus rectangle (drawn by inverting pixels on a raster target).
+    virtual void FocusRect(const RECT& rc) = 0;
+    // The width and height of the GBK text in the target's font.
+    virtual SIZE TextExtent(const CString& text);
+};
+
+// A target that draws nothing.
+class NullTarget final : public DeviceTarget {
+public:
+    void Line(const DrawState&, POINT, POINT) override {}
+    void Rectangle(const DrawState&, const RECT&) override {}
+    void Ellipse(const DrawState&, const RECT&) override {}
+    void Polygon(const DrawState&, const POINT*, int) override {}
+    void Arc(const DrawState&, const RECT&, POINT, POINT) override {}
+    void Pie(const DrawState&, const RECT&, POINT, POINT) override {}
+    void Text(const DrawState&, int, int, const CString&) override {}
+    void FillSolid(const RECT&, COLORREF) override {}
+    void FillRect(const RECT&, const LOGBRUSH&) override {}
+    void FrameRect(const RECT&, const LOGBRUSH&) override {}
+    void FocusRect(const RECT&) override {}
+};
+
+// Failure injection: the nth pen (or brush) created from now on fails, counting from 1;
+// 0 turns it off. Stock objects can be made to fail while bFail holds.
+void GdiFailNthPen(int n);
+void GdiFailNthBrush(int n);
+void GdiFailStockObjects(bool bFail);
+// Pens and brushes created and not yet deleted, for leak checks.
+int GdiLiveObjects();
+
+} // namespace pelmora
+
+// A pen or brush owned by the object once attached; the destructor deletes it.
+class CGdiObject : public CObject {
+    DECLARE_DYNAMIC(CGdiObject)
+public:
+    CGdiObject() = default;
+    ~CGdiObject() override;
+    CGdiObject(const CGdiObject&) = delete;
+    CGdiObject& operator=(const CGdiObject&) = delete;
+
+    // Takes ownership of the handle; FALSE for a null handle.
+    BOOL Attach(HGDIOBJ hObject);
+    HGDIOBJ Detach();
+    // Deletes the attached object (a stock object is only let go); FALSE when none.
+    BOOL DeleteObject();
+    HGDIOBJ GetSafeHandle() const { return m_hObject; }
+    operator HGDIOBJ() const { return m_hObject; }
+
+    HGDIOBJ m_hObject = nullptr;
+};
+
+class CPen : public CGdiObject {
+    DECLARE_DYNAMIC(CPen)
+public:
+    CPen() = default;
+    // Raises the resource exception when the pen cannot be made.
+    CPen(int nPenStyle, int nWidth, COLORREF crColor);
+    BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
+    // A wrapper for a handle that the caller does not own; valid while the handle lives.
+    static CPen* FromHandle(HPEN hPen);
+};
+
+class CBrush : public CGdiObject {
+    DECLARE_DYNAMIC(CBrush)
+public:
+    CBrush() = default;
+    // A solid brush; raises the resource exception when it cannot be made.
+    explicit CBrush(COLORREF crColor);
+    BOOL CreateSolidBrush(COLORREF crColor);
+    static CBrush* FromHandle(HBRUSH hBrush);
+};
+
+// A device context over a target. The handle is the object's own address.
+class CDC : public CObject {
+    DECLARE_DYNAMIC(CDC)
+public:
+    // A context on the target, which the caller keeps alive; nullptr draws nowhere.
+    explicit CDC(pelmora::DeviceTarget* pTarget = nullptr);
+    ~CDC() override;
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    static CDC* FromHandle(HDC hDC);
+    HDC GetSafeHdc() const { return m_hDC; }
+    pelmora::DeviceTarget* GetTarget() const { return m_pTarget; }
+    void SetTarget(pelmora::DeviceTarget* pTarget) { m_pTarget = pTarget; }
+
+    // Selects the object and returns the one of its kind selected before (nullptr on failure).
+    CPen* SelectObject(CPen* pPen);
+    CBrush* SelectObject(CBrush* pBrush);
+    CGdiObject* SelectStockObject(int nIndex);
+    HGDIOBJ SelectHandle(HGDIOBJ hObject);
+    HPEN GetCurrentPen() const { return m_hPen; }
+    HBRUSH GetCurrentBrush() const { return m_hBrush; }
+
+    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(POINT pt) { return MoveTo(pt.x, pt.y); }
+    BOOL LineTo(int x, int y);
+    BOOL LineTo(POINT pt) { return LineTo(pt.x, pt.y); }
+    CPoint GetCurrentPosition() const { return m_ptCurrent; }
+
+    BOOL Rectangle(int left, int top, int right, int bottom);
+    BOOL Rectangle(LPCRECT lpRect);
+    BOOL Ellipse(int left, int top, int right, int bottom);
+    BOOL Ellipse(LPCRECT lpRect);
+    BOOL Polygon(const POINT* lpPoints, int nCount);
+    BOOL Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
+    BOOL Pie(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
+
+    COLORREF SetTextColor(COLORREF crColor);
+    COLORREF GetTextColor() const { return m_crText; }
+    COLORREF SetBkColor(COLORREF crColor);
+    COLORREF GetBkColor() const { return m_crBk; }
+    int SetBkMode(int nBkMode);
+    int GetBkMode() const { return m_nBkMode; }
+    UINT SetTextAlign(UINT nFlags);
+    UINT GetTextAlign() const { return m_nTextAlign; }
+    BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount);
+    BOOL TextOut(int x, int y, const CString& str);
+    CSize GetTextExtent(const CString& str) const;
+
+    void FillSolidRect(LPCRECT lpRect, COLORREF crColor);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF crColor);
+    void FillRect(LPCRECT lpRect, CBrush* pBrush);
+    void FrameRect(LPCRECT lpRect, CBrush* pBrush);
+    void DrawFocusRect(LPCRECT lpRect);
+
+    // The state the target gets with each call.
+    pelmora::DrawState State() const;
+
+    HDC m_hDC;
+
+private:
+    pelmora::DeviceTarget* m_pTarget;
+    HPEN m_hPen;
+    HBRUSH m_hBrush;
+    CPoint m_ptCurrent;
+    COLORREF m_crText = 0x000000;
+    COLORREF m_crBk = 0xFFFFFF;
+    int m_nBkMode = OPAQUE;
+    UINT m_nTextAlign = TA_LEFT | TA_TOP;
+};
