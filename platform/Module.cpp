@@ -9,6 +9,7 @@
 #include "platform/MapWordToPtr.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -55,6 +56,37 @@ const AFX_EXTENSION_MODULE& Framework() {
     return *p;
 }
 
+std::optional<CString> Gbk(const char* lpszUtf8) {
+    auto gbk = pelmora::Utf8ToGbk(lpszUtf8 ? lpszUtf8 : "");
+    if (!gbk)
+        return std::nullopt;
+    return CString(std::move(*gbk));
+}
+
+std::optional<pelmora::DialogTemplate> ConvertTemplate(const AFX_DLGTEMPLATE& t) {
+    auto caption = Gbk(t.lpszCaption);
+    auto font = Gbk(t.lpszFont);
+    if (!caption || !font)
+        return std::nullopt;
+    pelmora::DialogTemplate dlg{t.nID, *caption, t.dwStyle, t.dwExStyle,  t.x, t.y,
+                                t.cx,  t.cy,     *font,     t.wPointSize, {},  {}};
+    for (int i = 0; i < t.nItems; ++i) {
+        const AFX_DLGITEMTEMPLATE& item = t.pItems[i];
+        auto text = Gbk(item.lpszText);
+        if (!text)
+            return std::nullopt;
+        dlg.items.push_back({CString(item.lpszClass), item.nID, *text, item.dwStyle, item.dwExStyle,
+                             item.x, item.y, item.cx, item.cy});
+    }
+    for (int i = 0; i < t.nInit; ++i) {
+        auto text = Gbk(t.pInit[i].lpszText);
+        if (!text)
+            return std::nullopt;
+        dlg.init.push_back({t.pInit[i].nID, t.pInit[i].nMessage, *text});
+    }
+    return dlg;
+}
+
 } // namespace
 
 BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HINSTANCE hInst) {
@@ -67,7 +99,15 @@ BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HINSTANCE hInst) {
             return FALSE;
         strings[hInst->pStrings[i].nID] = CString(std::move(*gbk));
     }
+    std::map<UINT, pelmora::DialogTemplate> dialogs;
+    for (int i = 0; i < hInst->nDialogs; ++i) {
+        auto dlg = ConvertTemplate(hInst->pDialogs[i]);
+        if (!dlg)
+            return FALSE;
+        dialogs[dlg->nID] = std::move(*dlg);
+    }
     state.strings = std::move(strings);
+    state.dialogs = std::move(dialogs);
     state.hModule = hInst;
     state.hResource = hInst;
     state.bInitialized = TRUE;
@@ -84,6 +124,7 @@ void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL) {
     for (CDynLinkLibrary* p : mine)
         delete p;
     state.strings.clear();
+    state.dialogs.clear();
     state.hModule = state.hResource = nullptr;
     state.bInitialized = FALSE;
 }
@@ -109,6 +150,15 @@ const CString* AfxFindString(UINT nID) {
     }
     auto it = Framework().strings.find(nID);
     return it == Framework().strings.end() ? nullptr : &it->second;
+}
+
+const DialogTemplate* AfxFindDialogTemplate(UINT nID) {
+    for (const CDynLinkLibrary* p : Chain()) {
+        auto it = p->m_pModule->dialogs.find(nID);
+        if (it != p->m_pModule->dialogs.end())
+            return &it->second;
+    }
+    return nullptr;
 }
 
 void AfxForEachClass(const std::function<void(const CRuntimeClass*)>& fn) {

@@ -4,6 +4,7 @@
 // and links itself into the chain with a CDynLinkLibrary.
 #pragma once
 
+#include "platform/DialogTemplate.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 
@@ -17,12 +18,30 @@ struct AFX_STRING_RESOURCE {
     const char* lpszText; // UTF-8 in the source; converted to GBK once, at load.
 };
 
+// The version block of a module.
+struct AFX_VERSIONINFO {
+    WORD wFileVersion[4];
+    WORD wProductVersion[4];
+    DWORD dwFileType;  // VFT_
+    DWORD dwFileOS;    // VOS_
+    DWORD dwFileFlags; // VS_FF_
+    WORD wLanguage;    // LANGID of the translation
+    WORD wCodePage;    // code page of the translation's strings
+};
+
+inline constexpr DWORD VFT_DLL = 0x2;
+inline constexpr DWORD VOS__WINDOWS32 = 0x4;
+inline constexpr DWORD VS_FF_PRIVATEBUILD = 0x8;
+
 struct AFX_MODULE_RESOURCES {
     const char* lpszModuleName;
     const AFX_STRING_RESOURCE* pStrings;
     int nStrings;
     const CRuntimeClass* const* pClasses; // run-time classes the module makes known by name
     int nClasses;
+    const AFX_DLGTEMPLATE* pDialogs = nullptr;
+    int nDialogs = 0;
+    const AFX_VERSIONINFO* pVersion = nullptr;
 };
 
 using HINSTANCE = const AFX_MODULE_RESOURCES*;
@@ -31,11 +50,12 @@ struct AFX_EXTENSION_MODULE {
     BOOL bInitialized = FALSE;
     HINSTANCE hModule = nullptr;
     HINSTANCE hResource = nullptr;
-    std::map<UINT, CString> strings; // the string table in GBK
+    std::map<UINT, CString> strings;                 // the string table in GBK
+    std::map<UINT, pelmora::DialogTemplate> dialogs; // the dialog templates in GBK
 };
 
 // Fills the record from the module's resources. FALSE when hInst is null or a text of the
-// string table does not convert to GBK.
+// string table or of a dialog template does not convert to GBK.
 BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HINSTANCE hInst);
 // Unlinks and destroys every CDynLinkLibrary made for this module, then clears the record.
 void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL bAll = FALSE);
