@@ -4,6 +4,7 @@
 
 #include "module/Export.h"
 #include "platform/Array.h"
+#include "platform/Gdi.h"
 #include "platform/MapWordToPtr.h"
 #include "platform/Rect.h"
 #include "platform/String.h"
@@ -81,6 +82,15 @@ public:
     CFigure(WORD wType, const char* lpszName, CRect& rcFigure, int nFocus);
     // Releases the stream, the focus points and the name; leaves the registry untouched.
     virtual ~CFigure();
+    // Draw the stream with its origin at ptPos. The colour arrays hold at least one colour:
+    // the records before the first colour-group separator use entry 0, group g uses entry g
+    // while g < nColors and entry 0 otherwise. nTurn 1, 2 or 3 turns by nTurn half turns
+    // (any other value does not rotate); an angle (radians) of 0 or NaN does not rotate.
+    // The walk ends at the end marker, at an unknown opcode, at a record that the stream's
+    // end cuts short, or when a pen or brush cannot be made.
+    virtual void Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, int nTurn);
+    virtual void Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, double dAngle);
+    virtual void Draw(CDC* pDC, CPoint& ptPos, COLORREF crColor, double dAngle);
     CFigure(const CFigure&) = delete;
     CFigure& operator=(const CFigure&) = delete;
 

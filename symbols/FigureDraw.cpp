@@ -1,0 +1,98 @@
+#include "symbols/Figure.h"
+#include "symbols/Renderers.h"
+#include "symbols/Rotation.h"
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+using namespace pelmora::figure;
+
+// The colours of one walk: a single colour, or an array walked group by group.
+struct Colors {
+    const COLORREF* pColors; // nullptr for a single colour
+    int nColors;
+    COLORREF crCurrent;
+    int nGroup;
+
+    // A colour-group separator: group g takes entry g while g < nColors, entry 0 when g
+    // equals nColors, and keeps the colour beyond that.
+    void Next() {
+        if (!pColors)
+            return;
+        ++nGroup;
+        if (nGroup < nColors)
+            crCurrent = pColors[nGroup];
+        else if (nGroup == nColors)
+            crCurrent = pColors[0];
+    }
+};
+
+// Draws the records one after another. Every record is checked against the stream's size
+// before it is read, because the host may have changed the stream through GetData.
+void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors, CRotation* pRotation) {
+    int i = 0;
+    for (;;) {
+        // 0 for the end marker, an unknown opcode, a cut-off record or a negative count.
+        const int nWords = RecordLength(data, i);
+        if (nWords == 0 || nWords > INT_MAX / 4)
+            return;
+        // Fetched again for every record: a device target of the host's could change the
+        // stream between two records.
+        const LONG* pRecord = reinterpret_cast<const LONG*>(data.GetData()) + i;
+        int nBytes = 0;
+        switch (pRecord[0]) {
+        case kLine:
+            nBytes = DrawLine(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
+            break;
+        case kRectangle:
+        case kCycle:
+            nBytes = DrawRectangle(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
+            break;
+        case kArc:
+            nBytes = DrawArc(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
+            break;
+        case kPolygon:
+            nBytes = DrawPolygon(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
+            break;
+        case kNextColor:
+            colors.Next();
+            nBytes = 4;
+            break;
+        default:
+            return;
+        }
+        if (nBytes / 4 == 0)
+            return;
+        i += nBytes / 4;
+    }
+}
+
+void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors colors, double dAngle) {
+    // Either zero, and NaN, draw unrotated.
+    if (dAngle == 0.0 || std::isnan(dAngle)) {
+        Walk(data, pDC, ptPos, colors, nullptr);
+        return;
+    }
+    CRotation rotation;
+    rotation.SetAngle(dAngle);
+    Walk(data, pDC, ptPos, colors, &rotation);
+}
+
+} // namespace
+
+void CFigure::Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, int nTurn) {
+    // A turn is a half turn of the constant 3.14159265; 2 comes back to where it started but
+    // still takes the rotated paths.
+    const double dAngle = nTurn >= 1 && nTurn <= 3 ? double(nTurn) * 3.14159265 : 0.0;
+    DrawAt(m_data, pDC, ptPos, Colors{pColors, nColors, pColors[0], 0}, dAngle);
+}
+
+void CFigure::Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, double dAngle) {
+    DrawAt(m_data, pDC, ptPos, Colors{pColors, nColors, pColors[0], 0}, dAngle);
+}
+
+void CFigure::Draw(CDC* pDC, CPoint& ptPos, COLORREF crColor, double dAngle) {
+    DrawAt(m_data, pDC, ptPos, Colors{nullptr, 0, crColor, 0}, dAngle);
+}

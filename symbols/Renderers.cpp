@@ -1,0 +1,183 @@
+#include "symbols/Renderers.h"
+
+#include "platform/Exception.h"
+#include "symbols/Figure.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+
+namespace pelmora::figure {
+
+namespace {
+
+// Coordinates come from streams that the host may fill with anything; sums wrap around as
+// 32-bit device arithmetic does instead of overflowing.
+LONG Add(LONG a, LONG b) {
+    return LONG(DWORD(a) + DWORD(b));
+}
+
+CPoint Map(LONG x, LONG y, const CPoint& ptPos, CRotation* pRotation) {
+    CPoint pt = pRotation ? pRotation->Rotate(x, y) : CPoint(x, y);
+    return CPoint(Add(pt.x, ptPos.x), Add(pt.y, ptPos.y));
+}
+
+// A rotated box keeps its half sizes and moves its centre; every division truncates toward
+// zero, so an odd width or height loses one unit.
+CRect Recentre(const CRect& rc, CRotation& rotation) {
+    const auto cx = LONG((std::int64_t(rc.left) + rc.right) / 2);
+    const auto cy = LONG((std::int64_t(rc.top) + rc.bottom) / 2);
+    const auto hw = LONG((std::int64_t(rc.right) - rc.left) / 2);
+    const auto hh = LONG((std::int64_t(rc.bottom) - rc.top) / 2);
+    const CPoint c = rotation.Rotate(cx, cy);
+    return CRect(Add(c.x, -hw), Add(c.y, -hh), Add(c.x, hw), Add(c.y, hh));
+}
+
+BOOL MakeSolidPen(CPen& pen, COLORREF crColor) {
+    return pen.Attach(::CreatePen(PS_SOLID, 1, crColor));
+}
+
+// Fill mode 1: a solid brush of the colour; 2: the white stock brush; anything else the
+// hollow stock brush.
+BOOL MakeFillBrush(CBrush& brush, LONG nFill, COLORREF crColor) {
+    if (nFill == 1)
+        return brush.Attach(::CreateSolidBrush(crColor));
+    return brush.Attach(::GetStockObject(nFill == 2 ? WHITE_BRUSH : NULL_BRUSH));
+}
+
+// Selects a pen and a brush and puts the previous ones back when it goes out of scope, also
+// when an exception leaves the renderer. Declared after the objects it selects, so that they
+// are deselected before they are released.
+class Selection {
+public:
+    explicit Selection(CDC* pDC) : m_pDC(pDC) {}
+    ~Selection() {
+        if (m_pOldPen)
+            m_pDC->SelectObject(m_pOldPen);
+        if (m_pOldBrush)
+            m_pDC->SelectObject(m_pOldBrush);
+    }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+
+    void Select(CPen& pen) { m_pOldPen = m_pDC->SelectObject(&pen); }
+    void Select(CBrush& brush) { m_pOldBrush = m_pDC->SelectObject(&brush); }
+
+private:
+    CDC* m_pDC;
+    CPen* m_pOldPen = nullptr;
+    CBrush* m_pOldBrush = nullptr;
+};
+
+} // namespace
+
+int DrawLine(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+             CRotation* pRotation) {
+    CPen pen;
+    if (!pen.Attach(::CreatePen(pRecord[1], pRecord[2], crColor)))
+        return 0;
+    Selection selection(pDC);
+    selection.Select(pen);
+    const CPoint p1 = Map(pRecord[3], pRecord[4], ptPos, pRotation);
+    const CPoint p2 = Map(pRecord[5], pRecord[6], ptPos, pRotation);
+    pDC->MoveTo(p1);
+    pDC->LineTo(p2);
+    return 28;
+}
+
+int DrawRectangle(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+                  CRotation* pRotation) {
+    CBrush brush;
+    if (!MakeFillBrush(brush, pRecord[1], crColor))
+        return 0;
+    CPen pen;
+    if (!MakeSolidPen(pen, crColor))
+        return 0;
+    Selection selection(pDC);
+    selection.Select(pen);
+    selection.Select(brush);
+
+    CRect rc(pRecord[2], pRecord[3], pRecord[4], pRecord[5]);
+    if (pRecord[0] == kRectangle) {
+        if (pRotation) {
+            const POINT corners[4] = {Map(rc.left, rc.top, ptPos, pRotation),
+                                      Map(rc.right, rc.top, ptPos, pRotation),
+                                      Map(rc.right, rc.bottom, ptPos, pRotation),
+                                      Map(rc.left, rc.bottom, ptPos, pRotation)};
+            ::Polygon(pDC->GetSafeHdc(), corners, 4);
+        } else {
+            ::OffsetRect(&rc, ptPos.x, ptPos.y);
+            ::Rectangle(pDC->GetSafeHdc(), rc.left, rc.top, rc.right, rc.bottom);
+        }
+    } else {
+        if (pRotation)
+            rc = Recentre(rc, *pRotation);
+        ::OffsetRect(&rc, ptPos.x, ptPos.y);
+        rc.NormalizeRect();
+        ::Ellipse(pDC->GetSafeHdc(), rc.left, rc.top, rc.right, rc.bottom);
+    }
+    return 24;
+}
+
+int DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+            CRotation* pRotation) {
+    CPen pen;
+    if (!MakeSolidPen(pen, crColor))
+        return 0;
+    Selection selection(pDC);
+    selection.Select(pen);
+
+    CRect rc(pRecord[2], pRecord[3], pRecord[4], pRecord[5]);
+    CPoint ptStart(pRecord[6], pRecord[7]);
+    CPoint ptEnd(pRecord[8], pRecord[9]);
+    if (pRotation) {
+        rc = Recentre(rc, *pRotation);
+        ptStart = pRotation->Rotate(ptStart.x, ptStart.y);
+        ptEnd = pRotation->Rotate(ptEnd.x, ptEnd.y);
+    }
+    // The box stays as given: an arc's direction depends on its corners' order.
+    ::OffsetRect(&rc, ptPos.x, ptPos.y);
+    ptStart = Map(ptStart.x, ptStart.y, ptPos, nullptr);
+    ptEnd = Map(ptEnd.x, ptEnd.y, ptPos, nullptr);
+
+    if (pRecord[1] != 0) {
+        CBrush brush(crColor); // raises the resource exception when it cannot be made
+        Selection fill(pDC);
+        fill.Select(brush);
+        ::Pie(pDC->GetSafeHdc(), rc.left, rc.top, rc.right, rc.bottom, ptStart.x, ptStart.y,
+              ptEnd.x, ptEnd.y);
+    } else {
+        ::Arc(pDC->GetSafeHdc(), rc.left, rc.top, rc.right, rc.bottom, ptStart.x, ptStart.y,
+              ptEnd.x, ptEnd.y);
+    }
+    return 40;
+}
+
+int DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+                CRotation* pRotation) {
+    CPen pen;
+    if (!MakeSolidPen(pen, crColor))
+        return 0;
+    CBrush brush;
+    if (!MakeFillBrush(brush, pRecord[1], crColor))
+        return 0;
+    Selection selection(pDC);
+    selection.Select(pen);
+    selection.Select(brush);
+
+    const int n = pRecord[2] > 0 ? pRecord[2] : 0;
+    std::unique_ptr<POINT[]> points;
+    try {
+        points.reset(new POINT[size_t(n)]);
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    const LONG* pCoords = pRecord + 3;
+    for (size_t i = 0; i < size_t(n); ++i)
+        points[i] = Map(pCoords[2 * i], pCoords[2 * i + 1], ptPos, pRotation);
+    ::Polygon(pDC->GetSafeHdc(), points.get(), n);
+    points.reset();
+    return int(12 + 8 * std::int64_t(n));
+}
+
+} // namespace pelmora::figure
