@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 
+#include <cstdint>
 #include <memory>
 
 // A pen or brush. Stock objects live for the whole process; created ones until DeleteObject.
@@ -77,6 +78,12 @@ template <class T> T* Wrapper(HGDIOBJ h) {
 
 CDC* Dc(HDC hDC) {
     return CDC::FromHandle(hDC);
+}
+
+// Rectangles may hold any 32-bit values; moving them wraps around as 32-bit arithmetic does
+// instead of overflowing.
+LONG WrapAdd(LONG a, std::int64_t d) {
+    return LONG(std::uint32_t(std::int64_t(a) + d));
 }
 
 } // namespace
@@ -212,20 +219,20 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc) {
 BOOL OffsetRect(LPRECT lprc, int dx, int dy) {
     if (!lprc)
         return FALSE;
-    lprc->left += dx;
-    lprc->right += dx;
-    lprc->top += dy;
-    lprc->bottom += dy;
+    lprc->left = WrapAdd(lprc->left, dx);
+    lprc->right = WrapAdd(lprc->right, dx);
+    lprc->top = WrapAdd(lprc->top, dy);
+    lprc->bottom = WrapAdd(lprc->bottom, dy);
     return TRUE;
 }
 
 BOOL InflateRect(LPRECT lprc, int dx, int dy) {
     if (!lprc)
         return FALSE;
-    lprc->left -= dx;
-    lprc->right += dx;
-    lprc->top -= dy;
-    lprc->bottom += dy;
+    lprc->left = WrapAdd(lprc->left, -std::int64_t(dx));
+    lprc->right = WrapAdd(lprc->right, dx);
+    lprc->top = WrapAdd(lprc->top, -std::int64_t(dy));
+    lprc->bottom = WrapAdd(lprc->bottom, dy);
     return TRUE;
 }
 
