@@ -1,0 +1,264 @@
+#include "symbols/Renderers.h"
+
+#include "DrawSupport.h"
+
+#include "platform/Exception.h"
+#include "symbols/Figure.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelmora::test {
+namespace {
+
+using namespace pelmora::figure;
+
+// The angles that the turn numbers 1 and 2 give: a half turn and a full turn.
+constexpr double kHalfTurn = 3.14159265;
+constexpr double kFullTurn = 2 * 3.14159265;
+
+class RendererTest : public DrawingTest {
+protected:
+    // Draws one record with the renderer of its opcode; no angle draws unrotated.
+    int Render(const std::vector<LONG>& record, CPoint ptPos = CPoint(0, 0),
+               std::optional<double> angle = std::nullopt) {
+        CRotation rotation;
+        if (angle)
+            rotation.SetAngle(*angle);
+        CRotation* pRotation = angle ? &rotation : nullptr;
+        switch (record[0]) {
+        case kLine:
+            return DrawLine(record.data(), &m_dc, ptPos, kColor, pRotation);
+        case kRectangle:
+        case kCycle:
+            return DrawRectangle(record.data(), &m_dc, ptPos, kColor, pRotation);
+        case kArc:
+            return DrawArc(record.data(), &m_dc, ptPos, kColor, pRotation);
+        case kPolygon:
+            return DrawPolygon(record.data(), &m_dc, ptPos, kColor, pRotation);
+        }
+        ADD_FAILURE() << "no renderer for opcode " << record[0];
+        return -1;
+    }
+};
+
+TEST_F(RendererTest, RecordsAreDrawnWithOneCallAndReportTheirLength) {
+    struct Case {
+        const char* name;
+        std::vector<LONG> record;
+        CPoint ptPos;
+        std::optional<double> angle;
+        int nLength;
+        std::vector<std::string> calls;
+    };
+    const std::optional<double> none;
+    const Case cases[] = {
+        {"line keeps its style and width",
+         {kLine, PS_DOT, 3, 1, 2, 3, 4},
+         {100, 200},
+         none,
+         28,
+         {"Line(101,202,103,204) pen 2/3/#123456"}},
+        {"line turned half",
+         {kLine, PS_SOLID, 1, 1, 2, 3, 4},
+         {100, 200},
+         kHalfTurn,
+         28,
+         {"Line(99,198,97,196) pen 0/1/#123456"}},
+        {"rectangle passed as given",
+         {kRectangle, 0, 30, 0, 10, 5},
+         {1, 1},
+         none,
+         24,
+         {"Rectangle(31,1,11,6) pen 0/1/#123456 brush null"}},
+        {"rotated rectangle is a four-corner polygon",
+         {kRectangle, 1, 1, 2, 30, 40},
+         {10, 10},
+         kFullTurn,
+         24,
+         {"Polygon(11,12,40,12,40,50,11,50) pen 0/1/#123456 brush #123456"}},
+        {"rectangle turned half",
+         {kRectangle, 2, 1, 2, 30, 40},
+         {0, 0},
+         kHalfTurn,
+         24,
+         {"Polygon(-1,-2,-30,-2,-30,-40,-1,-40) pen 0/1/#123456 brush #FFFFFF"}},
+        {"ellipse",
+         {kCycle, 0, 0, 0, 5, 3},
+         {0, 0},
+         none,
+         24,
+         {"Ellipse(0,0,5,3) pen 0/1/#123456 brush null"}},
+        {"rotated ellipse loses odd units",
+         {kCycle, 0, 0, 0, 5, 3},
+         {0, 0},
+         kFullTurn,
+         24,
+         {"Ellipse(0,0,4,2) pen 0/1/#123456 brush null"}},
+        {"rotated ellipse moves only its centre",
+         {kCycle, 0, 10, 0, 20, 4},
+         {100, 100},
+         kHalfTurn,
+         24,
+         {"Ellipse(80,96,90,100) pen 0/1/#123456 brush null"}},
+        {"negative centre sum truncates toward zero",
+         {kCycle, 0, -5, 0, 0, 2},
+         {0, 0},
+         kFullTurn,
+         24,
+         {"Ellipse(-4,0,0,2) pen 0/1/#123456 brush null"}},
+        {"ellipse box normalised",
+         {kCycle, 0, 5, 0, 0, 3},
+         {0, 0},
+         none,
+         24,
+         {"Ellipse(0,0,5,3) pen 0/1/#123456 brush null"}},
+        {"rotated ellipse box normalised",
+         {kCycle, 0, 5, 0, 0, 3},
+         {0, 0},
+         kFullTurn,
+         24,
+         {"Ellipse(0,0,4,2) pen 0/1/#123456 brush null"}},
+        {"arc box passed as given",
+         {kArc, 0, 5, 0, 0, 3, 1, 1, 2, 2},
+         {10, 10},
+         none,
+         40,
+         {"Arc(15,10,10,13,11,11,12,12) pen 0/1/#123456"}},
+        {"arc turned half",
+         {kArc, 0, 10, 0, 20, 4, 20, 2, 10, 2},
+         {100, 100},
+         kHalfTurn,
+         40,
+         {"Arc(80,96,90,100,80,98,90,98) pen 0/1/#123456"}},
+        {"pie",
+         {kArc, 1, 0, 0, 10, 10, 10, 5, 0, 5},
+         {0, 0},
+         none,
+         40,
+         {"Pie(0,0,10,10,10,5,0,5) pen 0/1/#123456 brush #123456"}},
+        {"pie for any non-zero flag",
+         {kArc, -1, 0, 0, 10, 10, 10, 5, 0, 5},
+         {0, 0},
+         none,
+         40,
+         {"Pie(0,0,10,10,10,5,0,5) pen 0/1/#123456 brush #123456"}},
+        {"polygon",
+         {kPolygon, 0, 3, 0, 0, 10, 0, 5, 8},
+         {1, 1},
+         none,
+         36,
+         {"Polygon(1,1,11,1,6,9) pen 0/1/#123456 brush null"}},
+        {"polygon turned half",
+         {kPolygon, 0, 3, 0, 0, 10, 0, 5, 8},
+         {0, 0},
+         kHalfTurn,
+         36,
+         {"Polygon(0,0,-10,0,-5,-8) pen 0/1/#123456 brush null"}},
+        {"polygon without points draws nothing", {kPolygon, 1, 0}, {0, 0}, none, 12, {}},
+        {"coordinates wrap instead of overflowing",
+         {kLine, PS_SOLID, 1, 2147483647, 0, -2147483647 - 1, 0},
+         {1, 0},
+         none,
+         28,
+         {"Line(-2147483648,0,-2147483647,0) pen 0/1/#123456"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Render(c.record, c.ptPos, c.angle), c.nLength);
+        EXPECT_EQ(TakeCalls(), c.calls);
+        ExpectRestored();
+    }
+}
+
+TEST_F(RendererTest, LineLeavesTheCurrentPositionOnItsSecondPoint) {
+    Render({kLine, PS_SOLID, 1, 1, 2, 3, 4}, CPoint(10, 20));
+    EXPECT_EQ(m_dc.GetCurrentPosition(), CPoint(13, 24));
+}
+
+TEST_F(RendererTest, FillModeChoosesTheBrushAndTheOutlineIsAlwaysSolid) {
+    struct Mode {
+        LONG nFill;
+        const char* brush;
+    };
+    const Mode modes[] = {{1, "#123456"}, {2, "#FFFFFF"}, {0, "null"}, {3, "null"}, {-1, "null"}};
+    const std::vector<LONG> shapes[] = {
+        {kRectangle, 0, 0, 0, 4, 4},
+        {kCycle, 0, 0, 0, 4, 4},
+        {kPolygon, 0, 3, 0, 0, 4, 0, 0, 4},
+    };
+    for (std::vector<LONG> record : shapes) {
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE("opcode " + std::to_string(record[0]) + ", fill " +
+                         std::to_string(mode.nFill));
+            record[1] = mode.nFill;
+            Render(record);
+            const std::vector<std::string> calls = TakeCalls();
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_NE(calls[0].find(" pen 0/1/#123456 brush " + std::string(mode.brush)),
+                      std::string::npos)
+                << calls[0];
+            ExpectRestored();
+        }
+    }
+}
+
+TEST_F(RendererTest, ArcWithoutPieDrawsWithTheContextsBrush) {
+    Render({kArc, 0, 0, 0, 10, 10, 10, 5, 0, 5});
+    ASSERT_EQ(m_target.Calls().size(), 1u);
+    EXPECT_EQ(m_target.Calls()[0].state.brush.lbColor, 0xABCDEFu);
+}
+
+TEST_F(RendererTest, APenOrBrushThatCannotBeMadeDrawsNothingAndLeaksNothing) {
+    struct Case {
+        const char* name;
+        std::vector<LONG> record;
+        int nFailPen;   // the pen to fail, 0 for none
+        int nFailBrush; // the brush to fail, 0 for none
+        bool bFailStock;
+    };
+    const Case cases[] = {
+        {"line's pen", {kLine, PS_SOLID, 1, 0, 0, 5, 5}, 1, 0, false},
+        {"rectangle's brush", {kRectangle, 1, 0, 0, 5, 5}, 0, 1, false},
+        {"rectangle's pen after its brush", {kRectangle, 1, 0, 0, 5, 5}, 1, 0, false},
+        {"rectangle's white brush", {kRectangle, 2, 0, 0, 5, 5}, 0, 0, true},
+        {"ellipse's hollow brush", {kCycle, 0, 0, 0, 5, 5}, 0, 0, true},
+        {"arc's pen", {kArc, 1, 0, 0, 5, 5, 5, 2, 0, 2}, 1, 0, false},
+        {"polygon's pen", {kPolygon, 1, 2, 0, 0, 5, 5}, 1, 0, false},
+        {"polygon's brush after its pen", {kPolygon, 1, 2, 0, 0, 5, 5}, 0, 1, false},
+        {"polygon's hollow brush after its pen", {kPolygon, 0, 2, 0, 0, 5, 5}, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GdiFailNthPen(c.nFailPen);
+        GdiFailNthBrush(c.nFailBrush);
+        GdiFailStockObjects(c.bFailStock);
+        EXPECT_EQ(Render(c.record), 0);
+        GdiFailNthPen(0);
+        GdiFailNthBrush(0);
+        GdiFailStockObjects(false);
+        EXPECT_EQ(TakeCalls(), std::vector<std::string>{});
+        ExpectRestored();
+    }
+}
+
+TEST_F(RendererTest, PieBrushThatCannotBeMadeRaisesTheResourceException) {
+    GdiFailNthBrush(1);
+    CException* pCaught = nullptr;
+    try {
+        Render({kArc, 1, 0, 0, 10, 10, 10, 5, 0, 5});
+    } catch (CResourceException* e) {
+        pCaught = e;
+    }
+    ASSERT_NE(pCaught, nullptr);
+    pCaught->Delete();
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{});
+    // The pen is put back and released on the way out.
+    ExpectRestored();
+}
+
+} // namespace
+} // namespace pelmora::test

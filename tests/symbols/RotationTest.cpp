@@ -1,0 +1,65 @@
+#include "symbols/Rotation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace pelmora::test {
+namespace {
+
+TEST(CRotationTest, RotatesTowardPositiveYAndRoundsHalfAwayFromZero) {
+    struct Case {
+        double dAngle;
+        int x, y;
+        CPoint expected;
+    };
+    const double pi = std::numbers::pi;
+    const Case cases[] = {
+        {pi / 4, 1, 0, {1, 1}},    // 0.707 rounds up
+        {pi / 4, -1, 0, {-1, -1}}, // and away from zero below it
+        {pi / 2, 3, 4, {-4, 3}},   // the positive x axis turns toward positive y
+        {-pi / 2, 3, 4, {4, -3}},  //
+        {pi / 6, 1, 0, {1, 1}},    // sin 30 degrees, 0.5 (just under), rounds up
+        {pi / 6, -1, 0, {-1, -1}}, //
+        {pi / 3, 0, -1, {1, -1}},  // 0.866 and -0.5
+        {pi / 3, 0, 1, {-1, 1}},   //
+        {0.1, 2, 0, {2, 0}},       // 0.1997 rounds to 0, not up
+        {0.1, -2, 0, {-2, 0}},     // -0.1997 truncates to 0, not down
+        {3.14159265, 9999999, -9999999, {-9999999, 9999999}}, // the half turn of the turn numbers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dAngle << " (" << c.x << ", " << c.y << ")");
+        CRotation rotation;
+        rotation.SetAngle(c.dAngle);
+        EXPECT_EQ(rotation.m_dAngle, c.dAngle);
+        EXPECT_EQ(rotation.Rotate(c.x, c.y), c.expected);
+    }
+}
+
+TEST(CRotationTest, ExactHalvesRoundAwayFromZero) {
+    CRotation rotation;
+    rotation.SetAngle(0.0);
+    rotation.m_dMatrix[0][0] = rotation.m_dMatrix[1][1] = 0.5; // a scale by one half
+    EXPECT_EQ(rotation.Rotate(1, -1), CPoint(1, -1));
+    EXPECT_EQ(rotation.Rotate(5, -5), CPoint(3, -3));
+}
+
+TEST(CRotationTest, ValuesOutsideTheIntegerRangeSaturate) {
+    const int nMax = std::numeric_limits<int>::max();
+    const int nMin = std::numeric_limits<int>::min();
+    CRotation rotation;
+    rotation.SetAngle(std::numbers::pi / 4);
+    // (max, max) turned by 45 degrees lies at about 3.04e9 on the y axis.
+    EXPECT_EQ(rotation.Rotate(nMax, nMax), CPoint(0, nMax));
+    EXPECT_EQ(rotation.Rotate(nMin, nMin), CPoint(0, nMin));
+    EXPECT_EQ(rotation.Rotate(nMin, nMax), CPoint(nMin, -1));
+
+    // An infinite angle has no sine or cosine: every point lands on the origin.
+    rotation.SetAngle(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(rotation.Rotate(5, -7), CPoint(0, 0));
+}
+
+} // namespace
+} // namespace pelmora::test
