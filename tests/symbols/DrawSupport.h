@@ -53,9 +53,10 @@ protected:
 
     // A registered figure whose stream holds exactly these words, with no spare capacity
     // behind them, so that a read past the stream's end is caught by the address sanitizer.
-    static CFigure* MakeFigure(const std::vector<LONG>& words) {
+    // Each gets a code of its own, so that the registry frees all of them.
+    CFigure* MakeFigure(const std::vector<LONG>& words) {
         CRect rc;
-        CFigure* p = new CFigure(1, "F", rc, 0);
+        CFigure* p = new CFigure(++m_wLastCode, "F", rc, 0);
         for (LONG w : words)
             p->GetData()->Add(DWORD(w));
         p->GetData()->FreeExtra();
@@ -71,6 +72,7 @@ private:
     CPen* m_pStockPen = nullptr;
     CBrush* m_pStockBrush = nullptr;
     int m_nLive = 0;
+    WORD m_wLastCode = 0;
 };
 
 } // namespace pelmora::test
