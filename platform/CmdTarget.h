@@ -11,13 +11,20 @@ using AFX_PMSG = void (CCmdTarget::*)();
 // Handler signatures.
 enum AfxSig : UINT {
     AfxSig_end = 0,
-    AfxSig_vv, // void Handler()
+    AfxSig_vv,  // void Handler()
+    AfxSig_lwl, // LRESULT Handler(WPARAM, LPARAM)
 };
 
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT CN_COMMAND = 0;
+
+// Notification codes of WM_COMMAND, in the high word of wParam.
 inline constexpr UINT BN_CLICKED = 0;
+inline constexpr UINT LBN_SELCHANGE = 1;
+inline constexpr UINT LBN_DBLCLK = 2;
+inline constexpr UINT CBN_SELCHANGE = 1;
+inline constexpr UINT EN_CHANGE = 0x0300;
 
 struct AFX_MSGMAP_ENTRY {
     UINT nMessage;
@@ -64,6 +71,36 @@ protected:                                                                      
 
 #define ON_BN_CLICKED(id, memberFxn)                                                               \
     {WM_COMMAND, BN_CLICKED, UINT(id), UINT(id), AfxSig_vv, static_cast<AFX_PMSG>(&memberFxn)},
+
+#define ON_CONTROL(code, id, memberFxn)                                                            \
+    {WM_COMMAND, UINT(code), UINT(id), UINT(id), AfxSig_vv, static_cast<AFX_PMSG>(&memberFxn)},
+
+#define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(LBN_SELCHANGE, id, memberFxn)
+#define ON_LBN_DBLCLK(id, memberFxn) ON_CONTROL(LBN_DBLCLK, id, memberFxn)
+#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+
+using AFX_PMSG_LWL = LRESULT (CCmdTarget::*)(WPARAM, LPARAM);
+
+namespace pelmora {
+
+// A handler of another signature is stored as the map's one pointer type and converted back
+// to its own type (by its AfxSig) before it is called; the round trip keeps the pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+template <class T> AFX_PMSG AfxMsgHandler(LRESULT (T::*pfn)(WPARAM, LPARAM)) {
+    return reinterpret_cast<AFX_PMSG>(static_cast<AFX_PMSG_LWL>(pfn));
+}
+inline AFX_PMSG_LWL AfxLwlHandler(AFX_PMSG pfn) {
+    return reinterpret_cast<AFX_PMSG_LWL>(pfn);
+}
+#pragma GCC diagnostic pop
+
+} // namespace pelmora
+
+// Any message to LRESULT Handler(WPARAM, LPARAM), e.g. ON_MESSAGE(WM_USER + 5, CMyDlg::OnFive).
+#define ON_MESSAGE(message, memberFxn)                                                             \
+    {UINT(message), 0, 0, 0, AfxSig_lwl, pelmora::AfxMsgHandler(&memberFxn)},
 
 class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)

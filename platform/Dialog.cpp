@@ -1,8 +1,9 @@
 #include "platform/Dialog.h"
 
+#include "platform/Module.h"
 #include "platform/UiBackend.h"
+#include "platform/WndState.h"
 
-IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
@@ -17,6 +18,8 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate
 int CDialog::DoModal() {
     m_bEnded = FALSE;
     m_nModalResult = -1;
+    if (!pelmora::AfxFindDialogTemplate(m_nIDTemplate))
+        return -1;
     return pelmora::AfxGetUiBackend().RunModalDialog(*this);
 }
 
@@ -46,3 +49,82 @@ void CDialog::OnOK() {
 void CDialog::OnCancel() {
     EndDialog(IDCANCEL);
 }
+
+void CDialog::MapDialogRect(LPRECT lpRect) const {
+    pelmora::AfxMapDialogRect(*lpRect);
+}
+
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
+    if (rControl.m_hWnd || !pDX || !pDX->m_pDlgWnd)
+        return;
+    rControl.SubclassDlgItem(UINT(nIDC), pDX->m_pDlgWnd);
+}
+
+namespace pelmora {
+
+void AfxMapDialogRect(RECT& rc) {
+    rc.left = MulDiv(rc.left, kDialogBaseUnitX, 4);
+    rc.right = MulDiv(rc.right, kDialogBaseUnitX, 4);
+    rc.top = MulDiv(rc.top, kDialogBaseUnitY, 8);
+    rc.bottom = MulDiv(rc.bottom, kDialogBaseUnitY, 8);
+}
+
+BOOL AfxCreateDialog(CDialog& dlg) {
+    const DialogTemplate* pTemplate = AfxFindDialogTemplate(dlg.GetTemplateID());
+    if (!pTemplate)
+        return FALSE;
+    if (dlg.m_hWnd)
+        dlg.DestroyWindow();
+    HWND hFocusBefore = AfxGetFocusWindow();
+
+    // The client area has the template's size at a fixed place on the screen; the frame and
+    // the caption lie outside it.
+    RECT rcClient = {0, 0, pTemplate->cx, pTemplate->cy};
+    AfxMapDialogRect(rcClient);
+    HWND hDlg = AfxCreateWindow("#32770", pTemplate->strCaption, pTemplate->dwStyle,
+                                pTemplate->dwExStyle, rcClient, nullptr, 0);
+    WndState* st = AfxWndState(hDlg);
+    st->hFocusBefore = hFocusBefore;
+    CSize sz = AfxClientSize(*st);
+    int dx = int(rcClient.right) - sz.cx, dy = int(rcClient.bottom) - sz.cy;
+    CPoint org = AfxClientOrigin(*st);
+    int nLeft = kDialogClientLeft - (org.x - st->rcWindow.left);
+    int nTop = kDialogClientTop - (org.y - st->rcWindow.top);
+    st->rcWindow =
+        CRect(nLeft, nTop, nLeft + int(rcClient.right) + dx, nTop + int(rcClient.bottom) + dy);
+    dlg.Attach(hDlg);
+
+    for (const DialogItem& item : pTemplate->items) {
+        RECT rc = {item.x, item.y, item.x + item.cx, item.y + item.cy};
+        AfxMapDialogRect(rc);
+        AfxCreateWindow(item.strClass, item.strText, item.dwStyle, item.dwExStyle, rc, hDlg,
+                        item.nID);
+    }
+    for (const DialogInit& init : pTemplate->init)
+        AfxSendMessage(AfxFindChild(hDlg, init.nID), init.nMessage, 0,
+                       reinterpret_cast<LPARAM>(init.strText.GetString()));
+
+    if (dlg.OnInitDialog() && dlg.m_hWnd) {
+        for (HWND hChild : AfxChildWindows(dlg.m_hWnd)) {
+            const WndState& c = *AfxWndState(hChild);
+            if ((c.dwStyle & WS_TABSTOP) && (c.dwStyle & WS_VISIBLE) &&
+                !(c.dwStyle & WS_DISABLED)) {
+                AfxSetFocusWindow(hChild);
+                break;
+            }
+        }
+    }
+    return TRUE;
+}
+
+void AfxDestroyDialog(CDialog& dlg) {
+    if (!dlg.m_hWnd)
+        return;
+    HWND hFocusBefore = AfxWndState(dlg.m_hWnd)->hFocusBefore;
+    dlg.DestroyWindow();
+    // The focus goes back where it was before the dialog, if that window is still there.
+    if (AfxIsWindow(hFocusBefore))
+        AfxSetFocusWindow(hFocusBefore);
+}
+
+} // namespace pelmora

@@ -1,25 +1,11 @@
-// CWnd and CDialog: a dialog built from a template number and run modally by the UI backend.
+// CDialog: a dialog built from a template number and run modally by the UI backend.
 #pragma once
 
-#include "platform/CmdTarget.h"
-
-class CWnd;
+#include "platform/Wnd.h"
 
 struct CDataExchange {
     BOOL m_bSaveAndValidate; // TRUE: controls to members; FALSE: members to controls.
     CWnd* m_pDlgWnd;
-};
-
-class CWnd : public CCmdTarget {
-    DECLARE_DYNAMIC(CWnd)
-public:
-    CWnd() = default;
-    ~CWnd() override = default;
-
-    CWnd* GetParent() const { return m_pParentWnd; }
-
-protected:
-    CWnd* m_pParentWnd = nullptr;
 };
 
 class CDialog : public CWnd {
@@ -29,6 +15,7 @@ public:
     ~CDialog() override = default;
 
     // Runs the dialog through the UI backend; IDOK or IDCANCEL (or what EndDialog was given).
+    // -1 without running anything when no module has the template.
     virtual int DoModal();
     // Called by the backend once the controls exist; exchanges data into the controls.
     virtual BOOL OnInitDialog();
@@ -39,6 +26,9 @@ public:
     UINT GetTemplateID() const { return m_nIDTemplate; }
     BOOL IsEnded() const { return m_bEnded; }
     int GetModalResult() const { return m_nModalResult; }
+
+    // Dialog units to pixels, edge by edge, with the fixed base units of SysMetrics.h.
+    void MapDialogRect(LPRECT lpRect) const;
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
@@ -51,3 +41,24 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// Attaches the dialog's control nIDC to the object, so that the control's messages and
+// owner-draw requests reach the object's virtuals. Nothing happens when the object already
+// has a window or the dialog has no such control.
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+
+namespace pelmora {
+
+// Dialog units to pixels: x * 6 / 4 and y * 12 / 8, rounded as MulDiv rounds.
+void AfxMapDialogRect(RECT& rc);
+
+// What every backend does to start a dialog: builds its window from the template (caption,
+// client size, every control with its id, class, text, styles and rectangle in pixels),
+// applies the template's initialisation data, calls OnInitDialog and, when it returns TRUE,
+// gives the focus to the first visible, enabled tab stop. FALSE, with nothing built, when no
+// module has the template.
+BOOL AfxCreateDialog(CDialog& dlg);
+// Destroys the dialog's windows after its run; the objects stay readable.
+void AfxDestroyDialog(CDialog& dlg);
+
+} // namespace pelmora

@@ -83,6 +83,10 @@ struct AFX_DLGITEMTEMPLATE {
     short x, y, cx, cy;
 };
 
+// The messages of initialisation data.
+inline constexpr UINT CB_ADDSTRING = 0x0143;
+inline constexpr UINT LB_ADDSTRING = 0x0180;
+
 // One message of a template's initialisation data, sent to a control after it is created
 // (CB_ADDSTRING or LB_ADDSTRING with the text).
 struct AFX_DLGINITITEM {

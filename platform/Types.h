@@ -18,6 +18,18 @@ using LPTSTR = char*;
 using LPVOID = void*;
 using POSITION = struct __POSITION*;
 
+// Message parameters and pointer-sized values: wide enough for a pointer on the host, since
+// pointers travel in lParam and in item data.
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using DWORD_PTR = std::uintptr_t;
+using ULONG_PTR = std::uintptr_t;
+
+// A window: an opaque handle of one of the framework's window objects.
+struct HWND__;
+using HWND = HWND__*;
+
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
@@ -51,6 +63,23 @@ inline constexpr UINT MB_ICONMASK = 0x000000F0;
 // Prompt numbers of the framework's own reports.
 inline constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 0xF101;
 inline constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 0xF102;
+
+constexpr WORD LOWORD(DWORD_PTR l) {
+    return static_cast<WORD>(l & 0xFFFF);
+}
+constexpr WORD HIWORD(DWORD_PTR l) {
+    return static_cast<WORD>((l >> 16) & 0xFFFF);
+}
+constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
+    return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
+    return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+
+// nNumber * nNumerator / nDenominator in 64 bits, rounded half away from zero; -1 when the
+// denominator is 0 or the result does not fit in 32 bits.
+int MulDiv(int nNumber, int nNumerator, int nDenominator);
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |

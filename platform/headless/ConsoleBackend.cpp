@@ -16,8 +16,12 @@ int ConsoleBackend::MessageBox(const CString& text, UINT nType) {
 }
 
 int ConsoleBackend::RunModalDialog(CDialog& dlg) {
-    // Nobody can answer: the dialog ends as if cancelled, so its state agrees with the result.
+    // The dialog is built and initialised, so its initialisation runs headless too. Nobody
+    // can answer: it ends as if cancelled, so its state agrees with the result.
+    if (!AfxCreateDialog(dlg))
+        return -1;
     dlg.EndDialog(IDCANCEL);
+    AfxDestroyDialog(dlg);
     return IDCANCEL;
 }
 

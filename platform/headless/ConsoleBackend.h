@@ -9,7 +9,7 @@ class ConsoleBackend : public UiBackend {
 public:
     // Prints the text as UTF-8 and a newline to standard error and gives the safe answer.
     int MessageBox(const CString& text, UINT nType) override;
-    // Ends the dialog at once with IDCANCEL.
+    // Builds the dialog and runs its OnInitDialog, then ends it at once with IDCANCEL.
     int RunModalDialog(CDialog& dlg) override;
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}

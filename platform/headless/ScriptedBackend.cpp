@@ -1,6 +1,8 @@
 #include "platform/headless/ScriptedBackend.h"
 
+#include "platform/ColorPicker.h"
 #include "platform/Dialog.h"
+#include "platform/WndState.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,11 +72,24 @@ int ScriptedBackend::RunModalDialog(CDialog& dlg) {
     }
     Step step = std::move(m_steps.front());
     m_steps.pop_front();
-    dlg.OnInitDialog();
-    if (step.script)
+    if (!AfxCreateDialog(dlg)) {
+        Fail("dialog " + std::to_string(nID) + " has no template");
+        return -1;
+    }
+    // The windows go when the run ends, however the script leaves.
+    struct Windows {
+        CDialog& dlg;
+        ~Windows() { AfxDestroyDialog(dlg); }
+    } windows{dlg};
+    if (step.script && !dlg.IsEnded())
         step.script(dlg);
     if (!dlg.IsEnded())
-        dlg.OnCmdMsg(IDCANCEL, BN_CLICKED);
+        AfxSendMessage(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(AfxFindChild(dlg.m_hWnd, IDCANCEL)));
+    if (!dlg.IsEnded()) {
+        Fail("dialog " + std::to_string(nID) + " stayed open after Esc");
+        dlg.EndDialog(IDCANCEL);
+    }
     return dlg.GetModalResult();
 }
 
@@ -89,6 +104,286 @@ void ScriptedBackend::EndWaitCursor() {
         return;
     }
     --m_nWaitDepth;
+}
+
+// DialogDriver
+
+DialogDriver::DialogDriver(CDialog& dlg) : m_dlg(dlg) {}
+
+void DialogDriver::Fail(const std::string& what) const {
+    std::string s = "dialog " + std::to_string(m_dlg.GetTemplateID()) + ": " + what;
+    if (auto* p = dynamic_cast<ScriptedBackend*>(&AfxGetUiBackend())) {
+        p->Fail(s);
+        return;
+    }
+    std::fprintf(stderr, "dialog driver: %s\n", s.c_str());
+    std::abort();
+}
+
+HWND DialogDriver::Control(int nID) const {
+    if (!m_dlg.m_hWnd) {
+        Fail("the dialog has no window");
+        return nullptr;
+    }
+    HWND h = AfxFindChild(m_dlg.m_hWnd, nID);
+    if (!h)
+        Fail("no control " + std::to_string(nID));
+    return h;
+}
+
+HWND DialogDriver::Usable(int nID) const {
+    if (m_dlg.IsEnded()) {
+        Fail("control " + std::to_string(nID) + " used after the dialog ended");
+        return nullptr;
+    }
+    HWND h = Control(nID);
+    if (!h)
+        return nullptr;
+    CWnd* p = CWnd::FromHandle(h);
+    if (!p->IsWindowVisible()) {
+        Fail("control " + std::to_string(nID) + " is hidden");
+        return nullptr;
+    }
+    if (!p->IsWindowEnabled()) {
+        Fail("control " + std::to_string(nID) + " is disabled");
+        return nullptr;
+    }
+    return h;
+}
+
+void DialogDriver::Command(int nID, UINT nCode, HWND hCtl) {
+    AfxSendMessage(m_dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(WORD(nID), WORD(nCode)),
+                   reinterpret_cast<LPARAM>(hCtl));
+}
+
+void DialogDriver::Click(int nID) {
+    HWND h = Usable(nID);
+    if (!h)
+        return;
+    if (AfxWndState(h)->kind != WndKind::Button) {
+        Fail("control " + std::to_string(nID) + " is not a button");
+        return;
+    }
+    AfxSetFocusWindow(h);
+    AfxSendMessage(h, BM_CLICK);
+}
+
+void DialogDriver::Type(int nID, const std::string& text) {
+    HWND h = Usable(nID);
+    if (!h)
+        return;
+    if (AfxWndState(h)->kind != WndKind::Edit) {
+        Fail("control " + std::to_string(nID) + " is not an edit");
+        return;
+    }
+    AfxSetFocusWindow(h);
+    CWnd::FromHandle(h)->SetWindowText(AfxUtf8(text.c_str()));
+    Command(nID, EN_CHANGE, h);
+}
+
+void DialogDriver::PickComboItem(int nID, int nIndex) {
+    HWND h = Usable(nID);
+    if (!h)
+        return;
+    if (AfxWndState(h)->kind != WndKind::ComboBox) {
+        Fail("control " + std::to_string(nID) + " is not a combo box");
+        return;
+    }
+    if (nIndex < 0 || nIndex >= int(AfxWndState(h)->items.size())) {
+        Fail("combo box " + std::to_string(nID) + " has no item " + std::to_string(nIndex));
+        return;
+    }
+    AfxSetFocusWindow(h);
+    AfxSendMessage(h, CB_SETCURSEL, WPARAM(nIndex));
+    Command(nID, CBN_SELCHANGE, h);
+}
+
+void DialogDriver::PickComboItem(int nID, const std::string& text) {
+    std::vector<std::string> items = ComboItems(nID);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i] == text) {
+            PickComboItem(nID, int(i));
+            return;
+        }
+    }
+    if (Control(nID))
+        Fail("combo box " + std::to_string(nID) + " has no item \"" + text + "\"");
+}
+
+void DialogDriver::ChooseColor(int nID, COLORREF crColor) {
+    HWND h = Usable(nID);
+    if (!h)
+        return;
+    auto* pPicker = dynamic_cast<CCJColorPicker*>(CWnd::FromHandle(h));
+    if (!pPicker) {
+        Fail("control " + std::to_string(nID) + " is not a colour picker");
+        return;
+    }
+    pPicker->ApplyUserColor(crColor);
+}
+
+void DialogDriver::SelectRow(int nID, int nRow) {
+    HWND h = Usable(nID);
+    if (!h)
+        return;
+    const WndState& st = *AfxWndState(h);
+    if (st.kind != WndKind::ListBox) {
+        Fail("control " + std::to_string(nID) + " is not a list box");
+        return;
+    }
+    if (nRow < 0 || nRow >= int(st.items.size())) {
+        Fail("list " + std::to_string(nID) + " has no row " + std::to_string(nRow));
+        return;
+    }
+    AfxSetFocusWindow(h);
+    AfxSendMessage(h, LB_SETCURSEL, WPARAM(nRow));
+    if (st.dwStyle & LBS_NOTIFY)
+        Command(nID, LBN_SELCHANGE, h);
+}
+
+void DialogDriver::DoubleClickRow(int nID, int nRow) {
+    SelectRow(nID, nRow);
+    HWND h = Control(nID);
+    if (h && !m_dlg.IsEnded() && (AfxWndState(h)->dwStyle & LBS_NOTIFY))
+        Command(nID, LBN_DBLCLK, h);
+}
+
+void DialogDriver::PressEnter() {
+    if (m_dlg.IsEnded()) {
+        Fail("Enter pressed after the dialog ended");
+        return;
+    }
+    // The default push button answers Enter; without one the dialog gets IDOK.
+    int nID = IDOK;
+    for (HWND h : AfxChildWindows(m_dlg.m_hWnd)) {
+        const WndState& c = *AfxWndState(h);
+        if (c.kind == WndKind::Button && (c.dwStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+            nID = c.nID;
+            break;
+        }
+    }
+    HWND hButton = AfxFindChild(m_dlg.m_hWnd, nID);
+    if (hButton && !CWnd::FromHandle(hButton)->IsWindowEnabled())
+        return; // a disabled default button does nothing
+    Command(nID, BN_CLICKED, hButton);
+}
+
+void DialogDriver::PressEscape() {
+    if (m_dlg.IsEnded()) {
+        Fail("Esc pressed after the dialog ended");
+        return;
+    }
+    Command(IDCANCEL, BN_CLICKED, AfxFindChild(m_dlg.m_hWnd, IDCANCEL));
+}
+
+void DialogDriver::Close() {
+    if (m_dlg.IsEnded()) {
+        Fail("closed after the dialog ended");
+        return;
+    }
+    AfxSendMessage(m_dlg.m_hWnd, WM_CLOSE);
+}
+
+std::string DialogDriver::Text(int nID) const {
+    HWND h = Control(nID);
+    if (!h)
+        return {};
+    CString s;
+    CWnd::FromHandle(h)->GetWindowText(s);
+    return AfxToUtf8(s);
+}
+
+bool DialogDriver::IsEnabled(int nID) const {
+    HWND h = Control(nID);
+    return h && CWnd::FromHandle(h)->IsWindowEnabled();
+}
+
+bool DialogDriver::IsChecked(int nID) const {
+    HWND h = Control(nID);
+    return h && AfxSendMessage(h, BM_GETCHECK) == BST_CHECKED;
+}
+
+bool DialogDriver::IsVisible(int nID) const {
+    HWND h = Control(nID);
+    return h && CWnd::FromHandle(h)->IsWindowVisible();
+}
+
+std::vector<std::string> DialogDriver::ComboItems(int nID) const {
+    std::vector<std::string> v;
+    HWND h = Control(nID);
+    if (!h)
+        return v;
+    for (const ListItem& item : AfxWndState(h)->items)
+        v.push_back(AfxToUtf8(item.strText));
+    return v;
+}
+
+int DialogDriver::ComboSelection(int nID) const {
+    HWND h = Control(nID);
+    return h ? int(AfxSendMessage(h, CB_GETCURSEL)) : CB_ERR;
+}
+
+int DialogDriver::ListCount(int nID) const {
+    HWND h = Control(nID);
+    return h ? int(AfxSendMessage(h, LB_GETCOUNT)) : 0;
+}
+
+int DialogDriver::ListSelection(int nID) const {
+    HWND h = Control(nID);
+    return h ? int(AfxSendMessage(h, LB_GETCURSEL)) : LB_ERR;
+}
+
+ULONG_PTR DialogDriver::ListItemData(int nID, int nRow) const {
+    HWND h = Control(nID);
+    return h ? ULONG_PTR(AfxSendMessage(h, LB_GETITEMDATA, WPARAM(nRow))) : 0;
+}
+
+std::vector<DrawCall> DialogDriver::PaintRow(int nID, int nRow) const {
+    HWND h = Control(nID);
+    if (!h)
+        return {};
+    if (nRow < -1 || nRow >= int(AfxWndState(h)->items.size())) {
+        Fail("list " + std::to_string(nID) + " has no row " + std::to_string(nRow));
+        return {};
+    }
+    RecordingTarget target;
+    {
+        CDC dc(&target);
+        AfxDrawListItem(h, dc, nRow);
+    }
+    return target.Calls();
+}
+
+std::vector<DrawCall> DialogDriver::PaintButton(int nID) const {
+    HWND h = Control(nID);
+    if (!h)
+        return {};
+    RecordingTarget target;
+    {
+        CDC dc(&target);
+        AfxPaintButton(h, dc);
+    }
+    return target.Calls();
+}
+
+CRect DialogDriver::WindowRect(int nID) const {
+    CRect rc;
+    if (HWND h = Control(nID))
+        CWnd::FromHandle(h)->GetWindowRect(&rc);
+    return rc;
+}
+
+CRect DialogDriver::ClientRect(int nID) const {
+    CRect rc;
+    if (HWND h = Control(nID))
+        CWnd::FromHandle(h)->GetClientRect(&rc);
+    return rc;
+}
+
+std::string DialogDriver::Caption() const {
+    CString s;
+    m_dlg.GetWindowText(s);
+    return AfxToUtf8(s);
 }
 
 } // namespace pelmora

@@ -5,6 +5,7 @@
 #include "platform/headless/ScriptedBackend.h"
 
 #include "Support.h"
+#include "TestDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace {
 using pelmora::ConsoleBackend;
 using pelmora::ScriptedBackend;
 using pelmora::test::TestBackend;
+using pelmora::test::TestDialogModule;
 
 // A dialog that records what happened to it.
 class CLogDialog : public CDialog {
@@ -92,6 +94,7 @@ TEST(ConsoleBackendTest, IsInForceUntilAnotherIsInstalled) {
 }
 
 TEST(ConsoleBackendTest, DialogsEndAtOnceWithCancel) {
+    TestDialogModule dialogs;
     CLogDialog dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(dlg.IsEnded());
@@ -126,6 +129,7 @@ TEST(ScriptedBackendTest, ABoxFromTheStringTableShowsItsText) {
 }
 
 TEST(ScriptedBackendTest, MismatchesAndSurprisesGoToTheFailureHandler) {
+    TestDialogModule dialogs;
     struct Case {
         const char* name;
         void (*script)(ScriptedBackend&);
@@ -206,6 +210,7 @@ TEST(ScriptedBackendDeathTest, WithoutAHandlerAFailureAborts) {
 }
 
 TEST(ScriptedBackendTest, DialogScriptsRunAfterInitAndTakeNestedSteps) {
+    TestDialogModule dialogs;
     TestBackend ui;
     int nAnswerInside = 0;
     ui.AnswerMessageBox(IDOK, "before")
@@ -229,6 +234,7 @@ TEST(ScriptedBackendTest, DialogScriptsRunAfterInitAndTakeNestedSteps) {
 }
 
 TEST(ScriptedBackendTest, ADialogLeftOpenIsCancelled) {
+    TestDialogModule dialogs;
     TestBackend ui;
     ui.RunDialog(300, [](CDialog&) {}).RunDialog(301, nullptr).RunDialog(302, [](CDialog& dlg) {
         dlg.EndDialog(7);

@@ -1,0 +1,247 @@
+#include "platform/Controls.h"
+
+#include "platform/ColorPicker.h"
+#include "platform/WndState.h"
+
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+
+namespace pelmora {
+
+std::unique_ptr<CWnd> AfxNewWrapper(WndKind kind) {
+    switch (kind) {
+    case WndKind::Button:
+        return std::make_unique<CButton>();
+    case WndKind::Edit:
+        return std::make_unique<CEdit>();
+    case WndKind::Static:
+        return std::make_unique<CStatic>();
+    case WndKind::ListBox:
+        return std::make_unique<CListBox>();
+    case WndKind::ComboBox:
+        return std::make_unique<CComboBox>();
+    default:
+        return std::make_unique<CWnd>();
+    }
+}
+
+} // namespace pelmora
+
+namespace {
+
+LRESULT Send(const CWnd* p, UINT nMsg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return const_cast<CWnd*>(p)->SendMessage(nMsg, wParam, lParam);
+}
+
+LPARAM Text(LPCTSTR psz) {
+    return reinterpret_cast<LPARAM>(psz);
+}
+
+} // namespace
+
+// CButton
+
+int CButton::GetCheck() const {
+    return int(Send(this, BM_GETCHECK));
+}
+
+void CButton::SetCheck(int nCheck) {
+    Send(this, BM_SETCHECK, WPARAM(nCheck));
+}
+
+UINT CButton::GetButtonStyle() const {
+    return GetStyle() & BS_TYPEMASK;
+}
+
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult) {
+    if (message != WM_DRAWITEM || !lParam)
+        return FALSE;
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    *pResult = TRUE;
+    return TRUE;
+}
+
+// CListBox
+
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+    lpMeasureItemStruct->itemHeight = pelmora::kListItemHeight;
+}
+
+int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) {
+    return 0;
+}
+
+void CListBox::DeleteItem(LPDELETEITEMSTRUCT) {}
+
+int CListBox::VKeyToItem(UINT, UINT) {
+    return -1;
+}
+
+int CListBox::CharToItem(UINT, UINT) {
+    return -1;
+}
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult) {
+    if (!lParam)
+        return FALSE;
+    switch (message) {
+    case WM_DRAWITEM:
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        *pResult = TRUE;
+        return TRUE;
+    case WM_MEASUREITEM:
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        *pResult = TRUE;
+        return TRUE;
+    case WM_COMPAREITEM:
+        *pResult = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        return TRUE;
+    case WM_DELETEITEM:
+        DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+        *pResult = TRUE;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+int CListBox::AddString(LPCTSTR lpszItem) {
+    return int(Send(this, LB_ADDSTRING, 0, Text(lpszItem)));
+}
+
+int CListBox::InsertString(int nIndex, LPCTSTR lpszItem) {
+    return int(Send(this, LB_INSERTSTRING, WPARAM(nIndex), Text(lpszItem)));
+}
+
+int CListBox::DeleteString(UINT nIndex) {
+    return int(Send(this, LB_DELETESTRING, nIndex));
+}
+
+void CListBox::ResetContent() {
+    Send(this, LB_RESETCONTENT);
+}
+
+int CListBox::GetCount() const {
+    return int(Send(this, LB_GETCOUNT));
+}
+
+int CListBox::GetCurSel() const {
+    return m_hWnd ? int(Send(this, LB_GETCURSEL)) : LB_ERR;
+}
+
+int CListBox::SetCurSel(int nSelect) {
+    return m_hWnd ? int(Send(this, LB_SETCURSEL, WPARAM(nSelect))) : LB_ERR;
+}
+
+DWORD_PTR CListBox::GetItemData(int nIndex) const {
+    return m_hWnd ? DWORD_PTR(Send(this, LB_GETITEMDATA, WPARAM(nIndex))) : DWORD_PTR(LB_ERR);
+}
+
+void* CListBox::GetItemDataPtr(int nIndex) const {
+    return reinterpret_cast<void*>(GetItemData(nIndex));
+}
+
+int CListBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
+    return m_hWnd ? int(Send(this, LB_SETITEMDATA, WPARAM(nIndex), LPARAM(dwItemData))) : LB_ERR;
+}
+
+int CListBox::SetItemDataPtr(int nIndex, void* pData) {
+    return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData));
+}
+
+int CListBox::GetItemRect(int nIndex, LPRECT lpRect) const {
+    return m_hWnd
+               ? int(Send(this, LB_GETITEMRECT, WPARAM(nIndex), reinterpret_cast<LPARAM>(lpRect)))
+               : LB_ERR;
+}
+
+int CListBox::GetItemHeight(int) const {
+    return int(Send(this, LB_GETITEMHEIGHT));
+}
+
+int CListBox::GetTopIndex() const {
+    return int(Send(this, LB_GETTOPINDEX));
+}
+
+int CListBox::SetTopIndex(int nIndex) {
+    return m_hWnd ? int(Send(this, LB_SETTOPINDEX, WPARAM(nIndex))) : LB_ERR;
+}
+
+int CListBox::GetTextLen(int nIndex) const {
+    return m_hWnd ? int(Send(this, LB_GETTEXTLEN, WPARAM(nIndex))) : LB_ERR;
+}
+
+int CListBox::GetText(int nIndex, CString& rString) const {
+    rString.Empty();
+    int n = GetTextLen(nIndex);
+    if (n < 0)
+        return n;
+    std::vector<char> buf(size_t(n) + sizeof(ULONG_PTR) + 1, '\0');
+    n = int(Send(this, LB_GETTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(buf.data())));
+    if (n >= 0)
+        rString = CString(buf.data(), n);
+    return n;
+}
+
+// CComboBox
+
+int CComboBox::AddString(LPCTSTR lpszString) {
+    return m_hWnd ? int(Send(this, CB_ADDSTRING, 0, Text(lpszString))) : CB_ERR;
+}
+
+int CComboBox::InsertString(int nIndex, LPCTSTR lpszString) {
+    return m_hWnd ? int(Send(this, CB_INSERTSTRING, WPARAM(nIndex), Text(lpszString))) : CB_ERR;
+}
+
+int CComboBox::DeleteString(UINT nIndex) {
+    return m_hWnd ? int(Send(this, CB_DELETESTRING, nIndex)) : CB_ERR;
+}
+
+void CComboBox::ResetContent() {
+    Send(this, CB_RESETCONTENT);
+}
+
+int CComboBox::GetCount() const {
+    return int(Send(this, CB_GETCOUNT));
+}
+
+int CComboBox::GetCurSel() const {
+    return m_hWnd ? int(Send(this, CB_GETCURSEL)) : CB_ERR;
+}
+
+int CComboBox::SetCurSel(int nSelect) {
+    return m_hWnd ? int(Send(this, CB_SETCURSEL, WPARAM(nSelect))) : CB_ERR;
+}
+
+DWORD_PTR CComboBox::GetItemData(int nIndex) const {
+    return m_hWnd ? DWORD_PTR(Send(this, CB_GETITEMDATA, WPARAM(nIndex))) : DWORD_PTR(CB_ERR);
+}
+
+int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
+    return m_hWnd ? int(Send(this, CB_SETITEMDATA, WPARAM(nIndex), LPARAM(dwItemData))) : CB_ERR;
+}
+
+int CComboBox::GetLBTextLen(int nIndex) const {
+    return m_hWnd ? int(Send(this, CB_GETLBTEXTLEN, WPARAM(nIndex))) : CB_ERR;
+}
+
+int CComboBox::GetLBText(int nIndex, CString& rString) const {
+    rString.Empty();
+    int n = GetLBTextLen(nIndex);
+    if (n < 0)
+        return n;
+    std::vector<char> buf(size_t(n) + 1, '\0');
+    n = int(Send(this, CB_GETLBTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(buf.data())));
+    if (n >= 0)
+        rString = CString(buf.data(), n);
+    return n;
+}

@@ -1,0 +1,675 @@
+#include "platform/WndState.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <set>
+
+namespace pelmora {
+namespace {
+
+HWND g_hFocus = nullptr;
+
+// Every window that exists, so that a stale handle can be recognised.
+std::set<const WndState*>& Live() {
+    static auto* p = new std::set<const WndState*>;
+    return *p;
+}
+
+constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x20;
+constexpr DWORD CBS_OWNERDRAWFIXED = 0x10;
+constexpr DWORD CBS_OWNERDRAWVARIABLE = 0x20;
+constexpr DWORD CBS_HASSTRINGS = 0x200;
+
+bool IsDescendant(WndState* p, WndState* ancestor) {
+    for (; p; p = p->pParent)
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+// Left, top, right and bottom widths between the window's outer edge and its client area.
+CRect Insets(const WndState& st) {
+    if (st.kind == WndKind::Dialog) {
+        int f = (st.dwStyle & DS_MODALFRAME) ? kDialogFrame : (st.dwStyle & WS_BORDER) ? 1 : 0;
+        int cap = ((st.dwStyle & WS_CAPTION) == WS_CAPTION) ? kCaptionHeight : 0;
+        return CRect(f, f + cap, f, f);
+    }
+    int b = AfxBorderWidth(st);
+    CRect rc(b, b, b, b);
+    if (AfxHasVScroll(st))
+        rc.right += GetSystemMetrics(SM_CXVSCROLL);
+    return rc;
+}
+
+int ClientHeight(const WndState& st) {
+    int b = AfxBorderWidth(st);
+    return std::max(0, int(st.rcWindow.Height()) - 2 * b);
+}
+
+// Copies the text into a caller's buffer of nMax bytes with its NUL; the bytes copied.
+LRESULT CopyText(const CString& s, WPARAM nMax, LPARAM lParam) {
+    char* p = reinterpret_cast<char*>(lParam);
+    if (!p || nMax == 0)
+        return 0;
+    size_t n = std::min(size_t(s.GetLength()), size_t(nMax) - 1);
+    std::memcpy(p, s.GetString(), n);
+    p[n] = '\0';
+    return LRESULT(n);
+}
+
+bool ListHasStrings(const WndState& st) {
+    if (st.kind == WndKind::ComboBox)
+        return !(st.dwStyle & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) ||
+               (st.dwStyle & CBS_HASSTRINGS);
+    return !(st.dwStyle & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) ||
+           (st.dwStyle & LBS_HASSTRINGS);
+}
+
+bool ListSorted(const WndState& st) {
+    return st.kind == WndKind::ComboBox ? (st.dwStyle & CBS_SORT) != 0
+                                        : (st.dwStyle & LBS_SORT) != 0;
+}
+
+void Changed(WndState& st) {
+    AfxNotifyChanged(st);
+    if (CWnd* p = CWnd::FromHandle(AfxHandle(&st)))
+        p->Invalidate();
+}
+
+// Negative when the new item sorts before the existing item nIndex.
+int CompareNew(WndState& st, const ListItem& item, int nIndex) {
+    if (ListHasStrings(st))
+        return item.strText.CompareNoCase(st.items[size_t(nIndex)].strText);
+    if (!st.pParent)
+        return 0;
+    COMPAREITEMSTRUCT cis{};
+    cis.CtlType = st.kind == WndKind::ComboBox ? ODT_COMBOBOX : ODT_LISTBOX;
+    cis.CtlID = UINT(st.nID);
+    cis.hwndItem = AfxHandle(&st);
+    cis.itemID1 = UINT(-1);
+    cis.itemData1 = item.data;
+    cis.itemID2 = UINT(nIndex);
+    cis.itemData2 = st.items[size_t(nIndex)].data;
+    return int(AfxSendMessage(AfxHandle(st.pParent), WM_COMPAREITEM, WPARAM(st.nID),
+                              reinterpret_cast<LPARAM>(&cis)));
+}
+
+ListItem NewItem(const WndState& st, LPARAM lParam) {
+    ListItem item;
+    if (ListHasStrings(st))
+        item.strText = reinterpret_cast<const char*>(lParam);
+    else
+        item.data = ULONG_PTR(lParam);
+    return item;
+}
+
+void ClampTop(WndState& st) {
+    int nMax = std::max(0, int(st.items.size()) - AfxVisibleRows(st));
+    st.nTopIndex = std::clamp(st.nTopIndex, 0, nMax);
+}
+
+LRESULT InsertItem(WndState& st, int nIndex, LPARAM lParam, LRESULT nErr, LRESULT nErrSpace) {
+    try {
+        ListItem item = NewItem(st, lParam);
+        int n = int(st.items.size());
+        if (nIndex < 0) {
+            // Sorted: the first row that the new item sorts before, so equal items go after
+            // the rows already there.
+            if (ListSorted(st)) {
+                int lo = 0, hi = n;
+                while (lo < hi) {
+                    int mid = lo + (hi - lo) / 2;
+                    if (CompareNew(st, item, mid) < 0)
+                        hi = mid;
+                    else
+                        lo = mid + 1;
+                }
+                nIndex = lo;
+            } else {
+                nIndex = n;
+            }
+        } else if (nIndex > n) {
+            return nErr;
+        }
+        st.items.insert(st.items.begin() + nIndex, std::move(item));
+        if (st.nCurSel >= nIndex)
+            ++st.nCurSel;
+        Changed(st);
+        return nIndex;
+    } catch (const std::bad_alloc&) {
+        return nErrSpace;
+    }
+}
+
+LRESULT DeleteItem(WndState& st, WPARAM wIndex, LRESULT nErr) {
+    if (wIndex >= st.items.size())
+        return nErr;
+    int nIndex = int(wIndex);
+    ListItem item = st.items[wIndex];
+    st.items.erase(st.items.begin() + nIndex);
+    if (st.nCurSel == nIndex)
+        st.nCurSel = -1;
+    else if (st.nCurSel > nIndex)
+        --st.nCurSel;
+    if (!ListHasStrings(st) && st.pParent) {
+        DELETEITEMSTRUCT dis{};
+        dis.CtlType = st.kind == WndKind::ComboBox ? ODT_COMBOBOX : ODT_LISTBOX;
+        dis.CtlID = UINT(st.nID);
+        dis.itemID = UINT(nIndex);
+        dis.hwndItem = AfxHandle(&st);
+        dis.itemData = item.data;
+        AfxSendMessage(AfxHandle(st.pParent), WM_DELETEITEM, WPARAM(st.nID),
+                       reinterpret_cast<LPARAM>(&dis));
+    }
+    ClampTop(st);
+    Changed(st);
+    return LRESULT(st.items.size());
+}
+
+void ResetItems(WndState& st) {
+    while (!st.items.empty())
+        DeleteItem(st, st.items.size() - 1, 0);
+    st.nCurSel = -1;
+    st.nTopIndex = 0;
+    Changed(st);
+}
+
+LRESULT ListBoxProc(WndState& st, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    const int n = int(st.items.size());
+    switch (nMsg) {
+    case LB_ADDSTRING:
+        return InsertItem(st, -1, lParam, LB_ERR, LB_ERRSPACE);
+    case LB_INSERTSTRING: {
+        int nIndex = int(wParam);
+        return InsertItem(st, nIndex < 0 ? n : nIndex, lParam, LB_ERR, LB_ERRSPACE);
+    }
+    case LB_DELETESTRING:
+        return DeleteItem(st, wParam, LB_ERR);
+    case LB_RESETCONTENT:
+        ResetItems(st);
+        return 0;
+    case LB_SETCURSEL: {
+        int nIndex = int(wParam);
+        if (nIndex == -1) {
+            st.nCurSel = -1;
+            Changed(st);
+            return LB_ERR;
+        }
+        if (nIndex < 0 || nIndex >= n)
+            return LB_ERR;
+        st.nCurSel = nIndex;
+        // Into view: up to the top, or down to the last full row.
+        int nRows = AfxVisibleRows(st);
+        if (nIndex < st.nTopIndex)
+            st.nTopIndex = nIndex;
+        else if (nIndex >= st.nTopIndex + nRows)
+            st.nTopIndex = nIndex - nRows + 1;
+        ClampTop(st);
+        Changed(st);
+        return nIndex;
+    }
+    case LB_GETCURSEL:
+        return st.nCurSel;
+    case LB_GETCOUNT:
+        return n;
+    case LB_GETTOPINDEX:
+        return st.nTopIndex;
+    case LB_SETTOPINDEX: {
+        int nIndex = int(wParam);
+        if (nIndex < 0 || (nIndex >= n && n > 0))
+            return LB_ERR;
+        st.nTopIndex = nIndex;
+        ClampTop(st);
+        Changed(st);
+        return 0;
+    }
+    case LB_GETITEMRECT: {
+        int nIndex = int(wParam);
+        RECT* prc = reinterpret_cast<RECT*>(lParam);
+        if (!prc || nIndex < 0 || (nIndex >= n && !(n == 0 && nIndex == 0)))
+            return LB_ERR;
+        CSize sz = AfxClientSize(st);
+        int y = (nIndex - st.nTopIndex) * kListItemHeight;
+        *prc = CRect(0, y, sz.cx, y + kListItemHeight);
+        return 1;
+    }
+    case LB_GETITEMDATA:
+        return wParam < st.items.size() ? LRESULT(st.items[wParam].data) : LB_ERR;
+    case LB_SETITEMDATA:
+        if (wParam >= st.items.size())
+            return LB_ERR;
+        st.items[wParam].data = ULONG_PTR(lParam);
+        return 0;
+    case LB_GETITEMHEIGHT:
+        return kListItemHeight;
+    case LB_GETTEXTLEN:
+        if (wParam >= st.items.size())
+            return LB_ERR;
+        return ListHasStrings(st) ? st.items[wParam].strText.GetLength()
+                                  : LRESULT(sizeof(ULONG_PTR));
+    case LB_GETTEXT: {
+        if (wParam >= st.items.size() || !lParam)
+            return LB_ERR;
+        const ListItem& item = st.items[wParam];
+        if (!ListHasStrings(st)) {
+            // A list without texts gives the item data.
+            std::memcpy(reinterpret_cast<void*>(lParam), &item.data, sizeof item.data);
+            return LRESULT(sizeof item.data);
+        }
+        std::memcpy(reinterpret_cast<char*>(lParam), item.strText.GetString(),
+                    size_t(item.strText.GetLength()) + 1);
+        return item.strText.GetLength();
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT ComboBoxProc(WndState& st, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    const int n = int(st.items.size());
+    switch (nMsg) {
+    case CB_ADDSTRING:
+        return InsertItem(st, -1, lParam, CB_ERR, CB_ERRSPACE);
+    case CB_INSERTSTRING: {
+        int nIndex = int(wParam);
+        return InsertItem(st, nIndex < 0 ? n : nIndex, lParam, CB_ERR, CB_ERRSPACE);
+    }
+    case CB_DELETESTRING:
+        return DeleteItem(st, wParam, CB_ERR);
+    case CB_RESETCONTENT:
+        ResetItems(st);
+        return CB_OKAY;
+    case CB_GETCOUNT:
+        return n;
+    case CB_GETCURSEL:
+        return st.nCurSel;
+    case CB_SETCURSEL: {
+        int nIndex = int(wParam);
+        // -1 or an index past the end clears the selection.
+        st.nCurSel = (nIndex >= 0 && nIndex < n) ? nIndex : -1;
+        Changed(st);
+        return st.nCurSel >= 0 ? st.nCurSel : CB_ERR;
+    }
+    case CB_GETITEMDATA:
+        return wParam < st.items.size() ? LRESULT(st.items[wParam].data) : CB_ERR;
+    case CB_SETITEMDATA:
+        if (wParam >= st.items.size())
+            return CB_ERR;
+        st.items[wParam].data = ULONG_PTR(lParam);
+        return CB_OKAY;
+    case CB_GETLBTEXTLEN:
+        return wParam < st.items.size() ? st.items[wParam].strText.GetLength() : CB_ERR;
+    case CB_GETLBTEXT: {
+        if (wParam >= st.items.size() || !lParam)
+            return CB_ERR;
+        const CString& s = st.items[wParam].strText;
+        std::memcpy(reinterpret_cast<char*>(lParam), s.GetString(), size_t(s.GetLength()) + 1);
+        return s.GetLength();
+    }
+    default:
+        return 0;
+    }
+}
+
+bool IsCheckable(DWORD dwStyle) {
+    switch (dwStyle & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_AUTORADIOBUTTON:
+        return true;
+    default:
+        return false;
+    }
+}
+
+LRESULT ButtonProc(WndState& st, UINT nMsg, WPARAM wParam, LPARAM) {
+    switch (nMsg) {
+    case BM_GETCHECK:
+        return IsCheckable(st.dwStyle) ? st.nCheck : BST_UNCHECKED;
+    case BM_SETCHECK:
+        if (IsCheckable(st.dwStyle) && st.nCheck != UINT(wParam)) {
+            st.nCheck = UINT(wParam);
+            Changed(st);
+        }
+        return 0;
+    case BM_CLICK: {
+        if (st.dwStyle & WS_DISABLED)
+            return 0;
+        switch (st.dwStyle & BS_TYPEMASK) {
+        case BS_AUTOCHECKBOX:
+            ButtonProc(st, BM_SETCHECK, st.nCheck == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+            break;
+        case BS_AUTO3STATE:
+            ButtonProc(st, BM_SETCHECK, (st.nCheck + 1) % 3, 0);
+            break;
+        case BS_AUTORADIOBUTTON:
+            ButtonProc(st, BM_SETCHECK, BST_CHECKED, 0);
+            break;
+        default:
+            break;
+        }
+        if (st.pParent)
+            AfxSendMessage(AfxHandle(st.pParent), WM_COMMAND,
+                           MAKEWPARAM(WORD(st.nID), WORD(BN_CLICKED)),
+                           reinterpret_cast<LPARAM>(AfxHandle(&st)));
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+WndState::WndState() {
+    Live().insert(this);
+}
+
+bool AfxIsWindow(HWND hWnd) {
+    return hWnd && Live().count(AfxWndState(hWnd)) != 0;
+}
+
+WndState::~WndState() {
+    Live().erase(this);
+    if (g_hFocus == AfxHandle(this))
+        g_hFocus = nullptr;
+    children.clear();
+    if (pObject)
+        pObject->m_hWnd = nullptr;
+    if (pWrapper) {
+        pWrapper->m_hWnd = nullptr;
+        pWrapper.reset();
+    }
+}
+
+WndKind AfxWindowKind(const CString& strClass) {
+    struct Name {
+        const char* psz;
+        WndKind kind;
+    };
+    static const Name names[] = {
+        {"#32770", WndKind::Dialog},      {WC_BUTTON, WndKind::Button},
+        {WC_EDIT, WndKind::Edit},         {WC_STATIC, WndKind::Static},
+        {WC_LISTBOX, WndKind::ListBox},   {WC_COMBOBOX, WndKind::ComboBox},
+        {WC_LISTVIEW, WndKind::ListView},
+    };
+    for (const Name& name : names)
+        if (strClass.CompareNoCase(name.psz) == 0)
+            return name.kind;
+    return WndKind::Other;
+}
+
+HWND AfxCreateWindow(const CString& strClass, const CString& strText, DWORD dwStyle,
+                     DWORD dwExStyle, const RECT& rc, HWND hParent, int nID) {
+    auto st = std::make_unique<WndState>();
+    st->kind = AfxWindowKind(strClass);
+    st->strClass = strClass;
+    st->strText = strText;
+    st->dwStyle = dwStyle;
+    st->dwExStyle = dwExStyle;
+    st->rcWindow = rc;
+    st->nID = nID;
+    if (st->kind == WndKind::ComboBox) {
+        // A drop-down's window is its closed field; the template's height is its list's.
+        st->nDropHeight = st->rcWindow.Height();
+        st->rcWindow.bottom = st->rcWindow.top + kComboHeight;
+    }
+    WndState* p = st.get();
+    if (hParent) {
+        WndState* parent = AfxWndState(hParent);
+        p->pParent = parent;
+        parent->children.push_back(std::move(st));
+    } else {
+        st.release();
+    }
+    return AfxHandle(p);
+}
+
+void AfxDestroyWindow(HWND hWnd) {
+    if (!hWnd)
+        return;
+    WndState* st = AfxWndState(hWnd);
+    if (HWND hTop = AfxTopLevel(hWnd); AfxWndState(hTop)->pObserver)
+        AfxWndState(hTop)->pObserver->WindowDestroyed(hWnd);
+    if (g_hFocus && IsDescendant(AfxWndState(g_hFocus), st))
+        g_hFocus = nullptr;
+    AfxSendMessage(hWnd, WM_DESTROY);
+    if (WndState* parent = st->pParent) {
+        auto& v = parent->children;
+        auto it = std::find_if(v.begin(), v.end(), [st](const auto& c) { return c.get() == st; });
+        if (it != v.end()) {
+            std::unique_ptr<WndState> gone = std::move(*it);
+            v.erase(it);
+        }
+    } else {
+        delete st;
+    }
+}
+
+HWND AfxFindChild(HWND hParent, int nID) {
+    if (!hParent)
+        return nullptr;
+    for (const auto& c : AfxWndState(hParent)->children)
+        if (c->nID == nID)
+            return AfxHandle(c.get());
+    return nullptr;
+}
+
+std::vector<HWND> AfxChildWindows(HWND hParent) {
+    std::vector<HWND> v;
+    if (hParent)
+        for (const auto& c : AfxWndState(hParent)->children)
+            v.push_back(AfxHandle(c.get()));
+    return v;
+}
+
+HWND AfxTopLevel(HWND hWnd) {
+    WndState* st = AfxWndState(hWnd);
+    while (st && st->pParent)
+        st = st->pParent;
+    return AfxHandle(st);
+}
+
+int AfxBorderWidth(const WndState& st) {
+    int b = 0;
+    if (st.dwStyle & WS_BORDER)
+        b += GetSystemMetrics(SM_CXBORDER);
+    if (st.dwExStyle & WS_EX_CLIENTEDGE)
+        b += GetSystemMetrics(SM_CXEDGE);
+    if (st.dwExStyle & WS_EX_STATICEDGE)
+        b += GetSystemMetrics(SM_CXBORDER);
+    else if (st.kind == WndKind::Static && (st.dwStyle & SS_SUNKEN))
+        b += GetSystemMetrics(SM_CXBORDER);
+    return b;
+}
+
+bool AfxHasVScroll(const WndState& st) {
+    if (!(st.dwStyle & WS_VSCROLL))
+        return false;
+    switch (st.kind) {
+    case WndKind::ComboBox: // the scroll bar of its dropped list
+    case WndKind::Dialog:
+        return false;
+    case WndKind::ListBox:
+        if (st.dwStyle & LBS_DISABLENOSCROLL)
+            return true;
+        return std::int64_t(st.items.size()) * kListItemHeight > ClientHeight(st);
+    default:
+        return true;
+    }
+}
+
+CSize AfxClientSize(const WndState& st) {
+    CRect in = Insets(st);
+    return CSize(std::max(0, int(st.rcWindow.Width() - in.left - in.right)),
+                 std::max(0, int(st.rcWindow.Height() - in.top - in.bottom)));
+}
+
+CPoint AfxClientOrigin(const WndState& st) {
+    CRect in = Insets(st);
+    CPoint org(st.rcWindow.left + in.left, st.rcWindow.top + in.top);
+    if (st.pParent)
+        org = org + AfxClientOrigin(*st.pParent);
+    return org;
+}
+
+int AfxVisibleRows(const WndState& st) {
+    return std::max(1, ClientHeight(st) / kListItemHeight);
+}
+
+WndObserver* AfxSetWndObserver(HWND hTopLevel, WndObserver* pObserver) {
+    if (!hTopLevel)
+        return nullptr;
+    WndState* st = AfxWndState(hTopLevel);
+    WndObserver* pOld = st->pObserver;
+    st->pObserver = pObserver;
+    return pOld;
+}
+
+void AfxNotifyChanged(WndState& st) {
+    WndState* top = AfxWndState(AfxTopLevel(AfxHandle(&st)));
+    if (top->pObserver)
+        top->pObserver->WindowChanged(AfxHandle(&st));
+}
+
+HWND AfxGetFocusWindow() {
+    return g_hFocus;
+}
+
+void AfxSetFocusWindow(HWND hWnd) {
+    if (hWnd == g_hFocus)
+        return;
+    HWND hOld = g_hFocus;
+    g_hFocus = hWnd;
+    if (hOld) {
+        AfxSendMessage(hOld, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd));
+        CWnd::FromHandle(hOld)->Invalidate();
+    }
+    if (hWnd && g_hFocus == hWnd) {
+        AfxSendMessage(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(hOld));
+        CWnd::FromHandle(hWnd)->Invalidate();
+    }
+}
+
+LRESULT AfxClassWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    if (!hWnd)
+        return 0;
+    WndState& st = *AfxWndState(hWnd);
+    switch (nMsg) {
+    case WM_SETTEXT:
+        st.strText = reinterpret_cast<const char*>(lParam);
+        AfxNotifyChanged(st);
+        CWnd::FromHandle(hWnd)->Invalidate();
+        return TRUE;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: {
+        // A drop-down list shows its selected item.
+        CString s = st.strText;
+        if (st.kind == WndKind::ComboBox)
+            s = st.nCurSel >= 0 ? st.items[size_t(st.nCurSel)].strText : CString();
+        return nMsg == WM_GETTEXT ? CopyText(s, wParam, lParam) : s.GetLength();
+    }
+    case WM_CLOSE:
+        if (st.kind == WndKind::Dialog) {
+            AfxSendMessage(hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(AfxFindChild(hWnd, IDCANCEL)));
+        }
+        return 0;
+    default:
+        break;
+    }
+    switch (st.kind) {
+    case WndKind::ListBox:
+        return ListBoxProc(st, nMsg, wParam, lParam);
+    case WndKind::ComboBox:
+        return ComboBoxProc(st, nMsg, wParam, lParam);
+    case WndKind::Button:
+        return ButtonProc(st, nMsg, wParam, lParam);
+    default:
+        return 0;
+    }
+}
+
+UINT AfxListItemState(HWND hList, int nIndex) {
+    if (!hList)
+        return 0;
+    const WndState& st = *AfxWndState(hList);
+    UINT nState = 0;
+    if (nIndex >= 0 && nIndex == st.nCurSel)
+        nState |= ODS_SELECTED;
+    // The current row of a single-selection list is its selection, else the first row.
+    int nCaret = st.nCurSel >= 0 ? st.nCurSel : (st.items.empty() ? -1 : 0);
+    if (g_hFocus == hList && nIndex == nCaret)
+        nState |= ODS_FOCUS;
+    if (st.dwStyle & WS_DISABLED)
+        nState |= ODS_DISABLED;
+    return nState;
+}
+
+void AfxDrawListItem(HWND hList, CDC& dc, int nIndex, UINT nAction) {
+    if (!hList)
+        return;
+    WndState& st = *AfxWndState(hList);
+    if (nIndex >= int(st.items.size()) || nIndex < -1 || !st.pParent)
+        return;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_LISTBOX;
+    dis.CtlID = UINT(st.nID);
+    dis.itemID = UINT(nIndex);
+    dis.itemAction = nAction;
+    dis.itemState = AfxListItemState(hList, nIndex);
+    dis.hwndItem = hList;
+    dis.hDC = dc.GetSafeHdc();
+    CSize sz = AfxClientSize(st);
+    int nRow = nIndex < 0 ? 0 : nIndex - st.nTopIndex;
+    dis.rcItem = CRect(0, nRow * kListItemHeight, sz.cx, (nRow + 1) * kListItemHeight);
+    dis.itemData = nIndex >= 0 ? st.items[size_t(nIndex)].data : 0;
+    AfxSendMessage(AfxHandle(st.pParent), WM_DRAWITEM, WPARAM(st.nID),
+                   reinterpret_cast<LPARAM>(&dis));
+}
+
+void AfxPaintListBox(HWND hList, CDC& dc) {
+    if (!hList)
+        return;
+    WndState& st = *AfxWndState(hList);
+    if (st.items.empty()) {
+        if (g_hFocus == hList)
+            AfxDrawListItem(hList, dc, -1, ODA_FOCUS);
+        return;
+    }
+    CSize sz = AfxClientSize(st);
+    int nEnd = std::min(int(st.items.size()),
+                        st.nTopIndex + (int(sz.cy) + kListItemHeight - 1) / kListItemHeight);
+    for (int i = st.nTopIndex; i < nEnd; ++i)
+        AfxDrawListItem(hList, dc, i, ODA_DRAWENTIRE);
+}
+
+void AfxPaintButton(HWND hButton, CDC& dc) {
+    if (!hButton)
+        return;
+    WndState& st = *AfxWndState(hButton);
+    if (!st.pParent)
+        return;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_BUTTON;
+    dis.CtlID = UINT(st.nID);
+    dis.itemAction = ODA_DRAWENTIRE;
+    if (g_hFocus == hButton)
+        dis.itemState |= ODS_FOCUS;
+    if (st.dwStyle & WS_DISABLED)
+        dis.itemState |= ODS_DISABLED;
+    if (st.nCheck == BST_CHECKED)
+        dis.itemState |= ODS_CHECKED;
+    dis.hwndItem = hButton;
+    dis.hDC = dc.GetSafeHdc();
+    CSize sz = AfxClientSize(st);
+    dis.rcItem = CRect(0, 0, sz.cx, sz.cy);
+    AfxSendMessage(AfxHandle(st.pParent), WM_DRAWITEM, WPARAM(st.nID),
+                   reinterpret_cast<LPARAM>(&dis));
+}
+
+} // namespace pelmora
