@@ -82,7 +82,7 @@ public:
     CFigure(WORD wType, const char* lpszName, CRect& rcFigure, int nFocus);
     // Releases the stream, the focus points and the name; leaves the registry untouched.
     virtual ~CFigure();
-    // Draw the stream with its origin at ptPos. The colour arrays hold at least one colour:
+    // Draws the stream with its origin at ptPos. The colour arrays hold at least one colour:
     // the records before the first colour-group separator use entry 0, group g uses entry g
     // while g < nColors and entry 0 otherwise. nTurn 1, 2 or 3 turns by nTurn half turns
     // (any other value does not rotate); an angle (radians) of 0 or NaN does not rotate.

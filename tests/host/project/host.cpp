@@ -59,6 +59,29 @@ int main(int argc, char** argv) {
         Check(ReadBytes("Pelmora.Fig") == expected, "16 bytes in Pelmora.Fig");
         Check(pDoc->GetPathName().IsEmpty(), "the path stays empty");
     }
+
+    // Drawing: a figure of the host's own, a line and a filled rectangle in two colour groups,
+    // turned by half a turn through the turn-number operation.
+    CRect rcFigure(-10, -10, 10, 10);
+    CFigure* pFigure = new CFigure(900, "host", rcFigure, 0);
+    for (LONG w : {1, 0, 1, 0, -5, 0, 5, 7, 2, 1, -3, -3, 3, 3, -9999})
+        pFigure->GetData()->Add(DWORD(w));
+    pelmora::RecordingTarget target;
+    CDC dc(&target);
+    CPoint pt(100, 50);
+    COLORREF colors[] = {0x0000FF, 0x00FF00};
+    pFigure->Draw(&dc, pt, colors, 2, 1);
+    const auto& calls = target.Calls();
+    Check(calls.size() == 2, "two records drawn");
+    if (calls.size() == 2) {
+        Check(pelmora::Describe(calls[0]) == "Line(100,55,100,45) pen 0/1/#FF0000",
+              "the line turned and in the first colour");
+        Check(pelmora::Describe(calls[1]) ==
+                  "Polygon(103,53,97,53,97,47,103,47) pen 0/1/#00FF00 brush #00FF00",
+              "the rectangle turned into a polygon in the second colour");
+    }
+    CFigure::RemoveAllFigures();
+
     std::printf("host: %s\n", g_nFailures ? "failed" : "all checks passed");
     return g_nFailures ? 1 : 0;
 }
