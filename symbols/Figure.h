@@ -87,7 +87,9 @@ public:
     // while g < nColors and entry 0 otherwise. nTurn 1, 2 or 3 turns by nTurn half turns
     // (any other value does not rotate); an angle (radians) of 0 or NaN does not rotate.
     // The walk ends at the end marker, at an unknown opcode, at a record that the stream's
-    // end cuts short, or when a pen or brush cannot be made.
+    // end cuts short, or when a pen or brush cannot be made. A pie's brush or a polygon's
+    // point buffer that cannot be made raises the resource or memory exception, which passes
+    // out of Draw.
     virtual void Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, int nTurn);
     virtual void Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, double dAngle);
     virtual void Draw(CDC* pDC, CPoint& ptPos, COLORREF crColor, double dAngle);
