@@ -165,6 +165,18 @@ TEST_F(RendererTest, RecordsAreDrawnWithOneCallAndReportTheirLength) {
          none,
          28,
          {"Line(-2147483648,0,-2147483647,0) pen 0/1/#123456"}},
+        {"moved boxes wrap too",
+         {kRectangle, 0, 2147483647, 0, 0, 0},
+         {1, 0},
+         none,
+         24,
+         {"Rectangle(-2147483648,0,1,0) pen 0/1/#123456 brush null"}},
+        {"widest ellipse re-centred without overflow",
+         {kCycle, 0, -2147483647 - 1, 0, 2147483647, 0},
+         {5, 0},
+         kFullTurn,
+         24,
+         {"Ellipse(-2147483644,0,-2147483642,0) pen 0/1/#123456 brush null"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
