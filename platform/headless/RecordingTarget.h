@@ -55,7 +55,7 @@ private:
     std::vector<DrawCall> m_calls;
 };
 
-// One call as text, e.g. "Rectangle(0,0,10,10) pen 0/1/#0000FF brush solid #0000FF", for
+// One call as text, e.g. "Rectangle(0,0,10,10) pen 0/1/#0000FF brush #0000FF", for
 // readable test failures.
 std::string Describe(const DrawCall& call);
 
