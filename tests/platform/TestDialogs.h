@@ -2,9 +2,12 @@
 // scope: dialog 300 with one control of every kind, and small dialogs 301 to 303.
 #pragma once
 
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
 #include "platform/Module.h"
 
 #include <iterator>
+#include <vector>
 
 namespace pelmora::test {
 
@@ -85,6 +88,56 @@ public:
 
 private:
     AFX_EXTENSION_MODULE m_state;
+};
+
+// A row of the owner-drawn test list: the list keeps a pointer to it as the row's item data.
+struct Key {
+    int n;
+    char tag;
+};
+
+inline LPCTSTR AsItem(const Key& key) {
+    return reinterpret_cast<LPCTSTR>(&key);
+}
+
+inline const Key* KeyOf(ULONG_PTR data) {
+    return reinterpret_cast<const Key*>(data);
+}
+
+// An owner-drawn list sorted by Key::n, ascending, that records what reaches its virtuals.
+// DrawItem writes the row's tag at the item rectangle's top left.
+class CKeyList : public CListBox {
+public:
+    std::vector<DRAWITEMSTRUCT> m_draws;
+    std::vector<ULONG_PTR> m_deleted;
+    int m_nCompares = 0;
+
+    int CompareItem(LPCOMPAREITEMSTRUCT p) override {
+        ++m_nCompares;
+        int a = KeyOf(p->itemData1)->n, b = KeyOf(p->itemData2)->n;
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    void DrawItem(LPDRAWITEMSTRUCT p) override {
+        m_draws.push_back(*p);
+        if (int(p->itemID) >= 0)
+            CDC::FromHandle(p->hDC)->TextOut(p->rcItem.left, p->rcItem.top,
+                                             CString(&KeyOf(p->itemData)->tag, 1));
+    }
+    void DeleteItem(LPDELETEITEMSTRUCT p) override { m_deleted.push_back(p->itemData); }
+};
+
+// The windows of a dialog for the object's scope, built as a backend builds them.
+class OpenDialog {
+public:
+    explicit OpenDialog(CDialog& dlg) : m_dlg(dlg) { m_bOpen = AfxCreateDialog(dlg); }
+    ~OpenDialog() { AfxDestroyDialog(m_dlg); }
+    OpenDialog(const OpenDialog&) = delete;
+    OpenDialog& operator=(const OpenDialog&) = delete;
+    BOOL IsOpen() const { return m_bOpen; }
+
+private:
+    CDialog& m_dlg;
+    BOOL m_bOpen;
 };
 
 } // namespace pelmora::test
