@@ -27,7 +27,7 @@ public:
     virtual void WindowInvalidated(HWND, const RECT&, BOOL /*bErase*/) {}
     // UpdateWindow: paint what is invalid now.
     virtual void WindowUpdate(HWND) {}
-    // The window is about to go.
+    // The top-level window, with its children, is about to go.
     virtual void WindowDestroyed(HWND) {}
 };
 

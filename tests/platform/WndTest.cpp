@@ -284,6 +284,53 @@ TEST(WndTest, DdxControlAttachesAndOtherControlsGetWrappers) {
     EXPECT_EQ(dlg.m_list.GetCurSel(), LB_ERR);
 }
 
+TEST(WndTest, ADialogObjectThatGoesTakesItsWindowsAlong) {
+    TestDialogModule dialogs;
+    auto* pDlg = new CMapDlg;
+    ASSERT_TRUE(pelmora::AfxCreateDialog(*pDlg));
+    HWND hDlg = pDlg->m_hWnd;
+    HWND hList = pDlg->m_list.m_hWnd;
+    EXPECT_TRUE(pelmora::AfxIsWindow(hDlg));
+    EXPECT_EQ(CWnd::GetFocus(), &pDlg->m_list);
+    delete pDlg;
+    EXPECT_FALSE(pelmora::AfxIsWindow(hDlg));
+    EXPECT_FALSE(pelmora::AfxIsWindow(hList));
+    EXPECT_EQ(CWnd::GetFocus(), nullptr);
+}
+
+// What a backend that shows the windows hears of them.
+class RecordingObserver : public pelmora::WndObserver {
+public:
+    std::vector<std::string> m_events;
+    void WindowChanged(HWND h) override { m_events.push_back("changed " + Id(h)); }
+    void WindowInvalidated(HWND h, const RECT&, BOOL) override {
+        m_events.push_back("invalid " + Id(h));
+    }
+    void WindowUpdate(HWND h) override { m_events.push_back("update " + Id(h)); }
+    void WindowDestroyed(HWND h) override { m_events.push_back("destroyed " + Id(h)); }
+
+private:
+    static std::string Id(HWND h) { return std::to_string(CWnd::FromHandle(h)->GetDlgCtrlID()); }
+};
+
+TEST(WndTest, TheObserverOfADialogHearsOfItsChanges) {
+    TestDialogModule dialogs;
+    CMapDlg dlg;
+    RecordingObserver observer;
+    {
+        OpenDialog open(dlg);
+        pelmora::AfxSetWndObserver(dlg.m_hWnd, &observer);
+        dlg.SetDlgItemText(IDC_T_EDIT, "x");
+        dlg.GetDlgItem(IDC_T_ADD)->EnableWindow(FALSE);
+        dlg.GetDlgItem(IDC_T_ADD)->UpdateWindow();
+        EXPECT_EQ(observer.m_events,
+                  (std::vector<std::string>{"changed 1103", "invalid 1103", "changed 1107",
+                                            "invalid 1107", "update 1107"}));
+        observer.m_events.clear();
+    }
+    EXPECT_EQ(observer.m_events, (std::vector<std::string>{"destroyed 0"}));
+}
+
 TEST(WndTest, TextsStatesAndChecks) {
     TestDialogModule dialogs;
     CMapDlg dlg;
