@@ -2,6 +2,7 @@
 // and its run-time classes reachable through the framework's module chain, and unlinks them
 // when it is unloaded.
 #include "platform/Module.h"
+#include "module/Dialogs.h"
 #include "module/Resource.h"
 #include "symbols/FigDoc.h"
 #include "voltage/VoltDoc.h"
@@ -28,8 +29,14 @@ const CRuntimeClass* const kClasses[] = {
     RUNTIME_CLASS(CFigDoc),
 };
 
-const AFX_MODULE_RESOURCES kResources = {"Pelmora", kStrings, int(std::size(kStrings)), kClasses,
-                                         int(std::size(kClasses))};
+const AFX_MODULE_RESOURCES kResources = {"Pelmora",
+                                         kStrings,
+                                         int(std::size(kStrings)),
+                                         kClasses,
+                                         int(std::size(kClasses)),
+                                         pelmora::g_moduleDialogs,
+                                         pelmora::kModuleDialogCount,
+                                         &pelmora::g_moduleVersion};
 
 AFX_EXTENSION_MODULE g_module;
 
@@ -45,3 +52,7 @@ struct ModuleEntry {
 } g_entry;
 
 } // namespace
+
+const AFX_MODULE_RESOURCES& pelmora::ModuleResources() {
+    return kResources;
+}
