@@ -60,14 +60,20 @@ BOOL CVoltDoc::OnNewDocument() {
 
 int CVoltDoc::ShowVoltages() {
     CVoltColorDlg dlg(this, nullptr);
-    m_bAskEnabled = FALSE;
-    int nResult = 0;
+    // While the dialog is open the host keeps painting, and its colour queries must not ask
+    // again. The flag comes back however the run ends, an exception out of it included.
+    struct AskingPaused {
+        BOOL& bAskEnabled;
+        explicit AskingPaused(BOOL& b) : bAskEnabled(b) { bAskEnabled = FALSE; }
+        ~AskingPaused() { bAskEnabled = TRUE; }
+        AskingPaused(const AskingPaused&) = delete;
+        AskingPaused& operator=(const AskingPaused&) = delete;
+    } paused(m_bAskEnabled);
     if (dlg.DoModal() == IDOK && dlg.m_bChanged) {
         SetModifiedFlag(TRUE);
-        nResult = 1;
+        return 1;
     }
-    m_bAskEnabled = TRUE;
-    return nResult;
+    return 0;
 }
 
 int CVoltDoc::SaveVoltDoc() {
