@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +99,10 @@ struct EditCase {
     int nRangeWidth;          // its width afterwards
     bool bChanged;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EditTableTest : public ::testing::TestWithParam<EditCase> {};
 
@@ -408,6 +412,18 @@ TEST(CVoltColorDlgTest, OpensOnTheDocument) {
         EXPECT_EQ(doc.ShowVoltages(), 0);
         EXPECT_EQ(bool(doc.IsModified()), c.bModified);
     }
+}
+
+// Without a display the dialog still initialises over the table, then ends at once as with
+// Esc, and nothing changes.
+TEST(CVoltColorDlgTest, ConsoleBackendEndsTheDialogAtOnce) {
+    CVoltDoc doc;
+    TwoRanges(doc);
+    EXPECT_EQ(doc.ShowVoltages(), 0);
+    EXPECT_EQ(ArrayUppers(doc), (std::vector<float>{500, 110}));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(doc.m_bAskEnabled);
+    EXPECT_EQ(doc.m_crDCColor, 0x0000FFu);
 }
 
 // While the dialogs are open the host keeps painting; its queries get the default colour and

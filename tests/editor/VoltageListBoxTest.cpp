@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,10 @@ struct RowState {
     COLORREF crBack;
     bool bFocusRect;
 };
+
+void PrintTo(const RowState& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class RowPaintTest : public ::testing::TestWithParam<RowState> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,10 @@ const std::vector<Dialog> kDialogs = {
           138, 156},
      }},
 };
+
+void PrintTo(const Dialog& dlg, std::ostream* os) {
+    *os << "template " << dlg.nID;
+}
 
 class DialogTemplateTest : public ::testing::TestWithParam<Dialog> {};
 
