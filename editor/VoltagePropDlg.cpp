@@ -1,5 +1,6 @@
 #include "editor/VoltagePropDlg.h"
 
+#include "platform/CLocale.h"
 #include "platform/UiBackend.h"
 #include "voltage/Voltage.h"
 
@@ -56,9 +57,9 @@ void CVoltagePropDlg::OnOK() {
     // number at all giving 0.
     CString sText;
     GetDlgItemText(IDC_UPPER, sText);
-    const float fUpper = float(std::atof(sText));
+    const float fUpper = float(pelmora::AfxAtof(sText));
     GetDlgItemText(IDC_LOWER, sText);
-    const float fLower = float(std::atof(sText));
+    const float fLower = float(pelmora::AfxAtof(sText));
     if (fLower > fUpper) {
         // The dialog stays open with the texts as typed.
         AfxMessageBox(IDP_VOLT_UPPER_LOWER, MB_OK | MB_ICONERROR);

@@ -1,5 +1,6 @@
 #include "platform/String.h"
 
+#include "platform/CLocale.h"
 #include "platform/Gbk.h"
 #include "platform/Module.h"
 
@@ -93,6 +94,8 @@ void CString::TrimRight() {
 }
 
 void CString::FormatV(const char* pszFormat, va_list args) {
+    // "%g" and "%f" always write a decimal point, whatever locale the host set.
+    pelmora::CLocaleScope cLocale;
     va_list copy;
     va_copy(copy, args);
     char small[256];

@@ -1,5 +1,6 @@
 #include "symbols/FigDoc.h"
 
+#include "platform/CLocale.h"
 #include "platform/UiBackend.h"
 #include "symbols/Figure.h"
 
@@ -55,7 +56,7 @@ int TokenInt(const CString& s) {
 // A token read as a real, as atof reads it, rounded once to single precision; out-of-range
 // values become infinities.
 float TokenFloat(const CString& s) {
-    return std::strtof(s, nullptr);
+    return pelmora::AfxStrtof(s);
 }
 
 void Append(CDWordArray& data, LONG n) {
