@@ -9,8 +9,18 @@ add_executable(pelmora_qt_tests ${CMAKE_CURRENT_LIST_DIR}/QtTestMain.cpp
 target_link_libraries(pelmora_qt_tests PRIVATE PelmoraQt PelmoraObjects GTest::gtest)
 target_include_directories(pelmora_qt_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_compile_definitions(pelmora_qt_tests PRIVATE PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-# Offscreen: no display needed. The suppressions file says why LeakSanitizer needs one.
-set(PELMORA_QT_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+# Offscreen: no display needed. The suppressions file says why LeakSanitizer needs one. The
+# discovered tests get their environment from a file that CTest reads after their list.
 gtest_discover_tests(pelmora_qt_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${PELMORA_QT_TEST_ENVIRONMENT}")
+    DISCOVERY_TIMEOUT 60 TEST_LIST pelmora_qt_tests_TESTS)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/QtTestEnvironment.cmake
+    "if(pelmora_qt_tests_TESTS)\n"
+    "  set_tests_properties(\${pelmora_qt_tests_TESTS} PROPERTIES ENVIRONMENT\n"
+    "    \"QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp\")\n"
+    "endif()\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+    ${CMAKE_CURRENT_BINARY_DIR}/QtTestEnvironment.cmake)
+
+# Checks the size and pixels of the pictures that the tool's tests write.
+add_executable(pelmora_image_check ${CMAKE_CURRENT_LIST_DIR}/ImageCheck.cpp)
+target_link_libraries(pelmora_image_check PRIVATE Qt6::Gui Qt6::Svg)

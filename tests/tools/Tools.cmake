@@ -3,10 +3,11 @@ set(PELMORA_FIGURES_WORK ${CMAKE_CURRENT_BINARY_DIR}/tool-figures)
 file(MAKE_DIRECTORY ${PELMORA_FIGURES_WORK})
 
 function(pelmora_tool_test name)
-    cmake_parse_arguments(T "" "ARGS;CONTENT;STATUS;STDOUT;STDERR" "" ${ARGN})
+    cmake_parse_arguments(T "" "ARGS;CONTENT;STATUS;STDOUT;STDERR;CHECK;OUTPUT;OUTPUT_MATCHES" ""
+        ${ARGN})
     set(defs -DTOOL=$<TARGET_FILE:pelmora> -DARGS=${T_ARGS} -DSTATUS=${T_STATUS}
         -DFILE=${PELMORA_FIGURES_WORK}/${name}.TXT)
-    foreach(opt CONTENT STDOUT STDERR)
+    foreach(opt CONTENT STDOUT STDERR CHECK OUTPUT OUTPUT_MATCHES)
         if(DEFINED T_${opt})
             list(APPEND defs "-D${opt}=${T_${opt}}")
         endif()
@@ -27,3 +28,62 @@ pelmora_tool_test(tool_figures_malformed ARGS "figures|@FILE@" STATUS 1
     CONTENT "BEGIN A 1 0 0 0 0 0 1 1\n"
     STDERR "在第1行发现未知格式数据!.*cannot load")
 pelmora_tool_test(tool_figures_usage ARGS "figures" STATUS 2 STDERR "usage: pelmora figures FILE")
+
+# pelmora render, when the tool has it. The pictures' pixels are read back by a small checker;
+# colours are COLORREFs, 0x00BBGGRR.
+if(TARGET PelmoraQt)
+    set(fig ${PROJECT_SOURCE_DIR}/examples/Pelmora.Fig)
+    set(out ${PELMORA_FIGURES_WORK})
+    set(check $<TARGET_FILE:pelmora_image_check>)
+    # The sheet of all figures; its size follows the labels' font.
+    pelmora_tool_test(tool_render_sheet ARGS "render|${example}|-o|${out}/sheet.png" STATUS 0
+        OUTPUT ${out}/sheet.png CHECK "${check}|${out}/sheet.png|any|0,0=0xFFFFFF")
+    # Code 1 at one pixel per unit: its rectangle of 41 pixels with 4 around, origin at 24,24;
+    # the lead from 0,-20 down to the box at -6,-8, which is filled white.
+    pelmora_tool_test(tool_render_one ARGS "render|${example}|--code|1|-o|${out}/one.png" STATUS 0
+        CHECK "${check}|${out}/one.png|49x49|0,0=0xFFFFFF|24,4=0x000000|18,16=0x000000|24,20=0xFFFFFF")
+    # Code 2 half turned, in red, twice the size: its blade now runs down to the right, through
+    # the pixel 57,46, where the unturned blade is on the left.
+    pelmora_tool_test(tool_render_turned ARGS
+        "render|${example}|--code|2|--turn|1|--scale|2|--color|0x0000FF|-o|${out}/turned.png"
+        STATUS 0
+        CHECK "${check}|${out}/turned.png|98x98|57,46=0x0000FF|48,28=0x0000FF|10,46=0xFFFFFF")
+    pelmora_tool_test(tool_render_angle ARGS
+        "render|${example}|--code|2|--angle|3.14159265|--scale|2|--group-colors|0x0000FF,0x00FF00|--background|0x202020|-o|${out}/angle.png"
+        STATUS 0 CHECK "${check}|${out}/angle.png|98x98|57,46=0x0000FF|0,0=0x202020")
+    # The busbar of code 500 in the colour that the voltage-colour file gives 110 kV; a voltage
+    # that no range covers asks (the console answers No) and gets the default colour.
+    pelmora_tool_test(tool_render_kv ARGS
+        "render|${example}|--code|500|--kv|110|--voltage-colors|${fig}|-o|${out}/kv.png" STATUS 0
+        CHECK "${check}|${out}/kv.png|49x17|10,8=0x6000C0|10,7=0x6000C0|10,9=0xFFFFFF")
+    pelmora_tool_test(tool_render_kv_missing ARGS
+        "render|${example}|--code|500|--kv|12345|--voltage-colors|${fig}|-o|${out}/kv2.png"
+        STATUS 0 STDERR "12345"
+        CHECK "${check}|${out}/kv2.png|49x17|10,8=0xA0A0A0")
+    pelmora_tool_test(tool_render_svg ARGS "render|${example}|--code|7|--scale|3|-o|${out}/node.svg"
+        STATUS 0 OUTPUT ${out}/node.svg CHECK "${check}|${out}/node.svg|51x51|25,25=0x000000")
+    pelmora_tool_test(tool_render_pdf ARGS "render|${example}|--smooth|-o|${out}/sheet.pdf" STATUS 0
+        OUTPUT ${out}/sheet.pdf OUTPUT_MATCHES "^%PDF-")
+
+    pelmora_tool_test(tool_render_missing_file ARGS "render|@FILE@|-o|${out}/x.png" STATUS 1
+        STDERR "cannot load '[^']*tool_render_missing_file.TXT' as a symbol file")
+    pelmora_tool_test(tool_render_unknown_code ARGS "render|${example}|--code|999|-o|${out}/x.png"
+        STATUS 1 STDERR "no figure with code 999")
+    pelmora_tool_test(tool_render_missing_colors ARGS
+        "render|${example}|--kv|110|--voltage-colors|${out}/none.Fig|-o|${out}/x.png" STATUS 1
+        STDERR "cannot read '[^']*none.Fig' as a voltage-colour file")
+    foreach(bad "--scale|0" "--size|0x10" "--at|1" "--color|red" "--angle|x" "--turn|1|--angle|1"
+                "--color|1|--kv|2" "--bogus|1" "--code")
+        string(MAKE_C_IDENTIFIER "${bad}" id)
+        pelmora_tool_test(tool_render_bad${id} ARGS "render|${example}|--code|1|-o|${out}/x.png|${bad}"
+            STATUS 1 STDERR "pelmora render: ")
+    endforeach()
+    pelmora_tool_test(tool_render_bad_extension ARGS "render|${example}|-o|${out}/x.bmp" STATUS 1
+        STDERR "must end in .png, .svg or .pdf")
+    pelmora_tool_test(tool_render_usage ARGS "render" STATUS 2 STDERR "usage: pelmora render FILE")
+
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    list(FILTER tests INCLUDE REGEX "^tool_render")
+    set_tests_properties(${tests} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp")
+endif()

@@ -13,6 +13,8 @@ using Args = std::vector<std::string>;
 
 int RunColors(const Args& args);
 int RunFigures(const Args& args);
+// Only in a tool built with the Qt backend.
+int RunRender(const Args& args);
 
 // A path from the command line (UTF-8) as the library's GBK path.
 CString PathArgument(const std::string& utf8);

@@ -11,6 +11,10 @@ const char kUsage[] = "usage: pelmora COMMAND [ARGS]\n"
                       "commands:\n"
                       "  colors FILE [--json]    print the table of a voltage-colour file\n"
                       "  figures FILE [--json]   list the figures of a symbol file\n"
+#ifdef PELMORA_TOOL_RENDER
+                      "  render FILE -o OUT      draw the figures of a symbol file as a PNG, SVG\n"
+                      "                          or PDF picture (render --help for the options)\n"
+#endif
                       "  --help                  show this help\n";
 
 } // namespace
@@ -25,6 +29,10 @@ int main(int argc, char** argv) {
         return pelmora::tool::RunColors(args);
     if (std::strcmp(argv[1], "figures") == 0)
         return pelmora::tool::RunFigures(args);
+#ifdef PELMORA_TOOL_RENDER
+    if (std::strcmp(argv[1], "render") == 0)
+        return pelmora::tool::RunRender(args);
+#endif
     std::fprintf(stderr, "pelmora: unknown command '%s'\n\n%s", argv[1], kUsage);
     return 2;
 }

@@ -1,0 +1,65 @@
+// pelmora_image_check FILE WxH|any [X,Y=0xBBGGRR ...]: checks a picture's size and pixels, for
+// the tests of the pelmora tool. Exit status 0 when all hold; the differences on stderr.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs("usage: pelmora_image_check FILE WxH|any [X,Y=0xBBGGRR ...]\n", stderr);
+        return 2;
+    }
+    // Fonts for the texts of an SVG; no display needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    QImage image;
+    if (path.endsWith(".svg")) {
+        // Drawn at the size of its view box: one unit a pixel. (Reading it as an image would
+        // turn its width in millimetres into pixels at another resolution.)
+        QSvgRenderer svg(path);
+        if (svg.isValid()) {
+            image = QImage(svg.viewBox().size(), QImage::Format_RGB32);
+            image.fill(Qt::magenta);
+            QPainter painter(&image);
+            svg.render(&painter);
+        }
+    } else {
+        image.load(path);
+    }
+    if (image.isNull()) {
+        std::fprintf(stderr, "cannot read '%s' as a picture\n", argv[1]);
+        return 1;
+    }
+    int nStatus = 0;
+    int w = 0, h = 0;
+    if (std::string(argv[2]) != "any" &&
+        (std::sscanf(argv[2], "%dx%d", &w, &h) != 2 || image.width() != w || image.height() != h)) {
+        std::fprintf(stderr, "size %dx%d, expected %s\n", image.width(), image.height(), argv[2]);
+        nStatus = 1;
+    }
+    for (int i = 3; i < argc; ++i) {
+        int x, y;
+        unsigned cr;
+        if (std::sscanf(argv[i], "%d,%d=%x", &x, &y, &cr) != 3 || !image.valid(x, y)) {
+            std::fprintf(stderr, "bad pixel check '%s'\n", argv[i]);
+            nStatus = 1;
+            continue;
+        }
+        // The picture's RGB as a COLORREF, 0x00BBGGRR.
+        const QRgb rgb = image.pixel(x, y);
+        const unsigned actual =
+            unsigned(qRed(rgb)) | unsigned(qGreen(rgb)) << 8 | unsigned(qBlue(rgb)) << 16;
+        if (actual != cr) {
+            std::fprintf(stderr, "pixel %d,%d is 0x%06X, expected 0x%06X\n", x, y, actual, cr);
+            nStatus = 1;
+        }
+    }
+    return nStatus;
+}

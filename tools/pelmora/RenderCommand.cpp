@@ -1,0 +1,480 @@
+// pelmora render FILE -o OUT [options]: the figures of a symbol file as a picture.
+#include "Commands.h"
+
+#include "platform/Gbk.h"
+#include "platform/qt/PictureWriter.h"
+
+#include <pelmora/Pelmora.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pelmora::tool {
+namespace {
+
+using namespace pelmora::figure;
+
+const char kRenderUsage[] =
+    "usage: pelmora render FILE -o OUT.png|OUT.svg|OUT.pdf [options]\n"
+    "\n"
+    "Without --code: a sheet of every figure with its code and name.\n"
+    "  --code N              one figure, by type code\n"
+    "  --at X,Y              where its origin goes, in figure units from the top-left corner\n"
+    "  --size WxH            the picture's size in pixels\n"
+    "  --scale K             pixels per figure unit (1 for one figure, 3 for the sheet)\n"
+    "  --color 0xBBGGRR      one colour for every part (default black)\n"
+    "  --group-colors C0,C1  a colour per colour group\n"
+    "  --kv V --voltage-colors FILE.Fig\n"
+    "                        the colour that the voltage-colour file gives the voltage\n"
+    "  --angle RADIANS       rotate by an angle\n"
+    "  --turn N              rotate by a turn number (1 to 3: N half turns)\n"
+    "  --background 0xBBGGRR the background (default white)\n"
+    "  --smooth              antialiased drawing instead of the original pixels\n";
+
+constexpr int kMaxSide = 16384;
+constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+constexpr int kMaxScale = 64;
+constexpr int kMargin = 4;     // figure units around one figure
+constexpr int kSheetScale = 3; // pixels per figure unit on the sheet
+
+struct Options {
+    std::string file;
+    std::string out;
+    std::optional<int> code;
+    std::optional<std::pair<int, int>> at;
+    std::optional<std::pair<int, int>> size;
+    std::optional<int> scale;
+    std::optional<COLORREF> color;
+    std::vector<COLORREF> groupColors;
+    std::optional<float> kv;
+    std::string voltageColors;
+    std::optional<double> angle;
+    std::optional<int> turn;
+    COLORREF background = 0xFFFFFF;
+    bool bSmooth = false;
+};
+
+bool Fail(const std::string& message) {
+    std::fprintf(stderr, "pelmora render: %s\n", message.c_str());
+    return false;
+}
+
+bool ParseInt(const std::string& s, long long nMin, long long nMax, long long& n) {
+    if (s.empty())
+        return false;
+    errno = 0;
+    char* pEnd = nullptr;
+    n = std::strtoll(s.c_str(), &pEnd, 10);
+    return errno == 0 && *pEnd == '\0' && n >= nMin && n <= nMax;
+}
+
+// A COLORREF, 0x00BBGGRR: hexadecimal with 0x, or decimal.
+bool ParseColor(const std::string& s, COLORREF& cr) {
+    const bool bHex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    const std::string digits = bHex ? s.substr(2) : s;
+    if (digits.empty() || digits[0] == '-' || digits[0] == '+')
+        return false;
+    errno = 0;
+    char* pEnd = nullptr;
+    const unsigned long long n = std::strtoull(digits.c_str(), &pEnd, bHex ? 16 : 10);
+    if (errno != 0 || *pEnd != '\0' || n > 0xFFFFFF)
+        return false;
+    cr = COLORREF(n);
+    return true;
+}
+
+// "A<sep>B" with both integers in range.
+bool ParsePair(const std::string& s, char sep, long long nMin, long long nMax,
+               std::pair<int, int>& pair) {
+    const size_t i = s.find(sep);
+    long long a, b;
+    if (i == std::string::npos || !ParseInt(s.substr(0, i), nMin, nMax, a) ||
+        !ParseInt(s.substr(i + 1), nMin, nMax, b))
+        return false;
+    pair = {int(a), int(b)};
+    return true;
+}
+
+bool ParseOptions(const Args& args, Options& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--smooth") {
+            o.bSmooth = true;
+            continue;
+        }
+        if (a.empty() || a[0] != '-') {
+            if (!o.file.empty())
+                return Fail("unexpected argument '" + a + "'");
+            o.file = a;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return Fail("option '" + a + "' needs a value");
+        const std::string& v = args[++i];
+        long long n;
+        if (a == "-o" || a == "--output") {
+            o.out = v;
+        } else if (a == "--code") {
+            if (!ParseInt(v, 0, 65535, n))
+                return Fail("--code takes a type code from 0 to 65535, not '" + v + "'");
+            o.code = int(n);
+        } else if (a == "--at") {
+            std::pair<int, int> p;
+            if (!ParsePair(v, ',', -1000000, 1000000, p))
+                return Fail("--at takes X,Y in figure units, not '" + v + "'");
+            o.at = p;
+        } else if (a == "--size") {
+            std::pair<int, int> p;
+            if (!ParsePair(v, 'x', 1, kMaxSide, p) || (long long)p.first * p.second > kMaxPixels)
+                return Fail("--size takes WxH in pixels, each from 1 to " +
+                            std::to_string(kMaxSide) + " and " + std::to_string(kMaxPixels) +
+                            " pixels at most, not '" + v + "'");
+            o.size = p;
+        } else if (a == "--scale") {
+            if (!ParseInt(v, 1, kMaxScale, n))
+                return Fail("--scale takes a whole number from 1 to " + std::to_string(kMaxScale) +
+                            ", not '" + v + "'");
+            o.scale = int(n);
+        } else if (a == "--color") {
+            COLORREF cr;
+            if (!ParseColor(v, cr))
+                return Fail("--color takes a colour 0xBBGGRR, not '" + v + "'");
+            o.color = cr;
+        } else if (a == "--group-colors") {
+            o.groupColors.clear();
+            size_t start = 0;
+            for (;;) {
+                const size_t end = v.find(',', start);
+                COLORREF cr;
+                const std::string item = v.substr(start, end - start);
+                if (!ParseColor(item, cr))
+                    return Fail("--group-colors takes colours 0xBBGGRR separated by commas, not '" +
+                                v + "'");
+                o.groupColors.push_back(cr);
+                if (end == std::string::npos)
+                    break;
+                start = end + 1;
+            }
+        } else if (a == "--kv") {
+            errno = 0;
+            char* pEnd = nullptr;
+            const float f = std::strtof(v.c_str(), &pEnd);
+            if (v.empty() || errno != 0 || *pEnd != '\0' || !std::isfinite(f))
+                return Fail("--kv takes a voltage in kV, not '" + v + "'");
+            o.kv = f;
+        } else if (a == "--voltage-colors") {
+            o.voltageColors = v;
+        } else if (a == "--angle") {
+            errno = 0;
+            char* pEnd = nullptr;
+            const double d = std::strtod(v.c_str(), &pEnd);
+            if (v.empty() || errno != 0 || *pEnd != '\0' || !std::isfinite(d))
+                return Fail("--angle takes an angle in radians, not '" + v + "'");
+            o.angle = d;
+        } else if (a == "--turn") {
+            if (!ParseInt(v, -1000000, 1000000, n))
+                return Fail("--turn takes a whole number, not '" + v + "'");
+            o.turn = int(n);
+        } else if (a == "--background") {
+            if (!ParseColor(v, o.background))
+                return Fail("--background takes a colour 0xBBGGRR, not '" + v + "'");
+        } else {
+            return Fail("unknown option '" + a + "'");
+        }
+    }
+    if (o.file.empty())
+        return Fail("no symbol file given");
+    if (o.out.empty())
+        return Fail("no picture given: -o OUT.png, OUT.svg or OUT.pdf");
+    const QString suffix = QFileInfo(QString::fromStdString(o.out)).suffix().toLower();
+    if (suffix != "png" && suffix != "svg" && suffix != "pdf")
+        return Fail("'" + o.out + "': the picture's name must end in .png, .svg or .pdf");
+    if (int(o.color.has_value()) + int(!o.groupColors.empty()) + int(o.kv.has_value()) > 1)
+        return Fail("--color, --group-colors and --kv exclude each other");
+    if (o.kv.has_value() != !o.voltageColors.empty())
+        return Fail("--kv and --voltage-colors go together");
+    if (o.angle && o.turn)
+        return Fail("--angle and --turn exclude each other");
+    if (!o.code && (o.at || o.size))
+        return Fail("--at and --size need --code");
+    return true;
+}
+
+// The colours and the rotation of every Draw call, and the way they are passed.
+struct Drawing {
+    std::vector<COLORREF> colors;
+    bool bArray = false; // the colour-array operations
+    std::optional<double> angle;
+    std::optional<int> turn;
+
+    void Draw(CFigure& figure, CDC& dc, CPoint pos) {
+        if (turn)
+            figure.Draw(&dc, pos, colors.data(), int(colors.size()), *turn);
+        else if (bArray)
+            figure.Draw(&dc, pos, colors.data(), int(colors.size()), angle.value_or(0.0));
+        else
+            figure.Draw(&dc, pos, colors[0], angle.value_or(0.0));
+    }
+
+    // Where a figure-local point goes, as Draw turns it (rounding aside).
+    std::pair<double, double> Turned(double x, double y) const {
+        double a = 0;
+        if (turn && *turn >= 1 && *turn <= 3)
+            a = *turn * 3.14159265;
+        else if (angle && !std::isnan(*angle))
+            a = *angle;
+        if (a == 0)
+            return {x, y};
+        return {x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
+    }
+
+    // The bounding box of the figure's rectangle after the turn.
+    void TurnedBox(const CRect& rc, double& left, double& top, double& right,
+                   double& bottom) const {
+        left = top = HUGE_VAL;
+        right = bottom = -HUGE_VAL;
+        for (auto [x, y] : {std::pair<int, int>{rc.left, rc.top},
+                            {rc.right, rc.top},
+                            {rc.right, rc.bottom},
+                            {rc.left, rc.bottom}}) {
+            // Rounded as Draw rounds every point it turns.
+            const auto [fx, fy] = Turned(x, y);
+            const double tx = std::round(fx), ty = std::round(fy);
+            left = std::min(left, tx);
+            right = std::max(right, tx);
+            top = std::min(top, ty);
+            bottom = std::max(bottom, ty);
+        }
+    }
+};
+
+bool MakeDrawing(const Options& o, Drawing& d) {
+    d.angle = o.angle;
+    d.turn = o.turn;
+    if (!o.groupColors.empty()) {
+        d.colors = o.groupColors;
+        d.bArray = true;
+    } else if (o.kv) {
+        CVoltDoc doc;
+        {
+            CountingConsole console;
+            if (!doc.OnOpenDocument(PathArgument(o.voltageColors)) || console.Boxes() > 0)
+                return Fail("cannot read '" + o.voltageColors + "' as a voltage-colour file");
+        }
+        // A voltage that no range covers asks the user; the console answers No and the
+        // document gives its default colour.
+        d.colors = {doc.GetVoltageColor(*o.kv)};
+    } else {
+        d.colors = {o.color.value_or(0x000000)};
+    }
+    return true;
+}
+
+// Reads the registry through the protected static map that CFigure exports; never built.
+struct RegistryWalk : CFigure {
+    static std::vector<CFigure*> ByCode() {
+        std::vector<std::pair<WORD, CFigure*>> figures;
+        POSITION pos = c_shapes.GetStartPosition();
+        while (pos) {
+            WORD wType;
+            void* p;
+            c_shapes.GetNextAssoc(pos, wType, p);
+            if (p)
+                figures.emplace_back(wType, static_cast<CFigure*>(p));
+        }
+        std::sort(figures.begin(), figures.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<CFigure*> out;
+        for (const auto& f : figures)
+            out.push_back(f.second);
+        return out;
+    }
+};
+
+bool Write(const PictureWriter& writer, const Options& o, const PictureWriter::DrawFunction& draw) {
+    QString error;
+    if (!writer.Write(QString::fromStdString(o.out), draw, &error))
+        return Fail(error.toStdString());
+    return true;
+}
+
+bool RenderOne(const Options& o, Drawing& d, CFigure& figure) {
+    const int nScale = o.scale.value_or(1);
+    const CRect rc = figure.GetFigureRect();
+    double left, top, right, bottom;
+    d.TurnedBox(rc, left, top, right, bottom);
+    int nWidth, nHeight;
+    if (o.size) {
+        nWidth = o.size->first;
+        nHeight = o.size->second;
+    } else {
+        // The turned rectangle with a margin around it; its right and bottom edges are
+        // pixels too.
+        const double w = (std::ceil(right) - std::floor(left) + 1 + 2 * kMargin) * nScale;
+        const double h = (std::ceil(bottom) - std::floor(top) + 1 + 2 * kMargin) * nScale;
+        if (w > kMaxSide || h > kMaxSide || w * h > double(kMaxPixels))
+            return Fail("figure " + std::to_string(*o.code) +
+                        " is too large for a picture at this scale; give --size");
+        nWidth = int(w);
+        nHeight = int(h);
+    }
+    CPoint pos;
+    if (o.at) {
+        pos = CPoint(o.at->first, o.at->second);
+    } else if (o.size) {
+        // The turned rectangle's centre at the picture's centre.
+        pos = CPoint(int(std::floor(nWidth / (2.0 * nScale) - (left + right) / 2)),
+                     int(std::floor(nHeight / (2.0 * nScale) - (top + bottom) / 2)));
+    } else {
+        pos = CPoint(kMargin - int(std::floor(left)), kMargin - int(std::floor(top)));
+    }
+    PictureWriter writer(nWidth, nHeight);
+    writer.SetScale(nScale);
+    writer.SetSmooth(o.bSmooth);
+    writer.SetBackground(o.background);
+    return Write(writer, o, [&](CDC& dc, QtPainterTarget&) { d.Draw(figure, dc, pos); });
+}
+
+// A grid of every figure, each drawn in a cell of the largest figure's size with its code and
+// name centred under it.
+bool RenderSheet(const Options& o, Drawing& d, const std::vector<CFigure*>& figures) {
+    const int nScale = o.scale.value_or(kSheetScale);
+    constexpr int kLabelHeight = 14; // pixels of the labels' font
+    constexpr int kPad = 12;         // pixels around a figure and its label
+
+    struct Cell {
+        CFigure* pFigure;
+        CString label;
+        double cx, cy; // the centre of the turned rectangle, figure units
+    };
+    std::vector<Cell> cells;
+    double maxW = 0, maxH = 0;
+    for (CFigure* pFigure : figures) {
+        double left, top, right, bottom;
+        d.TurnedBox(pFigure->GetFigureRect(), left, top, right, bottom);
+        maxW = std::max(maxW, right - left + 1);
+        maxH = std::max(maxH, bottom - top + 1);
+        CString label;
+        label.Format("%u ", unsigned(pFigure->m_wType));
+        label += pFigure->GetBlockName();
+        cells.push_back(Cell{pFigure, label, (left + right) / 2, (top + bottom) / 2});
+    }
+
+    // The labels' widths, measured with the font they are drawn in.
+    int nLabelWidth = 0;
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        QPainter painter(&probe);
+        QtPainterTarget target(&painter);
+        target.SetFont(target.Font().family(), kLabelHeight);
+        for (const Cell& c : cells)
+            nLabelWidth = std::max<int>(nLabelWidth, target.TextExtent(c.label).cx);
+    }
+    const double cellW = std::max(maxW * nScale, double(nLabelWidth)) + 2 * kPad;
+    const double cellH = maxH * nScale + kLabelHeight + 3 * kPad;
+    const int nColumns = std::clamp(int(std::ceil(std::sqrt(double(cells.size()) * 1.5))), 1, 10);
+    const int nRows = int((cells.size() + size_t(nColumns) - 1) / size_t(nColumns));
+    const double w = cellW * nColumns, h = cellH * nRows;
+    if (w > kMaxSide || h > kMaxSide || w * h > double(kMaxPixels))
+        return Fail("the sheet is too large at this scale; give a smaller --scale");
+
+    PictureWriter writer{int(w), int(h)};
+    writer.SetSmooth(o.bSmooth);
+    writer.SetBackground(o.background);
+    // Labels in a colour that stands out from the background.
+    const COLORREF crLabel =
+        GetRValue(o.background) + GetGValue(o.background) + GetBValue(o.background) > 384
+            ? 0x000000
+            : 0xFFFFFF;
+    return Write(writer, o, [&](CDC& dc, QtPainterTarget& target) {
+        const QString family = target.Font().family();
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Cell& c = cells[i];
+            const int x0 = int(double(i % size_t(nColumns)) * cellW);
+            const int y0 = int(double(i / size_t(nColumns)) * cellH);
+            // The figure: its turned rectangle's centre at the centre of its room.
+            const int cx = x0 + int(cellW / 2), cy = y0 + kPad + int(maxH * nScale / 2);
+            target.SetMapping(QPoint(cx, cy), nScale);
+            CPoint pos(int(std::lround(-c.cx)), int(std::lround(-c.cy)));
+            d.Draw(*c.pFigure, dc, pos);
+            // The label under it, in device pixels.
+            target.SetMapping(QPoint(0, 0), 1);
+            target.SetFont(family, kLabelHeight);
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(crLabel);
+            dc.SetTextAlign(TA_CENTER | TA_TOP);
+            dc.TextOut(cx, y0 + 2 * kPad + int(maxH * nScale), c.label);
+        }
+    });
+}
+
+} // namespace
+
+int RunRender(const Args& args) {
+    if (args.empty()) {
+        std::fputs(kRenderUsage, stderr);
+        return 2;
+    }
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::fputs(kRenderUsage, stdout);
+        return 0;
+    }
+    Options o;
+    if (!ParseOptions(args, o)) {
+        std::fputs("(pelmora render --help for the options)\n", stderr);
+        return 1;
+    }
+    // The tool draws pictures only: it never needs a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!EnsureGuiApplication()) {
+        Fail("cannot start Qt's graphics");
+        return 1;
+    }
+    Drawing d;
+    if (!MakeDrawing(o, d))
+        return 1;
+
+    int nStatus = 0;
+    {
+        CountingConsole console;
+        // Without the summary every box reports a problem with the file.
+        if (!CFigure::OpenFigureFile(PathArgument(o.file), FALSE) || console.Boxes() > 0) {
+            Fail("cannot load '" + o.file + "' as a symbol file");
+            nStatus = 1;
+        }
+    }
+    if (nStatus == 0) {
+        const std::vector<CFigure*> figures = RegistryWalk::ByCode();
+        if (o.code) {
+            auto it = std::find_if(figures.begin(), figures.end(),
+                                   [&](CFigure* p) { return p->m_wType == *o.code; });
+            if (it == figures.end()) {
+                Fail("no figure with code " + std::to_string(*o.code) + " in '" + o.file + "'");
+                nStatus = 1;
+            } else if (!RenderOne(o, d, **it)) {
+                nStatus = 1;
+            }
+        } else if (figures.empty()) {
+            Fail("'" + o.file + "' holds no figures");
+            nStatus = 1;
+        } else if (!RenderSheet(o, d, figures)) {
+            nStatus = 1;
+        }
+    }
+    CFigure::RemoveAllFigures();
+    return nStatus;
+}
+
+} // namespace pelmora::tool
