@@ -49,6 +49,10 @@ demo: build
 	@echo
 	@echo "== figures of examples/Figure.TXT"
 	$(BUILD)/tools/pelmora/pelmora figures examples/Figure.TXT
+	@echo
+	@echo "== the sheet of examples/Figure.TXT: out/symbols.png"
+	mkdir -p out
+	$(BUILD)/tools/pelmora/pelmora render examples/Figure.TXT -o out/symbols.png
 
 bench: build
 	$(BUILD)/bench/pelmora_bench
