@@ -438,10 +438,13 @@ void QtPainterTarget::FocusRect(const RECT& rc) {
         Paint(dots, 0xFFFFFF);
         return;
     }
-    // A vector device cannot invert what is under it: a dotted rectangle instead.
+    // A vector device cannot invert what is under it: a rectangle dotted one pixel on, one
+    // off, instead.
     if (box.right <= box.left || box.bottom <= box.top)
         return;
-    QPen pen(Qt::black, 0, Qt::DotLine);
+    QPen pen(Qt::black, 1);
+    pen.setDashPattern({1, 1});
+    pen.setCapStyle(Qt::FlatCap);
     m_pPainter->setPen(pen);
     m_pPainter->setBrush(Qt::NoBrush);
     m_pPainter->drawRect(QRectF(double(box.left) + 0.5, double(box.top) + 0.5,

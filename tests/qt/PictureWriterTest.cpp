@@ -21,11 +21,13 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A red 2 by 2 square at (1, 1) and a black label, on a green background.
+// A red 2 by 2 square at (1, 1), a black label and a focus rectangle, on a green background.
 void DrawSample(CDC& dc, QtPainterTarget&) {
     dc.FillSolidRect(1, 1, 2, 2, 0x0000FF);
     dc.SetBkMode(TRANSPARENT);
     dc.TextOut(4, 0, pelmora::AfxUtf8("断路器"));
+    const CRect rc(40, 2, 58, 18);
+    dc.DrawFocusRect(&rc);
 }
 
 PictureWriter Sample(int nScale) {
@@ -60,6 +62,8 @@ TEST(PictureWriterTest, SvgAndPdfHoldTheDrawing) {
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("viewBox=\"0 0 60 20\""), std::string::npos) << svg;
     EXPECT_NE(svg.find("断路器"), std::string::npos) << "the label as UTF-8 text";
+    // The focus rectangle cannot invert pixels here: it is dotted, one pixel on, one off.
+    EXPECT_NE(svg.find("stroke-dasharray=\"1,1\""), std::string::npos) << svg;
 
     ASSERT_TRUE(Sample(1).Write(QString::fromStdString(dir.File("sample.PDF")), DrawSample, &error))
         << error.toStdString();

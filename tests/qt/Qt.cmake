@@ -21,6 +21,12 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/QtTestEnvironment.cmake
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
     ${CMAKE_CURRENT_BINARY_DIR}/QtTestEnvironment.cmake)
 
+# Text with no platform named and no display: the library starts Qt offscreen by itself.
+add_test(NAME qt_text_without_a_platform COMMAND pelmora_qt_tests --gtest_filter=TextTest.*)
+set_tests_properties(qt_text_without_a_platform PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp"
+    ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=unset:;DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+
 # Checks the size and pixels of the pictures that the tool's tests write.
 add_executable(pelmora_image_check ${CMAKE_CURRENT_LIST_DIR}/ImageCheck.cpp)
 target_link_libraries(pelmora_image_check PRIVATE Qt6::Gui Qt6::Svg)
