@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -55,7 +56,9 @@ private:
 
 QPen SmoothPen(const gdi::Pen& pen, COLORREF cr) {
     QPen qpen(Colour(cr));
-    qpen.setWidth(pen.nWidth);
+    // Qt's pens stay below 2^15 pixels, which is wider than any picture.
+    const int nWidth = std::min(pen.nWidth, (1 << 15) - 1);
+    qpen.setWidth(nWidth);
     qpen.setJoinStyle(Qt::RoundJoin);
     if (pen.dashes.empty()) {
         qpen.setCapStyle(Qt::RoundCap);
@@ -63,7 +66,7 @@ QPen SmoothPen(const gdi::Pen& pen, COLORREF cr) {
         // Qt counts dash lengths in pen widths.
         QList<qreal> dashes;
         for (int n : pen.dashes)
-            dashes << qreal(n) / pen.nWidth;
+            dashes << qreal(n) / nWidth;
         qpen.setDashPattern(dashes);
         qpen.setCapStyle(Qt::FlatCap);
     }
@@ -96,6 +99,14 @@ bool SameRadial(Radial a, Radial b) {
 double ParameterAngle(const Box& b, Radial r) {
     const double w = double(b.right - b.left), h = double(b.bottom - b.top);
     return std::atan2(double(r.y) * w, double(r.x) * h) * 180 / std::numbers::pi;
+}
+
+// The coordinate range of the exact drawing, which the smooth drawing keeps too.
+bool Fits(std::initializer_list<std::int64_t> values) {
+    for (std::int64_t v : values)
+        if (v < -gdi::kMaxCoordinate || v > gdi::kMaxCoordinate)
+            return false;
+    return true;
 }
 
 Box Normalised(Box b) {
@@ -232,7 +243,7 @@ void QtPainterTarget::Line(const DrawState& st, POINT from, POINT to) {
         return;
     const Point a = Map(m_origin, m_nScale, from), b = Map(m_origin, m_nScale, to);
     if (m_bSmooth) {
-        if (a == b)
+        if (a == b || !Fits({a.x, a.y, b.x, b.y}))
             return;
         QPainterPath path;
         path.moveTo(At(a, PathOffset(pen)));
@@ -249,7 +260,8 @@ void QtPainterTarget::Rectangle(const DrawState& st, const RECT& rc) {
     const std::optional<gdi::Pen> pen = DevicePen(st.pen, m_nScale);
     const Box box = Normalised(Map(m_origin, m_nScale, rc));
     if (m_bSmooth) {
-        if (box.right == box.left || box.bottom == box.top)
+        if (box.right == box.left || box.bottom == box.top ||
+            !Fits({box.left, box.top, box.right, box.bottom}))
             return;
         const double o = PathOffset(pen);
         QPainterPath path;
@@ -271,7 +283,8 @@ void QtPainterTarget::Ellipse(const DrawState& st, const RECT& rc) {
     const std::optional<gdi::Pen> pen = DevicePen(st.pen, m_nScale);
     const Box box = Normalised(Map(m_origin, m_nScale, rc));
     if (m_bSmooth) {
-        if (box.right == box.left || box.bottom == box.top)
+        if (box.right == box.left || box.bottom == box.top ||
+            !Fits({box.left, box.top, box.right, box.bottom}))
             return;
         const double o = PathOffset(pen);
         QPainterPath path;
@@ -294,6 +307,9 @@ void QtPainterTarget::Polygon(const DrawState& st, const POINT* pts, int nCount)
     for (int i = 0; i < nCount; ++i)
         points[size_t(i)] = Map(m_origin, m_nScale, pts[i]);
     if (m_bSmooth) {
+        for (const Point& p : points)
+            if (!Fits({p.x, p.y}))
+                return;
         const double o = PathOffset(pen);
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
@@ -318,7 +334,8 @@ void QtPainterTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POIN
     const Box box = Normalised(Map(m_origin, m_nScale, rc));
     const Point s = Map(m_origin, m_nScale, start), e = Map(m_origin, m_nScale, end);
     if (m_bSmooth) {
-        if (box.right == box.left || box.bottom == box.top)
+        if (box.right == box.left || box.bottom == box.top ||
+            !Fits({box.left, box.top, box.right, box.bottom, s.x, s.y, e.x, e.y}))
             return;
         QPainterPath path;
         AddArc(path, box, s, e, PathOffset(pen), true);
@@ -335,7 +352,8 @@ void QtPainterTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POIN
     const Box box = Normalised(Map(m_origin, m_nScale, rc));
     const Point s = Map(m_origin, m_nScale, start), e = Map(m_origin, m_nScale, end);
     if (m_bSmooth) {
-        if (box.right == box.left || box.bottom == box.top)
+        if (box.right == box.left || box.bottom == box.top ||
+            !Fits({box.left, box.top, box.right, box.bottom, s.x, s.y, e.x, e.y}))
             return;
         const double o = PathOffset(pen);
         QPainterPath path;
