@@ -135,7 +135,7 @@ int DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor
         ptStart = pRotation->Rotate(ptStart.x, ptStart.y);
         ptEnd = pRotation->Rotate(ptEnd.x, ptEnd.y);
     }
-    // The box stays as given: an arc's direction depends on its corners' order.
+    // The box goes to the device as given, corners in the record's order.
     ::OffsetRect(&rc, ptPos.x, ptPos.y);
     ptStart = Map(ptStart.x, ptStart.y, ptPos, nullptr);
     ptEnd = Map(ptEnd.x, ptEnd.y, ptPos, nullptr);
