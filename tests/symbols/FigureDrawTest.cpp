@@ -8,6 +8,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -83,6 +85,35 @@ TEST_F(CFigureDrawTest, TurnNumbersOneToThreeTurnByHalfTurns) {
         p->Draw(&m_dc, ptPos, colors, 1, c.nTurn);
         EXPECT_EQ(TakeCalls(), std::vector<std::string>{c.call});
     }
+}
+
+TEST_F(CFigureDrawTest, TurnNumbersUseTheShortHalfTurnConstant) {
+    // sin(3.14159265) is 3.59e-9 where sin(pi) is 1.2e-16: far from the origin the turned point
+    // moves by -0.72 and rounds to -1, where full-precision pi would leave it at 0.
+    CFigure* p = MakeFigure({kLine, PS_SOLID, 1, 0, 200000000, 0, 0, kEnd});
+    COLORREF colors[] = {kColor};
+    CPoint ptPos(0, 0);
+    p->Draw(&m_dc, ptPos, colors, 1, 1);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Line(-1,-200000000,0,0) pen 0/1/#123456"});
+}
+
+// A host calls Draw through the figure's table of virtual functions, so the three operations
+// must keep their slots after the destructor's two (the Itanium ABI's complete and deleting
+// destructors). A pointer to a virtual member holds 1 + the slot's byte offset.
+template <class P> std::ptrdiff_t VirtualSlot(P pmf) {
+    std::ptrdiff_t words[2];
+    static_assert(sizeof(pmf) == sizeof(words));
+    std::memcpy(words, &pmf, sizeof words);
+    return (words[0] - 1) / std::ptrdiff_t(sizeof(void*));
+}
+
+TEST(CFigureDrawSlotsTest, TheThreeDrawOperationsFollowTheDestructor) {
+    using PTurn = void (CFigure::*)(CDC*, CPoint&, COLORREF*, int, int);
+    using PColorsAngle = void (CFigure::*)(CDC*, CPoint&, COLORREF*, int, double);
+    using PColorAngle = void (CFigure::*)(CDC*, CPoint&, COLORREF, double);
+    EXPECT_EQ(VirtualSlot(static_cast<PTurn>(&CFigure::Draw)), 2);
+    EXPECT_EQ(VirtualSlot(static_cast<PColorsAngle>(&CFigure::Draw)), 3);
+    EXPECT_EQ(VirtualSlot(static_cast<PColorAngle>(&CFigure::Draw)), 4);
 }
 
 TEST_F(CFigureDrawTest, EachColourGroupTakesItsEntryAndEntryZeroPastTheCount) {

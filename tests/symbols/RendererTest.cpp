@@ -257,6 +257,45 @@ TEST_F(RendererTest, APenOrBrushThatCannotBeMadeDrawsNothingAndLeaksNothing) {
     }
 }
 
+TEST_F(RendererTest, RectanglesMakeTheirBrushFirstAndPolygonsTheirPen) {
+    // The first object made fails; whether the other kind was already made shows in which of
+    // its creations fails next.
+    struct Case {
+        const char* name;
+        std::vector<LONG> record;
+        bool bBrushFirst;
+    };
+    const Case cases[] = {
+        {"rectangle", {kRectangle, 1, 0, 0, 5, 5}, true},
+        {"ellipse", {kCycle, 1, 0, 0, 5, 5}, true},
+        {"polygon", {kPolygon, 1, 2, 0, 0, 5, 5}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Arm the first object of the expected kind to fail and the second of the other.
+        GdiFailNthBrush(c.bBrushFirst ? 1 : 2);
+        GdiFailNthPen(c.bBrushFirst ? 2 : 1);
+        EXPECT_EQ(Render(c.record), 0);
+        // The other kind was never made, so its next creation succeeds and the one after fails.
+        if (c.bBrushFirst) {
+            HPEN h1 = ::CreatePen(PS_SOLID, 1, 0);
+            HPEN h2 = ::CreatePen(PS_SOLID, 1, 0);
+            EXPECT_NE(h1, nullptr);
+            EXPECT_EQ(h2, nullptr);
+            ::DeleteObject(h1);
+        } else {
+            HBRUSH h1 = ::CreateSolidBrush(0);
+            HBRUSH h2 = ::CreateSolidBrush(0);
+            EXPECT_NE(h1, nullptr);
+            EXPECT_EQ(h2, nullptr);
+            ::DeleteObject(h1);
+        }
+        GdiFailNthPen(0);
+        GdiFailNthBrush(0);
+        ExpectRestored();
+    }
+}
+
 TEST_F(RendererTest, PieBrushThatCannotBeMadeRaisesTheResourceException) {
     GdiFailNthBrush(1);
     CException* pCaught = nullptr;
