@@ -8,6 +8,7 @@
 #include "voltage/VoltDoc.h"
 
 #include <iterator>
+#include <new>
 
 namespace {
 
@@ -45,8 +46,13 @@ struct ModuleEntry {
     ModuleEntry() {
         if (!AfxInitExtensionModule(g_module, &kResources))
             return;
-        // The chain owns the link from now on; AfxTermExtensionModule destroys it.
-        new CDynLinkLibrary(g_module, FALSE);
+        // The chain owns the link from now on; AfxTermExtensionModule destroys it. Without
+        // memory for it the module still loads, only unlinked: an exception must not leave a
+        // static initialiser inside the host's load.
+        try {
+            new CDynLinkLibrary(g_module, FALSE);
+        } catch (const std::bad_alloc&) {
+        }
     }
     ~ModuleEntry() { AfxTermExtensionModule(g_module, FALSE); }
 } g_entry;

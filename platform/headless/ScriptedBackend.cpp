@@ -18,13 +18,16 @@ ScriptedBackend::~ScriptedBackend() {
 }
 
 ScriptedBackend& ScriptedBackend::AnswerMessageBox(int nAnswer, std::optional<std::string> text,
-                                                   std::optional<UINT> nType) {
-    m_steps.push_back(Step{false, nAnswer, std::move(text), nType, 0, nullptr});
+                                                   std::optional<UINT> nType,
+                                                   std::function<void()> whileShown) {
+    m_steps.push_back(
+        Step{false, nAnswer, std::move(text), nType, 0, nullptr, std::move(whileShown)});
     return *this;
 }
 
 ScriptedBackend& ScriptedBackend::RunDialog(UINT nIDTemplate, DialogScript script) {
-    m_steps.push_back(Step{true, 0, std::nullopt, std::nullopt, nIDTemplate, std::move(script)});
+    m_steps.push_back(
+        Step{true, 0, std::nullopt, std::nullopt, nIDTemplate, std::move(script), nullptr});
     return *this;
 }
 
@@ -60,6 +63,8 @@ int ScriptedBackend::MessageBox(const CString& text, UINT nType) {
     if (step.nType && *step.nType != nType)
         Fail("message box \"" + s + "\" has style " + std::to_string(nType) + ", expected " +
              std::to_string(*step.nType));
+    if (step.whileShown)
+        step.whileShown();
     return step.nAnswer;
 }
 

@@ -39,9 +39,11 @@ public:
     ScriptedBackend& operator=(const ScriptedBackend&) = delete;
 
     // The next message box is answered with nAnswer; when given, its UTF-8 text and its
-    // style must be these.
+    // style must be these, and whileShown runs while the box is up (to look at what the
+    // caller has done before it asked).
     ScriptedBackend& AnswerMessageBox(int nAnswer, std::optional<std::string> text = std::nullopt,
-                                      std::optional<UINT> nType = std::nullopt);
+                                      std::optional<UINT> nType = std::nullopt,
+                                      std::function<void()> whileShown = nullptr);
     // The next dialog must come from template nIDTemplate and is driven by the script.
     ScriptedBackend& RunDialog(UINT nIDTemplate, DialogScript script);
 
@@ -71,6 +73,7 @@ private:
         std::optional<UINT> nType;
         UINT nIDTemplate;
         DialogScript script;
+        std::function<void()> whileShown;
     };
     void Fail(const std::string& what);
 

@@ -305,6 +305,40 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The host keeps painting while a notice is up, so what the table holds at that moment shows:
+// during a width notice the range is in place with its adjusted width and the change is not
+// yet recorded; during the overlap notice nothing has changed.
+TEST(CVoltColorDlgTest, NoticesComeAfterTheWidthChangeAndBeforeTheBookkeeping) {
+    TestBackend ui;
+    CVoltDoc doc;
+    // Neighbours out of order (a file may hold them so): only the upper bound applies.
+    AddRange(doc, 600, 500, 2);
+    AddRange(doc, 200, 100, 4);
+    ui.RunDialog(IDD_VOLTCOLOR, [&](CDialog& dlg) {
+        DialogDriver drv(dlg);
+        QueueRangeDialog(ui, kAdding, "400", "300", 3);
+        ui.AnswerMessageBox(IDOK, kLowerTooWide, kNotice, [&] {
+            EXPECT_EQ(RowUppers(drv), (std::vector<float>{600, 400, 200}));
+            EXPECT_EQ(ArrayUppers(doc), (std::vector<float>{600, 400, 200}));
+            EXPECT_EQ(doc.GetVoltageWidth(350), 2);
+            EXPECT_FALSE(drv.IsEnabled(IDC_SAVE));
+            EXPECT_FALSE(doc.IsModified());
+        });
+        drv.Click(IDC_ADD);
+        EXPECT_TRUE(drv.IsEnabled(IDC_SAVE));
+
+        QueueRangeDialog(ui, kAdding, "450", "350", 1);
+        ui.AnswerMessageBox(IDOK, kOverlap, kNotice, [&] {
+            EXPECT_EQ(RowUppers(drv), (std::vector<float>{600, 400, 200}));
+            EXPECT_EQ(doc.m_voltages.GetSize(), 3);
+        });
+        drv.Click(IDC_ADD);
+        drv.Click(IDOK);
+    });
+    EXPECT_EQ(doc.ShowVoltages(), 1);
+    EXPECT_EQ(FindByUpper(doc, 400)->m_nWidth, 2);
+}
+
 TEST(CVoltColorDlgTest, EditKeepsTheOldValuesOnOverlap) {
     TestBackend ui;
     CVoltDoc doc;

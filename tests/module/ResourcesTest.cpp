@@ -143,6 +143,27 @@ TEST(ModuleResourcesTest, RangeDialogStartsWithOneEmptyWidthItem) {
     EXPECT_TRUE(pelmora::AfxFindDialogTemplate(IDD_VOLTCOLOR)->init.empty());
 }
 
+TEST(ModuleResourcesTest, StringTable) {
+    const std::pair<UINT, const char*> strings[] = {
+        {62001, "电压颜色配置文件格式不正确。"},
+        {62002, "电压颜色(编辑)"},
+        {62003, "电压颜色(增加)"},
+        {62004, "此电压范围与其它的重叠，操作取消。"},
+        {62005, "电压名称无效！请重新输入。"},
+        {62006, "电压等级 (%2.1fkV) 不存在，您想输入它吗？"},
+        {62007, "低电压范围的线宽不能大于高电压范围的线宽，\n"},
+        {62008, "高电压范围的线宽不能小于低电压范围的线宽，\n"},
+        {62009, "它的宽度将被自动地调整。"},
+        {62010, "电压上限必须大于等于下限!"},
+    };
+    for (const auto& [nID, lpszText] : strings) {
+        SCOPED_TRACE(nID);
+        CString s;
+        ASSERT_TRUE(s.LoadString(nID));
+        EXPECT_EQ(AfxToUtf8(s), lpszText);
+    }
+}
+
 TEST(ModuleResourcesTest, VersionBlock) {
     const AFX_VERSIONINFO* pVersion = pelmora::ModuleResources().pVersion;
     ASSERT_NE(pVersion, nullptr);

@@ -138,6 +138,13 @@ TEST_F(ControlsTest, SelectionDeletionAndItemRectangles) {
     list.ResetContent();
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.m_deleted.size(), 6u);
+
+    // A row added above the selection moves it down with its row.
+    AddAll();
+    list.SetCurSel(2); // a
+    Key early{1, 'y'};
+    EXPECT_EQ(list.AddString(AsItem(early)), 0);
+    EXPECT_EQ(list.GetCurSel(), 3);
 }
 
 TEST_F(ControlsTest, TheScrollBarShowsOnlyWhileRowsOverflow) {
@@ -155,6 +162,13 @@ TEST_F(ControlsTest, TheScrollBarShowsOnlyWhileRowsOverflow) {
     for (int i = 0; i < 4; ++i)
         list.AddString(AsItem(m_keys[i]));
     EXPECT_EQ(ClientWidth(list), 148) << "4 rows of 16 fit 70 pixels";
+    // Rows that fill the client area exactly need no bar.
+    CRect rcList;
+    list.GetWindowRect(&rcList);
+    m_dlg.ScreenToClient(&rcList);
+    list.MoveWindow(rcList.left, rcList.top, rcList.Width(), 4 * 16 + 2);
+    EXPECT_FALSE(barShows()) << "4 rows of 16 fill 64 pixels";
+    list.MoveWindow(&rcList);
     EXPECT_FALSE(barShows());
     list.AddString(AsItem(m_keys[4]));
     EXPECT_EQ(ClientWidth(list), 148 - nBar);
