@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/headless/ConsoleBackend.h"
+#include "symbols/Figure.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pelmora::tool {
@@ -15,6 +17,9 @@ int RunColors(const Args& args);
 int RunFigures(const Args& args);
 // Only in a tool built with the Qt backend.
 int RunRender(const Args& args);
+
+// Every registered figure with its type code, by type code ascending.
+std::vector<std::pair<WORD, CFigure*>> FiguresByCode();
 
 // A path from the command line (UTF-8) as the library's GBK path.
 CString PathArgument(const std::string& utf8);

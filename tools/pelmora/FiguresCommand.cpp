@@ -15,25 +15,6 @@ namespace {
 
 using namespace pelmora::figure;
 
-// Reads the registry through the protected static map that CFigure exports; never built.
-struct RegistryWalk : CFigure {
-    // Every registered figure, by type code ascending.
-    static std::vector<std::pair<WORD, CFigure*>> ByCode() {
-        std::vector<std::pair<WORD, CFigure*>> figures;
-        POSITION pos = c_shapes.GetStartPosition();
-        while (pos) {
-            WORD wType;
-            void* p;
-            c_shapes.GetNextAssoc(pos, wType, p);
-            if (p)
-                figures.emplace_back(wType, static_cast<CFigure*>(p));
-        }
-        std::sort(figures.begin(), figures.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        return figures;
-    }
-};
-
 // The number of records before the end marker; a record the stream cuts short, or an
 // opcode the stream layout does not know, ends the count.
 int CountRecords(CDWordArray& data) {
@@ -133,7 +114,7 @@ int RunFigures(const Args& args) {
         }
     }
     if (nStatus == 0) {
-        std::vector<std::pair<WORD, CFigure*>> figures = RegistryWalk::ByCode();
+        std::vector<std::pair<WORD, CFigure*>> figures = FiguresByCode();
         if (bJson)
             PrintJson(figures);
         else

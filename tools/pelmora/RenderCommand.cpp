@@ -281,27 +281,6 @@ bool MakeDrawing(const Options& o, Drawing& d) {
     return true;
 }
 
-// Reads the registry through the protected static map that CFigure exports; never built.
-struct RegistryWalk : CFigure {
-    static std::vector<CFigure*> ByCode() {
-        std::vector<std::pair<WORD, CFigure*>> figures;
-        POSITION pos = c_shapes.GetStartPosition();
-        while (pos) {
-            WORD wType;
-            void* p;
-            c_shapes.GetNextAssoc(pos, wType, p);
-            if (p)
-                figures.emplace_back(wType, static_cast<CFigure*>(p));
-        }
-        std::sort(figures.begin(), figures.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<CFigure*> out;
-        for (const auto& f : figures)
-            out.push_back(f.second);
-        return out;
-    }
-};
-
 bool Write(const PictureWriter& writer, const Options& o, const PictureWriter::DrawFunction& draw) {
     QString error;
     if (!writer.Write(QString::fromStdString(o.out), draw, &error))
@@ -456,7 +435,9 @@ int RunRender(const Args& args) {
         }
     }
     if (nStatus == 0) {
-        const std::vector<CFigure*> figures = RegistryWalk::ByCode();
+        std::vector<CFigure*> figures;
+        for (const auto& entry : FiguresByCode())
+            figures.push_back(entry.second);
         if (o.code) {
             auto it = std::find_if(figures.begin(), figures.end(),
                                    [&](CFigure* p) { return p->m_wType == *o.code; });
