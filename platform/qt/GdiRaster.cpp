@@ -41,14 +41,6 @@ I64 RoundHalfDown(I64 n, I64 d) {
     return CeilDiv(2 * n - d, 2 * d);
 }
 
-Box Normalised(Box b) {
-    if (b.left > b.right)
-        std::swap(b.left, b.right);
-    if (b.top > b.bottom)
-        std::swap(b.top, b.bottom);
-    return b;
-}
-
 // The pixels of the 1-pixel line from a to b: n of them, the pixel at b left out.
 struct Segment {
     Segment(Point from, Point to)
@@ -450,6 +442,14 @@ void SortAlong(std::vector<Point>& pixels, const ArcGeometry& arc, Dir ref) {
 }
 
 } // namespace
+
+Box Normalised(Box b) {
+    if (b.left > b.right)
+        std::swap(b.left, b.right);
+    if (b.top > b.bottom)
+        std::swap(b.top, b.bottom);
+    return b;
+}
 
 // --- PixelSet
 

@@ -45,6 +45,9 @@ struct Box {
     std::int64_t bottom;
 };
 
+// The box with left <= right and top <= bottom.
+Box Normalised(Box b);
+
 // A run of pixels x0 <= x < x1 on row y.
 struct Run {
     int y;

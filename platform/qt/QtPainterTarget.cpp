@@ -21,6 +21,7 @@ namespace pelmora {
 namespace {
 
 using gdi::Box;
+using gdi::Normalised;
 using gdi::Point;
 
 QColor Colour(COLORREF cr) {
@@ -107,14 +108,6 @@ bool Fits(std::initializer_list<std::int64_t> values) {
         if (v < -gdi::kMaxCoordinate || v > gdi::kMaxCoordinate)
             return false;
     return true;
-}
-
-Box Normalised(Box b) {
-    if (b.left > b.right)
-        std::swap(b.left, b.right);
-    if (b.top > b.bottom)
-        std::swap(b.top, b.bottom);
-    return b;
 }
 
 } // namespace

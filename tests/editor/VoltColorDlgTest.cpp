@@ -1,6 +1,7 @@
 #include "editor/VoltColorDlg.h"
 
 #include "Support.h"
+#include "editor/EditorSupport.h"
 #include "platform/File.h"
 #include "voltage/VoltDoc.h"
 
@@ -13,6 +14,7 @@
 namespace {
 
 using pelmora::DialogDriver;
+using pelmora::test::AddRange;
 using pelmora::test::InTempDir;
 using pelmora::test::ReadBytes;
 using pelmora::test::TestBackend;
@@ -23,16 +25,6 @@ const char kHigherTooNarrow[] =
     "高电压范围的线宽不能小于低电压范围的线宽，\n它的宽度将被自动地调整。";
 const char kOverlap[] = "此电压范围与其它的重叠，操作取消。";
 constexpr COLORREF kNewColor = 0x00AA00;
-
-CVoltage* AddRange(CVoltDoc& doc, float fUpper, float fLower, int nWidth, COLORREF crColor = 0) {
-    auto* p = new CVoltage;
-    p->m_fUpper = fUpper;
-    p->m_fLower = fLower;
-    p->m_nWidth = nWidth;
-    p->m_crColor = crColor;
-    doc.m_voltages.SetAtGrow(doc.m_voltages.GetSize(), p);
-    return p;
-}
 
 // The table most tests start from: 220-500 kV width 4, then 35-110 kV width 2.
 void TwoRanges(CVoltDoc& doc) {

@@ -1,5 +1,6 @@
 #include "editor/VoltageListBox.h"
 
+#include "editor/EditorSupport.h"
 #include "platform/headless/RecordingTarget.h"
 #include "voltage/Voltage.h"
 
@@ -16,15 +17,7 @@ namespace {
 
 using pelmora::DrawCall;
 using pelmora::RecordingTarget;
-
-CVoltage Range(float fUpper, float fLower, int nWidth = 1, COLORREF crColor = 0) {
-    CVoltage v;
-    v.m_fUpper = fUpper;
-    v.m_fLower = fLower;
-    v.m_nWidth = nWidth;
-    v.m_crColor = crColor;
-    return v;
-}
+using pelmora::test::Range;
 
 int Compare(CVoltageListBox& lb, CVoltage& a, CVoltage& b) {
     COMPAREITEMSTRUCT cis{};

@@ -1,6 +1,7 @@
 #include "editor/VoltagePropDlg.h"
 
 #include "Support.h"
+#include "editor/EditorSupport.h"
 #include "voltage/Voltage.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,10 @@
 namespace {
 
 using pelmora::DialogDriver;
+using pelmora::test::Range;
 using pelmora::test::TestBackend;
 
 const std::vector<std::string> kWidths = {"5", "4", "3", "2", "1", "0"};
-
-CVoltage Range(float fUpper, float fLower, int nWidth, COLORREF crColor = 0) {
-    CVoltage v;
-    v.m_fUpper = fUpper;
-    v.m_fLower = fLower;
-    v.m_nWidth = nWidth;
-    v.m_crColor = crColor;
-    return v;
-}
 
 // What the dialog shows when it opens, for a new range and for ranges being edited.
 TEST(CVoltagePropDlgTest, ShowsTheRange) {
