@@ -88,23 +88,29 @@ std::string Describe(const DrawCall& call) {
         s += std::to_string(call.args[i]);
     }
     s += ')';
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on chained string sums.
     switch (call.kind) {
     case DrawCall::Text:
-        s += " \"" + std::string(call.text.GetString()) + "\" color " + Hex(call.state.crText);
+        s.append(" \"").append(call.text.GetString()).append("\" color ");
+        s.append(Hex(call.state.crText));
         break;
     case DrawCall::FillSolid:
     case DrawCall::FillRect:
     case DrawCall::FrameRect:
-        s += " " + Hex(call.crFill);
+        s.append(" ").append(Hex(call.crFill));
         break;
     case DrawCall::FocusRect:
         break;
     default:
-        s += " pen " + std::to_string(call.state.pen.lopnStyle) + "/" +
-             std::to_string(call.state.pen.lopnWidth.x) + "/" + Hex(call.state.pen.lopnColor);
-        if (call.kind != DrawCall::Line && call.kind != DrawCall::Arc)
-            s += call.state.brush.lbStyle == BS_NULL ? " brush null"
-                                                     : " brush " + Hex(call.state.brush.lbColor);
+        s.append(" pen ").append(std::to_string(call.state.pen.lopnStyle)).append("/");
+        s.append(std::to_string(call.state.pen.lopnWidth.x)).append("/");
+        s.append(Hex(call.state.pen.lopnColor));
+        if (call.kind != DrawCall::Line && call.kind != DrawCall::Arc) {
+            if (call.state.brush.lbStyle == BS_NULL)
+                s.append(" brush null");
+            else
+                s.append(" brush ").append(Hex(call.state.brush.lbColor));
+        }
         break;
     }
     return s;
