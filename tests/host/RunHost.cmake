@@ -24,3 +24,14 @@ message("${out}")
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "host failed (${rc})")
 endif()
+
+# The Qt host, when the package has the Qt backend; no display is needed.
+if(EXISTS ${WORK_DIR}/build/qt_host)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+            --unset=QT_QPA_PLATFORM ${WORK_DIR}/build/qt_host
+        WORKING_DIRECTORY ${WORK_DIR}/run RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    message("${out}")
+    if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK_DIR}/run/host.png)
+        message(FATAL_ERROR "qt host failed (${rc})")
+    endif()
+endif()
