@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 // A pen or brush. Stock objects live for the whole process; created ones until DeleteObject.
 struct GdiObject__ {
@@ -421,27 +422,19 @@ BOOL CDC::Pie(int left, int top, int right, int bottom, int x3, int y3, int x4, 
 }
 
 COLORREF CDC::SetTextColor(COLORREF crColor) {
-    COLORREF old = m_crText;
-    m_crText = crColor;
-    return old;
+    return std::exchange(m_crText, crColor);
 }
 
 COLORREF CDC::SetBkColor(COLORREF crColor) {
-    COLORREF old = m_crBk;
-    m_crBk = crColor;
-    return old;
+    return std::exchange(m_crBk, crColor);
 }
 
 int CDC::SetBkMode(int nBkMode) {
-    int old = m_nBkMode;
-    m_nBkMode = nBkMode;
-    return old;
+    return std::exchange(m_nBkMode, nBkMode);
 }
 
 UINT CDC::SetTextAlign(UINT nFlags) {
-    UINT old = m_nTextAlign;
-    m_nTextAlign = nFlags;
-    return old;
+    return std::exchange(m_nTextAlign, nFlags);
 }
 
 BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount) {

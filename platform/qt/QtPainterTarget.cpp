@@ -110,6 +110,18 @@ bool Fits(std::initializer_list<std::int64_t> values) {
     return true;
 }
 
+// A box that smooth drawing can draw: not empty on either axis, its corners (and the given
+// radial points) within the coordinate range.
+bool SmoothBoxFits(const Box& box, std::initializer_list<Point> points = {}) {
+    if (box.right == box.left || box.bottom == box.top ||
+        !Fits({box.left, box.top, box.right, box.bottom}))
+        return false;
+    for (const Point& p : points)
+        if (!Fits({p.x, p.y}))
+            return false;
+    return true;
+}
+
 } // namespace
 
 QtPainterTarget::QtPainterTarget(QPainter* pPainter)
@@ -253,8 +265,7 @@ void QtPainterTarget::Rectangle(const DrawState& st, const RECT& rc) {
     const std::optional<gdi::Pen> pen = DevicePen(st.pen, m_nScale);
     const Box box = Normalised(Map(m_origin, m_nScale, rc));
     if (m_bSmooth) {
-        if (box.right == box.left || box.bottom == box.top ||
-            !Fits({box.left, box.top, box.right, box.bottom}))
+        if (!SmoothBoxFits(box))
             return;
         const double o = PathOffset(pen);
         QPainterPath path;
@@ -276,8 +287,7 @@ void QtPainterTarget::Ellipse(const DrawState& st, const RECT& rc) {
     const std::optional<gdi::Pen> pen = DevicePen(st.pen, m_nScale);
     const Box box = Normalised(Map(m_origin, m_nScale, rc));
     if (m_bSmooth) {
-        if (box.right == box.left || box.bottom == box.top ||
-            !Fits({box.left, box.top, box.right, box.bottom}))
+        if (!SmoothBoxFits(box))
             return;
         const double o = PathOffset(pen);
         QPainterPath path;
@@ -327,8 +337,7 @@ void QtPainterTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POIN
     const Box box = Normalised(Map(m_origin, m_nScale, rc));
     const Point s = Map(m_origin, m_nScale, start), e = Map(m_origin, m_nScale, end);
     if (m_bSmooth) {
-        if (box.right == box.left || box.bottom == box.top ||
-            !Fits({box.left, box.top, box.right, box.bottom, s.x, s.y, e.x, e.y}))
+        if (!SmoothBoxFits(box, {s, e}))
             return;
         QPainterPath path;
         AddArc(path, box, s, e, PathOffset(pen), true);
@@ -345,8 +354,7 @@ void QtPainterTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POIN
     const Box box = Normalised(Map(m_origin, m_nScale, rc));
     const Point s = Map(m_origin, m_nScale, start), e = Map(m_origin, m_nScale, end);
     if (m_bSmooth) {
-        if (box.right == box.left || box.bottom == box.top ||
-            !Fits({box.left, box.top, box.right, box.bottom, s.x, s.y, e.x, e.y}))
+        if (!SmoothBoxFits(box, {s, e}))
             return;
         const double o = PathOffset(pen);
         QPainterPath path;
