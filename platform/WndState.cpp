@@ -1,5 +1,7 @@
 #include "platform/WndState.h"
 
+#include "platform/Array.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -111,6 +113,8 @@ void ClampTop(WndState& st) {
 
 LRESULT InsertItem(WndState& st, int nIndex, LPARAM lParam, LRESULT nErr, LRESULT nErrSpace) {
     try {
+        if (AfxGrowthFails())
+            throw std::bad_alloc();
         ListItem item = NewItem(st, lParam);
         int n = int(st.items.size());
         if (nIndex < 0) {
