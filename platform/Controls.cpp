@@ -72,8 +72,8 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResul
 
 void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
 
-void CListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-    lpMeasureItemStruct->itemHeight = pelmora::kListItemHeight;
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {
+    // The height the list offers stays.
 }
 
 int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) {

@@ -33,8 +33,10 @@ bool IsDescendant(WndState* p, WndState* ancestor) {
 // Left, top, right and bottom widths between the window's outer edge and its client area.
 CRect Insets(const WndState& st) {
     if (st.kind == WndKind::Dialog) {
-        int f = (st.dwStyle & DS_MODALFRAME) ? kDialogFrame : (st.dwStyle & WS_BORDER) ? 1 : 0;
-        int cap = ((st.dwStyle & WS_CAPTION) == WS_CAPTION) ? kCaptionHeight : 0;
+        int f = (st.dwStyle & DS_MODALFRAME) ? GetSystemMetrics(SM_CXDLGFRAME)
+                : (st.dwStyle & WS_BORDER)   ? GetSystemMetrics(SM_CXBORDER)
+                                             : 0;
+        int cap = ((st.dwStyle & WS_CAPTION) == WS_CAPTION) ? GetSystemMetrics(SM_CYCAPTION) : 0;
         return CRect(f, f + cap, f, f);
     }
     int b = AfxBorderWidth(st);
@@ -234,8 +236,8 @@ LRESULT ListBoxProc(WndState& st, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         if (!prc || nIndex < 0 || (nIndex >= n && !(n == 0 && nIndex == 0)))
             return LB_ERR;
         CSize sz = AfxClientSize(st);
-        int y = (nIndex - st.nTopIndex) * kListItemHeight;
-        *prc = CRect(0, y, sz.cx, y + kListItemHeight);
+        int y = (nIndex - st.nTopIndex) * st.nItemHeight;
+        *prc = CRect(0, y, sz.cx, y + st.nItemHeight);
         return 1;
     }
     case LB_GETITEMDATA:
@@ -246,7 +248,7 @@ LRESULT ListBoxProc(WndState& st, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         st.items[wParam].data = ULONG_PTR(lParam);
         return 0;
     case LB_GETITEMHEIGHT:
-        return kListItemHeight;
+        return st.nItemHeight;
     case LB_GETTEXTLEN:
         if (wParam >= st.items.size())
             return LB_ERR;
@@ -501,7 +503,7 @@ bool AfxHasVScroll(const WndState& st) {
     case WndKind::ListBox:
         if (st.dwStyle & LBS_DISABLENOSCROLL)
             return true;
-        return std::int64_t(st.items.size()) * kListItemHeight > ClientHeight(st);
+        return std::int64_t(st.items.size()) * st.nItemHeight > ClientHeight(st);
     default:
         return true;
     }
@@ -522,7 +524,7 @@ CPoint AfxClientOrigin(const WndState& st) {
 }
 
 int AfxVisibleRows(const WndState& st) {
-    return std::max(1, ClientHeight(st) / kListItemHeight);
+    return std::max(1, ClientHeight(st) / std::max(1, st.nItemHeight));
 }
 
 WndObserver* AfxSetWndObserver(HWND hTopLevel, WndObserver* pObserver) {
@@ -549,6 +551,16 @@ void AfxSetFocusWindow(HWND hWnd) {
         return;
     HWND hOld = g_hFocus;
     g_hFocus = hWnd;
+    // The backends that show the windows follow the focus: the new window's, and the old
+    // one's when the focus leaves its top-level window.
+    auto observer = [](HWND h) {
+        WndState* top = h ? AfxWndState(AfxTopLevel(h)) : nullptr;
+        return top ? top->pObserver : nullptr;
+    };
+    if (WndObserver* p = observer(hWnd))
+        p->FocusChanged(hWnd);
+    if (WndObserver* p = observer(hOld); p && p != observer(hWnd))
+        p->FocusChanged(nullptr);
     if (hOld) {
         AfxSendMessage(hOld, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd));
         CWnd::FromHandle(hOld)->Invalidate();
@@ -630,7 +642,7 @@ void AfxDrawListItem(HWND hList, CDC& dc, int nIndex, UINT nAction) {
     dis.hDC = dc.GetSafeHdc();
     CSize sz = AfxClientSize(st);
     int nRow = nIndex < 0 ? 0 : nIndex - st.nTopIndex;
-    dis.rcItem = CRect(0, nRow * kListItemHeight, sz.cx, (nRow + 1) * kListItemHeight);
+    dis.rcItem = CRect(0, nRow * st.nItemHeight, sz.cx, (nRow + 1) * st.nItemHeight);
     dis.itemData = nIndex >= 0 ? st.items[size_t(nIndex)].data : 0;
     AfxSendMessage(AfxHandle(st.pParent), WM_DRAWITEM, WPARAM(st.nID),
                    reinterpret_cast<LPARAM>(&dis));
@@ -646,8 +658,8 @@ void AfxPaintListBox(HWND hList, CDC& dc) {
         return;
     }
     CSize sz = AfxClientSize(st);
-    int nEnd = std::min(int(st.items.size()),
-                        st.nTopIndex + (int(sz.cy) + kListItemHeight - 1) / kListItemHeight);
+    int nEnd = std::min(int(st.items.size()), st.nTopIndex + (int(sz.cy) + st.nItemHeight - 1) /
+                                                                 std::max(1, st.nItemHeight));
     for (int i = st.nTopIndex; i < nEnd; ++i)
         AfxDrawListItem(hList, dc, i, ODA_DRAWENTIRE);
 }

@@ -29,6 +29,8 @@ public:
     virtual void WindowUpdate(HWND) {}
     // The top-level window, with its children, is about to go.
     virtual void WindowDestroyed(HWND) {}
+    // The keyboard focus moved to this window (nullptr: it left the top-level window).
+    virtual void FocusChanged(HWND) {}
 };
 
 struct WndState {
@@ -48,7 +50,8 @@ struct WndState {
     std::vector<ListItem> items;
     int nCurSel = -1;
     int nTopIndex = 0;
-    int nDropHeight = 0; // a combo box's dropped list, in pixels
+    int nDropHeight = 0;               // a combo box's dropped list, in pixels
+    int nItemHeight = kListItemHeight; // a list box's rows, in pixels
     // Buttons.
     UINT nCheck = BST_UNCHECKED;
 
