@@ -8,6 +8,7 @@
 
 #include <QColorDialog>
 #include <QFontInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,19 +22,25 @@ void AfxQtPaintOwnerDrawn(QtUiDialog& dlg, HWND hWnd, QPaintDevice* pDevice, con
     if (!AfxIsWindow(hWnd))
         return;
     const WndState& st = *AfxWndState(hWnd);
+    // The framework paints into an image of the window's size, which the widget then shows:
+    // a widget's own painter is redirected into its window's backing store, offset by the
+    // widget's place, and the device target takes the visible area from the device alone.
+    QImage image(pDevice->width(), pDevice->height(), QImage::Format_RGB32);
+    const COLORREF cr = GetSysColor(st.kind == WndKind::ListBox ? COLOR_WINDOW : COLOR_BTNFACE);
+    image.fill(QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)));
+    {
+        QPainter painter(&image);
+        QtPainterTarget target(&painter);
+        target.SetFont(dlg.DialogFont().family(), QFontInfo(dlg.DialogFont()).pixelSize());
+        CDC dc(&target);
+        if (st.kind == WndKind::ListBox)
+            AfxPaintListBox(hWnd, dc); // the rows; the window colour stays below the last
+        else
+            AfxPaintButton(hWnd, dc);
+    }
     QPainter painter(pDevice);
     painter.setClipRect(clip);
-    QtPainterTarget target(&painter);
-    target.SetFont(dlg.DialogFont().family(), QFontInfo(dlg.DialogFont()).pixelSize());
-    CDC dc(&target);
-    if (st.kind == WndKind::ListBox) {
-        // The window colour under the rows and below the last one; the rows paint themselves.
-        const COLORREF cr = GetSysColor(COLOR_WINDOW);
-        painter.fillRect(clip, QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)));
-        AfxPaintListBox(hWnd, dc);
-    } else {
-        AfxPaintButton(hWnd, dc);
-    }
+    painter.drawImage(0, 0, image);
 }
 
 // QtUiListBox

@@ -103,13 +103,11 @@ QtUiDialog::QtUiDialog(CDialog& dlg, const QFont& font, QWidget* pParent)
     for (size_t i = 0; i < children.size(); ++i) {
         QWidget* w = m_widgets[children[i]];
         const WndState& c = *AfxWndState(children[i]);
-        // A label's mnemonic moves the focus to the control that follows it.
+        // A label's mnemonic moves the focus to the control that follows it; a label that no
+        // control follows belongs to the one just before it.
         if (auto* pLabel = dynamic_cast<QLabel*>(w); pLabel && c.strText.Find('&') >= 0)
-            for (size_t j = i + 1; j < children.size(); ++j)
-                if (AfxWndState(children[j])->kind != WndKind::Static) {
-                    pLabel->setBuddy(m_widgets[children[j]]);
-                    break;
-                }
+            if (QWidget* pBuddy = BuddyOf(children, i))
+                pLabel->setBuddy(pBuddy);
         if (w->focusPolicy() & Qt::TabFocus) {
             if (pPrev)
                 QWidget::setTabOrder(pPrev, w);
@@ -126,6 +124,20 @@ QtUiDialog::QtUiDialog(CDialog& dlg, const QFont& font, QWidget* pParent)
 QtUiDialog::~QtUiDialog() {
     if (AfxIsWindow(m_dlg.m_hWnd) && AfxWndState(m_dlg.m_hWnd)->pObserver == this)
         AfxSetWndObserver(m_dlg.m_hWnd, nullptr);
+}
+
+QWidget* QtUiDialog::BuddyOf(const std::vector<HWND>& children, size_t nLabel) const {
+    auto focusable = [&](size_t j) {
+        return AfxWndState(children[j])->kind != WndKind::Static &&
+               m_widgets.at(children[j])->focusPolicy() != Qt::NoFocus;
+    };
+    for (size_t j = nLabel + 1; j < children.size(); ++j)
+        if (focusable(j))
+            return m_widgets.at(children[j]);
+    for (size_t j = nLabel; j-- > 0;)
+        if (focusable(j))
+            return m_widgets.at(children[j]);
+    return nullptr;
 }
 
 QWidget* QtUiDialog::MakeWidget(HWND h) {

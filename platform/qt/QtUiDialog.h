@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class CDialog;
 
@@ -55,6 +56,8 @@ protected:
 
 private:
     QWidget* MakeWidget(HWND hWnd);
+    // The control that the mnemonic of label nLabel (in template order) focuses.
+    QWidget* BuddyOf(const std::vector<HWND>& children, size_t nLabel) const;
     void Sync(HWND hWnd);
     void FollowQtFocus(QWidget* pNow);
 

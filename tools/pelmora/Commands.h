@@ -17,6 +17,8 @@ int RunColors(const Args& args);
 int RunFigures(const Args& args);
 // Only in a tool built with the Qt backend.
 int RunRender(const Args& args);
+// Only in a tool built with the Qt Widgets backend.
+int RunEdit(const Args& args);
 
 // Every registered figure with its type code, by type code ascending.
 std::vector<std::pair<WORD, CFigure*>> FiguresByCode();

@@ -15,6 +15,10 @@ const char kUsage[] = "usage: pelmora COMMAND [ARGS]\n"
                       "  render FILE -o OUT      draw the figures of a symbol file as a PNG, SVG\n"
                       "                          or PDF picture (render --help for the options)\n"
 #endif
+#ifdef PELMORA_TOOL_EDIT
+                      "  edit FILE.Fig           edit a voltage-colour file in the library's dialog\n"
+                      "                          (needs a display)\n"
+#endif
                       "  --help                  show this help\n";
 
 } // namespace
@@ -32,6 +36,10 @@ int main(int argc, char** argv) {
 #ifdef PELMORA_TOOL_RENDER
     if (std::strcmp(argv[1], "render") == 0)
         return pelmora::tool::RunRender(args);
+#endif
+#ifdef PELMORA_TOOL_EDIT
+    if (std::strcmp(argv[1], "edit") == 0)
+        return pelmora::tool::RunEdit(args);
 #endif
     std::fprintf(stderr, "pelmora: unknown command '%s'\n\n%s", argv[1], kUsage);
     return 2;
