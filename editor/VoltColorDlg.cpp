@@ -233,5 +233,12 @@ LRESULT CVoltColorDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // the picker on Close.
     if (message == CPN_COLORCHOSEN)
         SetModified(TRUE);
+    // Delete in the list does what the Delete button does.
+    if (message == WM_VKEYTOITEM && LOWORD(wParam) == VK_DELETE &&
+        reinterpret_cast<HWND>(lParam) == m_lbVoltages.m_hWnd) {
+        if (GetDlgItem(IDC_DELETE)->IsWindowEnabled())
+            OnDeleteVoltage();
+        return -2;
+    }
     return CDialog::DefWindowProc(message, wParam, lParam);
 }

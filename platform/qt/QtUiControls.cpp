@@ -64,8 +64,7 @@ void QtUiListBox::Sync() {
         return;
     const WndState& st = *AfxWndState(m_hWnd);
     m_bSyncing = true;
-    setVerticalScrollBarPolicy(AfxHasVScroll(st) ? Qt::ScrollBarAlwaysOn
-                                                 : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(AfxHasVScroll(st) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     const int nRows = AfxVisibleRows(st);
     QScrollBar* pBar = verticalScrollBar();
     pBar->setRange(0, std::max(0, int(st.items.size()) - nRows));
@@ -207,7 +206,8 @@ void QtUiOwnerButton::Clicked() {
     if (chooser.exec() != QDialog::Accepted || !AfxIsWindow(m_hWnd))
         return;
     const QColor c = chooser.selectedColor();
-    m_dlg.Deliver([&] { pPicker->ApplyUserColor(RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()))); });
+    m_dlg.Deliver(
+        [&] { pPicker->ApplyUserColor(RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()))); });
 }
 
 } // namespace pelmora

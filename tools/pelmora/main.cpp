@@ -6,20 +6,21 @@
 
 namespace {
 
-const char kUsage[] = "usage: pelmora COMMAND [ARGS]\n"
-                      "\n"
-                      "commands:\n"
-                      "  colors FILE [--json]    print the table of a voltage-colour file\n"
-                      "  figures FILE [--json]   list the figures of a symbol file\n"
+const char kUsage[] =
+    "usage: pelmora COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  colors FILE [--json]    print the table of a voltage-colour file\n"
+    "  figures FILE [--json]   list the figures of a symbol file\n"
 #ifdef PELMORA_TOOL_RENDER
-                      "  render FILE -o OUT      draw the figures of a symbol file as a PNG, SVG\n"
-                      "                          or PDF picture (render --help for the options)\n"
+    "  render FILE -o OUT      draw the figures of a symbol file as a PNG, SVG\n"
+    "                          or PDF picture (render --help for the options)\n"
 #endif
 #ifdef PELMORA_TOOL_EDIT
-                      "  edit FILE.Fig           edit a voltage-colour file in the library's dialog\n"
-                      "                          (needs a display)\n"
+    "  edit FILE.Fig           edit a voltage-colour file in the library's dialog\n"
+    "                          (needs a display)\n"
 #endif
-                      "  --help                  show this help\n";
+    "  --help                  show this help\n";
 
 } // namespace
 
