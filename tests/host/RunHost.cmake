@@ -35,3 +35,14 @@ if(EXISTS ${WORK_DIR}/build/qt_host)
         message(FATAL_ERROR "qt host failed (${rc})")
     endif()
 endif()
+
+# The Qt Widgets host, offscreen: the library's dialog and question come up and are answered.
+if(EXISTS ${WORK_DIR}/build/qtwidgets_host)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            ${WORK_DIR}/build/qtwidgets_host ${EXAMPLES}/Pelmora.Fig
+        WORKING_DIRECTORY ${WORK_DIR}/run RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    message("${out}")
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "qtwidgets host failed (${rc})")
+    endif()
+endif()
