@@ -293,6 +293,9 @@ int QtUiDialog::Run() {
     raise();
     activateWindow();
     FocusChanged(AfxGetFocusWindow());
+    // An edit that gets the first focus has its text selected, so typing replaces it.
+    if (auto* e = dynamic_cast<QLineEdit*>(WidgetOf(AfxGetFocusWindow())))
+        e->selectAll();
     if (!m_dlg.IsEnded())
         m_loop.exec();
     hide();
