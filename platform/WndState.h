@@ -122,6 +122,11 @@ void AfxSetFocusWindow(HWND hWnd);
 // What the window's class does with a message (CWnd::DefWindowProc): list boxes, combo
 // boxes, buttons and the texts of every window; WM_CLOSE of a dialog becomes IDCANCEL.
 LRESULT AfxClassWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+// The control procedures (ControlProcs.cpp) behind AfxClassWindowProc: list boxes, combo boxes
+// and buttons. Unknown messages give 0.
+LRESULT AfxListBoxProc(WndState& st, UINT nMsg, WPARAM wParam, LPARAM lParam);
+LRESULT AfxComboBoxProc(WndState& st, UINT nMsg, WPARAM wParam, LPARAM lParam);
+LRESULT AfxButtonProc(WndState& st, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // A new wrapper object for a window of the kind that has no object attached.
 std::unique_ptr<CWnd> AfxNewWrapper(WndKind kind);
 
