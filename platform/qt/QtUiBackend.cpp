@@ -169,8 +169,14 @@ BOOL InstallQtUiBackend() {
         return FALSE;
     // Never destroyed: boxes may still be asked for while the host's statics go.
     static QtUiBackend* pBackend = new QtUiBackend;
-    if (&AfxGetUiBackend() != pBackend)
+    if (&AfxGetUiBackend() != pBackend) {
         AfxSetUiBackend(pBackend);
+        // Without its application the backend can show nothing: the console takes over.
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
+            if (&AfxGetUiBackend() == pBackend)
+                AfxSetUiBackend(nullptr);
+        });
+    }
     return TRUE;
 }
 

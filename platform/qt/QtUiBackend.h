@@ -37,6 +37,7 @@ private:
 
 // Installs the Qt Widgets backend for the process; call it once a QApplication exists. FALSE,
 // with nothing installed, when there is no QApplication. Calling it again changes nothing.
+// When the application goes, the console backend comes back.
 BOOL InstallQtUiBackend();
 
 } // namespace pelmora

@@ -308,6 +308,40 @@ private slots:
         QCOMPARE(doc.IsWarning(), 4);
     }
 
+    // A host that repaints while the question is up queries again from its paint event:
+    // those queries get the default colour and ask nothing, and the countdown moves once.
+    void repaintBehindTheQuestionAsksNothing() {
+        CVoltDoc doc;
+        TwoRanges(doc);
+        int nPaints = 0;
+        QWidget host;
+        host.resize(50, 50);
+        struct Painter : QObject {
+            CVoltDoc& doc;
+            int& nPaints;
+            Painter(CVoltDoc& d, int& n) : doc(d), nPaints(n) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) {
+                    ++nPaints;
+                    if (doc.GetVoltageColor(13.8f) != doc.m_crDefColor)
+                        qWarning("a nested query got another colour");
+                }
+                return false;
+            }
+        } painter(doc, nPaints);
+        host.installEventFilter(&painter);
+        host.show();
+        OnNextModal([&](QWidget* w) {
+            QVERIFY(qobject_cast<QMessageBox*>(w));
+            for (int i = 0; i < 50; ++i)
+                host.repaint();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QCOMPARE(doc.GetVoltageColor(13.8f), doc.m_crDefColor);
+        QVERIFY(nPaints >= 50);
+        QCOMPARE(doc.IsWarning(), 4);
+    }
+
     // What a new range between the two brings: a notice that narrows it, a refusal, or
     // nothing at all when it is as wide as the row above.
     void addBringsItsNotice_data() {
@@ -482,6 +516,38 @@ private slots:
         QCOMPARE(doc.m_voltages.GetSize(), 2);
     }
 
+    // The wait cursor is Qt's override cursor for as long as it is shown.
+    void waitCursor() {
+        QVERIFY(!QApplication::overrideCursor());
+        {
+            CWaitCursor wait;
+            QVERIFY(QApplication::overrideCursor());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Save in the real dialog writes the document's file, and leaves Save disabled.
+    void saveWritesTheFile() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray path = dir.filePath(QStringLiteral("table.Fig")).toLocal8Bit();
+        CVoltDoc doc;
+        TwoRanges(doc);
+        doc.SetPathName(path.constData(), FALSE);
+        ShowVoltages(doc, [](QtUiDialog* d, CVoltColorDlg&) {
+            QTest::keyClick(Control(d, IDC_VOLTAGE_LIST), Qt::Key_Delete);
+            QVERIFY(Control(d, IDC_SAVE)->isEnabled());
+            Click(Control(d, IDC_SAVE));
+            QVERIFY(!Control(d, IDC_SAVE)->isEnabled());
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        CVoltDoc saved;
+        QVERIFY(saved.OnOpenDocument(path.constData()));
+        QCOMPARE(saved.m_voltages.GetSize(), 1);
+        QCOMPARE(saved.GetVoltageWidth(100), 2);
+    }
+
     // Every control sits where the template puts it, through the template font's base units;
     // a drop-down list's window is its closed field, as tall as the style makes one.
     void controlsSitWhereTheTemplatePutsThem_data() {
@@ -496,6 +562,10 @@ private slots:
         auto& ui = pelmora::AfxGetUiBackend();
         const CSize units = ui.DialogBaseUnits(*pTemplate);
         QVERIFY(units.cx > 0 && units.cy > 0);
+        qInfo("base units %dx%d, list rows %d, closed drop-down %d pixels (fixed: %dx%d, %d, %d)",
+              int(units.cx), int(units.cy), ui.ListItemHeight(*pTemplate),
+              ui.ComboHeight(*pTemplate), pelmora::kDialogBaseUnitX, pelmora::kDialogBaseUnitY,
+              pelmora::kListItemHeight, pelmora::kComboHeight);
         auto check = [pTemplate, units, &ui](QtUiDialog* d) {
             RECT rcDialog = {0, 0, pTemplate->cx, pTemplate->cy};
             pelmora::AfxMapDialogRect(rcDialog, units);
