@@ -1,5 +1,7 @@
 // The standard controls. Each member sends the control's message (LB_ADDSTRING, BM_SETCHECK,
-// ...) to the window, whose own class handles it; the two are the same operation.
+// ...) to the window, whose own class handles it; the two are the same operation. Without a
+// window a member answers as to a message that failed: LB_ERR or CB_ERR, a count of 0, no
+// check.
 #pragma once
 
 #include "platform/Wnd.h"

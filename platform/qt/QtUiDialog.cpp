@@ -383,6 +383,16 @@ void QtUiDialog::reject() {
     });
 }
 
+void QtUiDialog::moveEvent(QMoveEvent* pEvent) {
+    QDialog::moveEvent(pEvent);
+    if (!AfxIsWindow(m_dlg.m_hWnd))
+        return;
+    WndState& st = *AfxWndState(m_dlg.m_hWnd);
+    const QPoint client = mapToGlobal(QPoint(0, 0));
+    const CPoint org = AfxClientOrigin(st);
+    st.rcWindow.OffsetRect(client.x() - org.x, client.y() - org.y);
+}
+
 void QtUiDialog::closeEvent(QCloseEvent* pEvent) {
     pEvent->ignore();
     Deliver([this] { AfxSendMessage(m_dlg.m_hWnd, WM_CLOSE); });

@@ -53,6 +53,8 @@ protected:
     void done(int) override {}
     // The close box: WM_CLOSE.
     void closeEvent(QCloseEvent* pEvent) override;
+    // The framework's window rectangle follows the dialog's place on the screen.
+    void moveEvent(QMoveEvent* pEvent) override;
 
 private:
     QWidget* MakeWidget(HWND hWnd);

@@ -581,7 +581,14 @@ private slots:
                     expected.setHeight(ui.ComboHeight(*pTemplate));
                 if (item.nID == IDC_HEADER_COLOR)
                     continue; // follows the list's rows
-                QCOMPARE(d->WidgetOf(children[i])->geometry(), expected);
+                QWidget* w = d->WidgetOf(children[i]);
+                QCOMPARE(w->geometry(), expected);
+                // The framework's screen rectangle is the widget's on the screen.
+                CRect rcScreen;
+                CWnd::FromHandle(children[i])->GetWindowRect(&rcScreen);
+                QCOMPARE(QRect(int(rcScreen.left), int(rcScreen.top), int(rcScreen.Width()),
+                               int(rcScreen.Height())),
+                         QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
             }
             QTest::keyClick(d, Qt::Key_Escape);
         };
