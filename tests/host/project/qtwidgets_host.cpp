@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
 
     // From the README:
     QApplication app(argc, argv);
-    pelmora::InstallQtUiBackend();             // once the QApplication exists
+    pelmora::InstallQtUiBackend(); // once the QApplication exists
     CVoltDoc doc;
     doc.OnOpenDocument(argc > 1 ? argv[1] : "Pelmora.Fig");
     QPushButton button("Voltage colours...");
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
 
     escape.start(20);
     QTimer::singleShot(50, [&] {
-        button.click();                                          // the dialog, left with Esc
-        const COLORREF cr = doc.GetVoltageColor(13.8f);         // the question, answered No
+        button.click();                                 // the dialog, left with Esc
+        const COLORREF cr = doc.GetVoltageColor(13.8f); // the question, answered No
         app.exit(nAnswered == 2 && cr == doc.m_crDefColor && !doc.IsModified() ? 0 : 1);
     });
     const int rc = app.exec();
