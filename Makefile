@@ -57,17 +57,22 @@ demo: build
 bench: build
 	$(BUILD)/bench/pelmora_bench
 
-# Runs each fuzz target for FUZZ_SECONDS (default 60) from the bundled examples.
+# Runs each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus/,
+# on FUZZ_JOBS processes at a time (default 1). New inputs go to build-fuzz/corpus/.
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 1
+FUZZ_TARGETS := VoltFileFuzz FigureFileFuzz FigureDrawFuzz StreamDrawFuzz RotationFuzz GbkFuzz
 fuzz: deps
 	$(call install-missing,clang libclang-rt-14-dev)
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target VoltFileFuzz FigureFileFuzz
-	mkdir -p build-fuzz/corpus/volt build-fuzz/corpus/figure
-	cp examples/Pelmora.Fig build-fuzz/corpus/volt/
-	cp examples/Figure.TXT build-fuzz/corpus/figure/
-	ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/VoltFileFuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/volt
-	ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/FigureFileFuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/figure
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz-targets
+	set -e; for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t"; mkdir -p build-fuzz/corpus/$$t; \
+	  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/qt/lsan.supp \
+	    build-fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	    $(if $(filter-out 1,$(FUZZ_JOBS)),-jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS)) -artifact_prefix=build-fuzz/ \
+	    build-fuzz/corpus/$$t fuzz/corpus/$$t; \
+	done
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
