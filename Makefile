@@ -6,11 +6,11 @@ GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
                 libgtest-dev libgmock-dev libbenchmark-dev \
-                qt6-base-dev qt6-svg-dev fonts-wqy-microhei locales
+                qt6-base-dev qt6-svg-dev fonts-wqy-microhei locales valgrind
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test test-plain test-asan demo bench fuzz install format clean
+.PHONY: deps configure build test test-plain test-asan valgrind demo bench fuzz install format clean
 
 # Installs the Debian packages of $(1) that are missing.
 define install-missing
@@ -42,6 +42,15 @@ test-asan: deps
 	  ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS)
 
 test: test-plain test-asan
+
+# The unit, tool and Qt suites under memcheck: any invalid access, use of an uninitialised
+# value or leak fails. The only suppressions are the font library's process-long caches.
+VALGRIND := valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
+            --errors-for-leak-kinds=definite,possible --suppressions=$(CURDIR)/tests/valgrind.supp -q
+valgrind: build
+	cd $(BUILD)/tests && $(VALGRIND) ./pelmora_tests --gtest_brief=1
+	cd $(BUILD)/tests && $(VALGRIND) ./pelmora_tool_tests --gtest_brief=1
+	cd $(BUILD)/tests && QT_QPA_PLATFORM=offscreen $(VALGRIND) ./pelmora_qt_tests --gtest_brief=1
 
 demo: build
 	@echo "== voltage colours of examples/Pelmora.Fig"

@@ -101,6 +101,10 @@ struct OverlapCase {
     bool overlaps;
 };
 
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OverlapTest : public testing::TestWithParam<OverlapCase> {};
 
 TEST_P(OverlapTest, FindVoltageBySpan) {
