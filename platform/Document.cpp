@@ -48,7 +48,7 @@ int FollowLinks(std::string& path) {
     }
 }
 
-// The folder part of a path with its slash ("" for the current folder), and its last name.
+// The folder part of a path, with its slash ("" for the current folder).
 std::string FolderOf(const std::string& path) {
     return path.substr(0, path.rfind('/') + 1);
 }
