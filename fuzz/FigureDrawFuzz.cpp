@@ -3,7 +3,6 @@
 #include "FuzzSupport.h"
 #include "symbols/Figure.h"
 
-
 namespace {
 
 // Reads the registry through the protected map.

@@ -27,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string lossy = pelmora::GbkToUtf8Lossy(bytes);
     for (size_t i = 0; i < lossy.size();) {
         const unsigned char c = static_cast<unsigned char>(lossy[i]);
-        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        const size_t n = c < 0x80         ? 1
+                         : (c >> 5) == 6  ? 2
+                         : (c >> 4) == 14 ? 3
+                         : (c >> 3) == 30 ? 4
+                                          : 0;
         if (n == 0 || i + n > lossy.size())
             std::abort();
         for (size_t k = 1; k < n; ++k)

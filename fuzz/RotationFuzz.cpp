@@ -25,11 +25,11 @@ CFigure* SampleFigure() {
     using namespace pelmora::figure;
     CRect rc(-20, -20, 20, 20);
     CFigure* p = new CFigure(2, "R", rc, 0);
-    const LONG stream[] = {kLine, 0, 1, -20, -20, 20, 20,
-                           kRectangle, 1, -10, -10, 10, 10,
-                           kCycle, 0, -5, -5, 5, 5,
-                           kArc, 1, -8, -8, 8, 8, 8, 0, 0, 8,
-                           kPolygon, 1, 3, 0, -9, 9, 9, -9, 9,
+    const LONG stream[] = {kLine,      0, 1,   -20, -20, 20, 20,           // a diagonal
+                           kRectangle, 1, -10, -10, 10,  10,               // a filled rectangle
+                           kCycle,     0, -5,  -5,  5,   5,                // a circle
+                           kArc,       1, -8,  -8,  8,   8,  8,  0,  0, 8, // a pie
+                           kPolygon,   1, 3,   0,   -9,  9,  9,  -9, 9,    // a triangle
                            kEnd};
     for (LONG w : stream)
         p->GetData()->Add(DWORD(w));

@@ -39,8 +39,8 @@ double AnyDouble(FuzzedDataProvider& in) {
     return d;
 }
 
-void DrawOnce(CFigure& figure, CDC& dc, int nOperation, CPoint pt, COLORREF* pColors,
-              int nColors, int nTurn, double dAngle) {
+void DrawOnce(CFigure& figure, CDC& dc, int nOperation, CPoint pt, COLORREF* pColors, int nColors,
+              int nTurn, double dAngle) {
     const int nLive = pelmora::GdiLiveObjects();
     try {
         if (nOperation == 0)

@@ -1,5 +1,6 @@
 #include "Support.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -67,6 +68,25 @@ std::string MakeHostile(Hostile kind, const TempDir& dir) {
     }
     }
     return {};
+}
+
+const std::vector<HostileCase>& HostileCases() {
+    static const std::vector<HostileCase> cases = {
+        {"Fifo", Hostile::kFifo, ENODEV, "这不是普通文件。"},
+        {"DevZero", Hostile::kDevZero, ENODEV, "这不是普通文件。"},
+        {"Directory", Hostile::kDirectory, EISDIR, "这是一个目录，不是文件。"},
+        {"SymlinkLoop", Hostile::kSymlinkLoop, ELOOP, "路径无效。"},
+        {"Unreadable", Hostile::kUnreadable, EACCES, "拒绝访问。"},
+    };
+    return cases;
+}
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string HostileCaseName(const testing::TestParamInfo<HostileCase>& info) {
+    return info.param.name;
 }
 
 std::vector<unsigned char> ReadBytes(const std::string& path) {

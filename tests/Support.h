@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,17 @@ private:
 // For kUnreadable the caller reads through AsUnprivileged.
 enum class Hostile { kFifo, kDevZero, kDirectory, kSymlinkLoop, kUnreadable };
 std::string MakeHostile(Hostile kind, const TempDir& dir);
+
+// Each kind with the refusal it must get: the system's error and the report's cause.
+struct HostileCase {
+    const char* name;
+    Hostile kind;
+    int nErrno;
+    const char* cause; // UTF-8
+};
+const std::vector<HostileCase>& HostileCases();
+void PrintTo(const HostileCase& c, std::ostream* os);
+std::string HostileCaseName(const testing::TestParamInfo<HostileCase>& info);
 
 std::vector<unsigned char> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);

@@ -299,20 +299,10 @@ using pelmora::test::Hostile;
 
 // Files that an open must refuse at once: the report names the file and the cause, and
 // the document is left as it was.
-struct HostileOpenCase {
-    const char* name;
-    Hostile kind;
-    const char* cause; // UTF-8
-};
-
-void PrintTo(const HostileOpenCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class CDocumentRefusesToOpen : public testing::TestWithParam<HostileOpenCase> {};
+class CDocumentRefusesToOpen : public testing::TestWithParam<pelmora::test::HostileCase> {};
 
 TEST_P(CDocumentRefusesToOpen, WithoutHangingOrReading) {
-    const HostileOpenCase& c = GetParam();
+    const pelmora::test::HostileCase& c = GetParam();
     TestBackend ui;
     TempDir dir;
     const std::string path = pelmora::test::MakeHostile(c.kind, dir);
@@ -326,14 +316,9 @@ TEST_P(CDocumentRefusesToOpen, WithoutHangingOrReading) {
     EXPECT_EQ(doc.m_dwValue, 8u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CDocumentRefusesToOpen,
-    testing::Values(HostileOpenCase{"Fifo", Hostile::kFifo, "这不是普通文件。"},
-                    HostileOpenCase{"DevZero", Hostile::kDevZero, "这不是普通文件。"},
-                    HostileOpenCase{"Directory", Hostile::kDirectory, "这是一个目录，不是文件。"},
-                    HostileOpenCase{"SymlinkLoop", Hostile::kSymlinkLoop, "路径无效。"},
-                    HostileOpenCase{"Unreadable", Hostile::kUnreadable, "拒绝访问。"}),
-    [](const testing::TestParamInfo<HostileOpenCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CDocumentRefusesToOpen,
+                         testing::ValuesIn(pelmora::test::HostileCases()),
+                         pelmora::test::HostileCaseName);
 
 // The identity of a file on disk.
 struct Identity {

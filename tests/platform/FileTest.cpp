@@ -238,21 +238,10 @@ TEST_F(CFileTest, InjectedWriteFailureIsDiskFullOnce) {
 
 // Files that must not open: each is refused at once, for reading and for writing, by both
 // file classes, with a cause that says what it is; none blocks, spins or leaves a descriptor.
-struct RefusedCase {
-    const char* name;
-    pelmora::test::Hostile kind;
-    int nErrno;
-    const char* message; // UTF-8
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class CFileRefuses : public testing::TestWithParam<RefusedCase> {};
+class CFileRefuses : public testing::TestWithParam<pelmora::test::HostileCase> {};
 
 TEST_P(CFileRefuses, WhatIsNotARegularFileOrCannotBeRead) {
-    const RefusedCase& c = GetParam();
+    const pelmora::test::HostileCase& c = GetParam();
     TempDir dir;
     const std::string path = pelmora::test::MakeHostile(c.kind, dir);
     pelmora::test::AsUnprivileged user;
@@ -269,22 +258,14 @@ TEST_P(CFileRefuses, WhatIsNotARegularFileOrCannotBeRead) {
             EXPECT_FALSE(f.IsOpen());
             EXPECT_EQ(fe.m_cause, CFileException::OsErrorToException(c.nErrno));
             EXPECT_EQ(fe.m_lOsError, c.nErrno);
-            EXPECT_EQ(pelmora::AfxToUtf8(fe.GetErrorMessage()), c.message);
+            EXPECT_EQ(pelmora::AfxToUtf8(fe.GetErrorMessage()), c.cause);
         }
     }
     EXPECT_EQ(OpenDescriptors(), nBefore);
 }
 
-using pelmora::test::Hostile;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CFileRefuses,
-    testing::Values(RefusedCase{"Fifo", Hostile::kFifo, ENODEV, "这不是普通文件。"},
-                    RefusedCase{"DevZero", Hostile::kDevZero, ENODEV, "这不是普通文件。"},
-                    RefusedCase{"Directory", Hostile::kDirectory, EISDIR,
-                                "这是一个目录，不是文件。"},
-                    RefusedCase{"SymlinkLoop", Hostile::kSymlinkLoop, ELOOP, "路径无效。"},
-                    RefusedCase{"Unreadable", Hostile::kUnreadable, EACCES, "拒绝访问。"}),
-    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CFileRefuses, testing::ValuesIn(pelmora::test::HostileCases()),
+                         pelmora::test::HostileCaseName);
 
 TEST_F(CFileTest, AnOpenFileIsBlockingAgain) {
     // The open itself does not block; the descriptor it leaves does, as callers expect.

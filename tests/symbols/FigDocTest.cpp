@@ -572,16 +572,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReentrantCase>& info) { return info.param.name; });
 
 // Paths that the loader must refuse at once rather than block on or read for ever.
-struct HostileCase {
-    const char* name;
-    Hostile kind;
-    const char* cause; // UTF-8
-};
-
-void PrintTo(const HostileCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class FigDocRefuses : public FigDocTest, public testing::WithParamInterface<HostileCase> {};
 
 TEST_P(FigDocRefuses, WithoutHangingOrSpinning) {
@@ -597,14 +587,7 @@ TEST_P(FigDocRefuses, WithoutHangingOrSpinning) {
     CFigure::SetFileName("");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FigDocRefuses,
-    testing::Values(HostileCase{"Fifo", Hostile::kFifo, "这不是普通文件。"},
-                    HostileCase{"DevZero", Hostile::kDevZero, "这不是普通文件。"},
-                    HostileCase{"Directory", Hostile::kDirectory, "这是一个目录，不是文件。"},
-                    HostileCase{"SymlinkLoop", Hostile::kSymlinkLoop, "路径无效。"},
-                    HostileCase{"Unreadable", Hostile::kUnreadable, "拒绝访问。"}),
-    [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, FigDocRefuses, testing::ValuesIn(HostileCases()), HostileCaseName);
 
 } // namespace
 } // namespace pelmora::test
