@@ -92,9 +92,10 @@ int FindSaveTarget(const char* lpszPathName, SaveTarget& target) {
         return EISDIR;
     if (!S_ISREG(target.st.st_mode))
         return ENODEV;
-    if ((target.st.st_mode & 0222) == 0 ||
-        ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+    if ((target.st.st_mode & 0222) == 0)
         return EACCES;
+    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno; // not ours to write, or on a read-only file system
     return 0;
 }
 
