@@ -6,11 +6,11 @@ GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
                 libgtest-dev libgmock-dev libbenchmark-dev \
-                qt6-base-dev qt6-svg-dev fonts-wqy-microhei locales
+                qt6-base-dev qt6-svg-dev fonts-wqy-microhei locales valgrind
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test test-plain test-asan demo bench fuzz install format clean
+.PHONY: deps configure build test test-plain test-asan valgrind demo bench fuzz install format clean
 
 # Installs the Debian packages of $(1) that are missing.
 define install-missing
@@ -43,6 +43,15 @@ test-asan: deps
 
 test: test-plain test-asan
 
+# The unit, tool and Qt suites under memcheck: any invalid access, use of an uninitialised
+# value or leak fails. The only suppressions are the font library's process-long caches.
+VALGRIND := valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
+            --errors-for-leak-kinds=definite,possible --suppressions=$(CURDIR)/tests/valgrind.supp -q
+valgrind: build
+	cd $(BUILD)/tests && $(VALGRIND) ./pelmora_tests --gtest_brief=1
+	cd $(BUILD)/tests && $(VALGRIND) ./pelmora_tool_tests --gtest_brief=1
+	cd $(BUILD)/tests && QT_QPA_PLATFORM=offscreen $(VALGRIND) ./pelmora_qt_tests --gtest_brief=1
+
 demo: build
 	@echo "== voltage colours of examples/Pelmora.Fig"
 	$(BUILD)/tools/pelmora/pelmora colors examples/Pelmora.Fig
@@ -57,17 +66,22 @@ demo: build
 bench: build
 	$(BUILD)/bench/pelmora_bench
 
-# Runs each fuzz target for FUZZ_SECONDS (default 60) from the bundled examples.
+# Runs each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus/,
+# on FUZZ_JOBS processes at a time (default 1). New inputs go to build-fuzz/corpus/.
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 1
+FUZZ_TARGETS := VoltFileFuzz FigureFileFuzz FigureDrawFuzz StreamDrawFuzz RotationFuzz GbkFuzz
 fuzz: deps
 	$(call install-missing,clang libclang-rt-14-dev)
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target VoltFileFuzz FigureFileFuzz
-	mkdir -p build-fuzz/corpus/volt build-fuzz/corpus/figure
-	cp examples/Pelmora.Fig build-fuzz/corpus/volt/
-	cp examples/Figure.TXT build-fuzz/corpus/figure/
-	ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/VoltFileFuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/volt
-	ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz/FigureFileFuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/figure
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz-targets
+	set -e; for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t"; mkdir -p build-fuzz/corpus/$$t; \
+	  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/qt/lsan.supp \
+	    build-fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	    $(if $(filter-out 1,$(FUZZ_JOBS)),-jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS)) -artifact_prefix=build-fuzz/ \
+	    build-fuzz/corpus/$$t fuzz/corpus/$$t; \
+	done
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

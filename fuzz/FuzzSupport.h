@@ -1,12 +1,15 @@
-// What the fuzz targets share: a backend that answers every box silently, and a scratch file
-// that holds the input, since the readers read files.
+// What the fuzz targets share: a backend that answers every box silently, a file that holds
+// the input, since the readers read files, and the check that a drawing left nothing behind.
 #pragma once
 
+#include "platform/Gdi.h"
 #include "platform/UiBackend.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace pelmora::fuzz {
@@ -20,15 +23,23 @@ public:
     void EndWaitCursor() override {}
 };
 
-// The input written to a file of this process's own.
+// The input as a file of this process's own: a memory file, opened again by its path under
+// /proc, so that no run touches the disk.
 inline std::string InputFile(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/pelmora-fuzz-" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    static const int fd = ::memfd_create("pelmora-fuzz", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0 ||
+        (size > 0 && ::pwrite(fd, data, size, 0) != ssize_t(size)))
+        std::abort();
     return path;
+}
+
+// Aborts unless a drawing left the context as it found it: no pen or brush alive beyond
+// nLive, and the stock pen and brush selected again.
+inline void CheckDrawingLeftNothing(CDC& dc, int nLive) {
+    if (pelmora::GdiLiveObjects() != nLive || dc.GetCurrentPen() != GetStockObject(BLACK_PEN) ||
+        dc.GetCurrentBrush() != GetStockObject(WHITE_BRUSH))
+        std::abort();
 }
 
 } // namespace pelmora::fuzz

@@ -29,8 +29,27 @@ public:
     // Empties the document, then reads it from the file through Serialize. On failure the
     // document is emptied again, the failure is reported and the result is FALSE.
     virtual BOOL OnOpenDocument(const char* lpszPathName);
-    // Writes the document through Serialize into a new file beside the target and renames it
-    // over the target once everything was written, so a failed save leaves the old file whole.
+    // Writes the document through Serialize and reports a failure, leaving the document
+    // modified. The save keeps the target's identity:
+    // - Symbolic links at the end of the path are followed; the file they lead to is saved
+    //   and the links stay links.
+    // - A directory, a FIFO or device, and a file without any write permission (0444, say,
+    //   even for a process that could override it) are refused before anything is written.
+    // - The content goes first into a new file beside the real one, named
+    //   ".NAME.pelmora-XXXXXX" (NAME cut so the whole fits the system's limit for a name,
+    //   255 bytes), and is synced to disk there. A file of that name is never the document:
+    //   it is what a save left when it was killed, and may be deleted.
+    // - That file is renamed over the target, the folder synced, when it can carry the
+    //   target's identity: the target has a single name, and the new file could be given the
+    //   target's owner, group and mode (a privileged process keeps another user's owner).
+    //   A new target gets the mode 0666 less the umask.
+    // - Otherwise (several hard links, or an owner the process may not give) the synced
+    //   content is copied over the target in place, after reserving the space for it, then
+    //   the target is synced and the new file deleted; the target keeps its inode, links,
+    //   owner and mode.
+    // A failure before the rename, or before the in-place copy began, leaves the old file
+    // whole and no new file behind. Should the in-place copy itself fail part-way (an I/O
+    // error), the new file is kept beside the target with the whole new content.
     virtual BOOL OnSaveDocument(const char* lpszPathName);
 
     // Tells the user that the file could not be opened, read or written, and why.

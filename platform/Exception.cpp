@@ -73,6 +73,7 @@ int CFileException::OsErrorToException(LONG lOsError) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ENODEV:
         return accessDenied;
     case ENOSPC:
     case EDQUOT:
@@ -102,7 +103,9 @@ BOOL CFileException::GetErrorMessage(char* lpszError, UINT nMaxError, UINT* pnHe
         p = "打开的文件太多。";
         break;
     case accessDenied:
-        p = m_lOsError == EISDIR ? "这是一个目录，不是文件。" : "拒绝访问。";
+        p = m_lOsError == EISDIR   ? "这是一个目录，不是文件。"
+            : m_lOsError == ENODEV ? "这不是普通文件。"
+                                   : "拒绝访问。";
         break;
     case invalidFile:
         p = "文件无效。";

@@ -60,7 +60,7 @@ CFile::~CFile() {
 
 BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError) {
     m_strFileName = lpszFileName ? lpszFileName : "";
-    int flags = O_CLOEXEC;
+    int flags = O_CLOEXEC | O_NOCTTY;
     switch (nOpenFlags & 3) {
     case modeWrite:
         flags |= O_WRONLY;
@@ -83,15 +83,25 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
     if (m_strFileName.IsEmpty())
         return fail(ENOENT);
 
+    // Without blocking, so that opening a FIFO or a device never waits for a writer or a
+    // carrier; such files are refused right after, before a byte is read.
     int fd;
     do
-        fd = ::open(pelmora::AfxOsPath(m_strFileName).c_str(), flags, 0666);
+        fd = ::open(pelmora::AfxOsPath(m_strFileName).c_str(), flags | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return fail(errno);
+        return fail(errno == ENXIO ? ENODEV : errno);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int nErr = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    int nErr = 0;
+    if (::fstat(fd, &st) != 0)
+        nErr = errno;
+    else if (S_ISDIR(st.st_mode))
+        nErr = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        nErr = ENODEV; // a FIFO, socket or device: its data may never end
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        nErr = errno;
+    if (nErr != 0) {
         ::close(fd);
         return fail(nErr);
     }

@@ -35,7 +35,9 @@ public:
     CFile& operator=(const CFile&) = delete;
 
     // Opens the file; on failure fills pError (when given) and returns FALSE. Sharing modes are
-    // accepted and not enforced; a directory is refused as access denied.
+    // accepted and not enforced. Only regular files open: a directory is refused as access
+    // denied (EISDIR), and a FIFO, socket or device as access denied (ENODEV) without waiting
+    // for it, so that no reader can block in the open or read data that never ends.
     virtual BOOL Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
     // Reads up to nCount bytes; fewer only at the end of the file.
     virtual UINT Read(void* lpBuf, UINT nCount);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CFigDoc, CDocument)
 
@@ -97,11 +98,30 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     int nFigures = 0; // definitions that built a figure, displaced ones included
     BOOL bError = FALSE;
     CFigure* pOpen = nullptr; // the figure whose definition is open
+    WORD wOpen = 0;           // and its code
     int nComplete = 0;        // words of the open figure's stream in complete records
     // The figure this load registered under each code. One that a later figure of the same
     // code displaces is unreachable, and nothing but this load knows of it.
     CMapWordToPtr made(10);
 
+    // A box runs a message loop, and a handler of the host's may empty or reload the registry
+    // while it is up. After a box only the figures that the registry still holds as this
+    // load made them are this load's; the open definition goes on only if its figure is one.
+    auto afterBox = [&](WORD wOpen) {
+        std::vector<WORD> stale;
+        for (POSITION pos = made.GetStartPosition(); pos;) {
+            WORD w;
+            void* pMade;
+            made.GetNextAssoc(pos, w, pMade);
+            void* pNow = nullptr;
+            if (!CFigure::c_shapes.Lookup(w, pNow) || pNow != pMade)
+                stale.push_back(w);
+        }
+        for (WORD w : stale)
+            made.RemoveKey(w);
+        void* p = nullptr;
+        pOpen = made.Lookup(wOpen, p) ? static_cast<CFigure*>(p) : nullptr;
+    };
     auto value = [&](int& nCursor) { return TokenInt(NextToken(szLine, nCursor)); };
     auto values = [&](CDWordArray& data, int& nCursor, int nCount) {
         for (int i = 0; i < nCount; ++i)
@@ -223,6 +243,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             pFigure->m_fUpper = TokenFloat(sField[3]);
             pFigure->m_fLower = TokenFloat(sField[4]);
             pOpen = pFigure;
+            wOpen = wType;
             nComplete = 0;
 
             for (int i = 0; i < nFocus; ++i) {
@@ -235,7 +256,9 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     sText.Format(
                         pelmora::AfxUtf8("在第%d行未发现第%d个连接点数据!连接点数据被忽略\n"),
                         nLine, i);
+                    pFigure = nullptr;
                     AfxMessageBox(sText, MB_OK | MB_ICONERROR, 0);
+                    afterBox(wOpen);
                     break;
                 }
                 pFigure->SetFocusPoint(i, TokenInt(sX), TokenInt(sY));
@@ -248,11 +271,14 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             Append(pOpen->m_data, kEnd);
     } catch (...) {
         // The figures built so far stay registered; the open one loses the record that was
-        // cut short and gets its end marker.
+        // cut short and gets its end marker. A box may have been up when the exception came.
         if (pOpen) {
             try {
-                pOpen->m_data.SetSize(nComplete);
-                Append(pOpen->m_data, kEnd);
+                afterBox(wOpen);
+                if (pOpen) {
+                    pOpen->m_data.SetSize(nComplete);
+                    Append(pOpen->m_data, kEnd);
+                }
             } catch (CException* e) {
                 e->Delete();
             } catch (...) {

@@ -1,8 +1,11 @@
 #include "Support.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelmora::test {
 
@@ -24,6 +27,66 @@ InTempDir::InTempDir() : m_previous(std::filesystem::current_path()) {
 
 InTempDir::~InTempDir() {
     std::filesystem::current_path(m_previous);
+}
+
+AsUnprivileged::AsUnprivileged() {
+    if (::geteuid() != 0)
+        return;
+    if (::setegid(kNobody) != 0 || ::seteuid(kNobody) != 0)
+        ADD_FAILURE() << "cannot act as nobody";
+    m_bSwitched = true;
+}
+
+AsUnprivileged::~AsUnprivileged() {
+    if (m_bSwitched && (::seteuid(0) != 0 || ::setegid(0) != 0))
+        ADD_FAILURE() << "cannot return to root";
+}
+
+std::string MakeHostile(Hostile kind, const TempDir& dir) {
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    switch (kind) {
+    case Hostile::kFifo: {
+        std::string path = dir.File("fifo");
+        if (::mkfifo(path.c_str(), 0666) != 0 || ::chmod(path.c_str(), 0666) != 0)
+            ADD_FAILURE() << "mkfifo failed";
+        return path;
+    }
+    case Hostile::kDevZero:
+        return "/dev/zero";
+    case Hostile::kDirectory:
+        return dir.Path().string();
+    case Hostile::kSymlinkLoop: {
+        std::filesystem::create_symlink("loop-b", dir.File("loop-a"));
+        std::filesystem::create_symlink("loop-a", dir.File("loop-b"));
+        return dir.File("loop-a");
+    }
+    case Hostile::kUnreadable: {
+        std::string path = dir.File("unreadable");
+        WriteText(path, "BEGIN T 40 0 0 0 0 0 1 1 0\nEND\n");
+        std::filesystem::permissions(path, std::filesystem::perms::none);
+        return path;
+    }
+    }
+    return {};
+}
+
+const std::vector<HostileCase>& HostileCases() {
+    static const std::vector<HostileCase> cases = {
+        {"Fifo", Hostile::kFifo, ENODEV, "这不是普通文件。"},
+        {"DevZero", Hostile::kDevZero, ENODEV, "这不是普通文件。"},
+        {"Directory", Hostile::kDirectory, EISDIR, "这是一个目录，不是文件。"},
+        {"SymlinkLoop", Hostile::kSymlinkLoop, ELOOP, "路径无效。"},
+        {"Unreadable", Hostile::kUnreadable, EACCES, "拒绝访问。"},
+    };
+    return cases;
+}
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string HostileCaseName(const testing::TestParamInfo<HostileCase>& info) {
+    return info.param.name;
 }
 
 std::vector<unsigned char> ReadBytes(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,38 @@ private:
     TempDir m_dir;
     std::filesystem::path m_previous;
 };
+
+// While it lives, a process that runs as root acts as the unprivileged user nobody (effective
+// user and group 65534), so that permission checks apply to it too; a process that is not
+// root already runs as an ordinary user and is left as it is. The scratch directories that
+// nobody's part of a test uses must be opened up to it.
+class AsUnprivileged {
+public:
+    AsUnprivileged();
+    ~AsUnprivileged();
+    AsUnprivileged(const AsUnprivileged&) = delete;
+    AsUnprivileged& operator=(const AsUnprivileged&) = delete;
+    static constexpr unsigned kNobody = 65534;
+
+private:
+    bool m_bSwitched = false;
+};
+
+// Paths that a reader must refuse at once rather than hang on, spin on or read: made in dir.
+// For kUnreadable the caller reads through AsUnprivileged.
+enum class Hostile { kFifo, kDevZero, kDirectory, kSymlinkLoop, kUnreadable };
+std::string MakeHostile(Hostile kind, const TempDir& dir);
+
+// Each kind with the refusal it must get: the system's error and the report's cause.
+struct HostileCase {
+    const char* name;
+    Hostile kind;
+    int nErrno;
+    const char* cause; // UTF-8
+};
+const std::vector<HostileCase>& HostileCases();
+void PrintTo(const HostileCase& c, std::ostream* os);
+std::string HostileCaseName(const testing::TestParamInfo<HostileCase>& info);
 
 std::vector<unsigned char> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);

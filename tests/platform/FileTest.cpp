@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -107,6 +108,7 @@ TEST_F(CFileTest, ErrorMessagesSayWhatWentWrong) {
         {"not found", CFileException::fileNotFound, ENOENT, "找不到该文件。"},
         {"directory", CFileException::accessDenied, EISDIR, "这是一个目录，不是文件。"},
         {"denied", CFileException::accessDenied, EACCES, "拒绝访问。"},
+        {"not a regular file", CFileException::accessDenied, ENODEV, "这不是普通文件。"},
         {"disk full", CFileException::diskFull, ENOSPC, "磁盘已满。"},
     };
     for (const Case& c : cases) {
@@ -232,6 +234,50 @@ TEST_F(CFileTest, InjectedWriteFailureIsDiskFullOnce) {
     pelmora::FileFailNthWrite(0);
     CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
     EXPECT_FALSE(FileExceptionOf([&] { f.Write("d", 1); }).has_value());
+}
+
+// Files that must not open: each is refused at once, for reading and for writing, by both
+// file classes, with a cause that says what it is; none blocks, spins or leaves a descriptor.
+class CFileRefuses : public testing::TestWithParam<pelmora::test::HostileCase> {};
+
+TEST_P(CFileRefuses, WhatIsNotARegularFileOrCannotBeRead) {
+    const pelmora::test::HostileCase& c = GetParam();
+    TempDir dir;
+    const std::string path = pelmora::test::MakeHostile(c.kind, dir);
+    pelmora::test::AsUnprivileged user;
+    const int nBefore = OpenDescriptors();
+    for (UINT nMode : {UINT(CFile::modeRead), UINT(CFile::modeWrite), UINT(CFile::modeReadWrite)}) {
+        for (bool bStdio : {false, true}) {
+            SCOPED_TRACE(std::string(bStdio ? "CStdioFile" : "CFile") + " mode " +
+                         std::to_string(nMode));
+            CFile file;
+            CStdioFile text;
+            CFile& f = bStdio ? text : file;
+            CFileException fe;
+            EXPECT_FALSE(f.Open(path.c_str(), nMode | CFile::typeText, &fe));
+            EXPECT_FALSE(f.IsOpen());
+            EXPECT_EQ(fe.m_cause, CFileException::OsErrorToException(c.nErrno));
+            EXPECT_EQ(fe.m_lOsError, c.nErrno);
+            EXPECT_EQ(pelmora::AfxToUtf8(fe.GetErrorMessage()), c.cause);
+        }
+    }
+    EXPECT_EQ(OpenDescriptors(), nBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CFileRefuses, testing::ValuesIn(pelmora::test::HostileCases()),
+                         pelmora::test::HostileCaseName);
+
+TEST_F(CFileTest, AnOpenFileIsBlockingAgain) {
+    // The open itself does not block; the descriptor it leaves does, as callers expect.
+    struct Peek : CFile {
+        int Flags() const { return ::fcntl(m_hFile, F_GETFL); }
+    };
+    const std::string path = m_dir.File("plain");
+    WriteText(path, "abc");
+    Peek f;
+    ASSERT_TRUE(f.Open(path.c_str(), CFile::modeReadWrite));
+    EXPECT_EQ(f.Flags() & O_NONBLOCK, 0);
+    EXPECT_EQ(f.Flags() & O_ACCMODE, O_RDWR);
 }
 
 // Text-mode line reading into a caller's buffer: what each call returns.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct FigureCase {
     int nTurn;               // 0 unrotated, 1 a half turn, 2 a full turn
     std::vector<Expect> pixels;
 };
+
+// By name: the struct's padding bytes are never printed.
+void PrintTo(const FigureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FigurePictureTest : public testing::TestWithParam<FigureCase> {
 protected:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -53,6 +54,10 @@ struct RectCase {
     RECT rc;
     Art art;
 };
+
+void PrintTo(const RectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Art kRect10 = {
     "##########..", "#oooooooo#..", "#oooooooo#..", "#oooooooo#..", "#oooooooo#..", "#oooooooo#..",
@@ -151,6 +156,10 @@ struct LineCase {
     POINT to;
     Pixels pixels; // in rows, left to right
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineTest : public testing::TestWithParam<LineCase> {};
 
@@ -320,6 +329,11 @@ struct WideCase {
     int nLast;
 };
 
+// By name: the struct's padding bytes are never printed.
+void PrintTo(const WideCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WidePenTest : public testing::TestWithParam<WideCase> {};
 
 TEST_P(WidePenTest, CentresOnThePathAndLeansUpLeft) {
@@ -364,6 +378,10 @@ struct StyleCase {
     int nWidth;
     std::string row; // the first 48 pixels of a line from x = 0 to 60
 };
+
+void PrintTo(const StyleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PenStyleTest : public testing::TestWithParam<StyleCase> {};
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -503,6 +504,90 @@ TEST_F(FigDocTest, TheExampleSymbolFileIsGbkAndLoadsWhole) {
     }
     EXPECT_EQ(CFigure::FindFigure(7, 0.0f), nullptr);
 }
+
+// A host whose box handler empties or reloads the registry while the loader's focus-point
+// box is up: the load goes on safely with what the registry still holds.
+struct ReentrantCase {
+    const char* name;
+    std::function<void(const TempDir&)> whileShown;
+    std::vector<WORD> codes; // the registry afterwards
+    std::function<void()> check;
+};
+
+void PrintTo(const ReentrantCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FigDocReentrantBox : public FigDocTest, public testing::WithParamInterface<ReentrantCase> {};
+
+TEST_P(FigDocReentrantBox, LeavesNoFigureFreedUnderTheLoad) {
+    const ReentrantCase& c = GetParam();
+    const std::string path = Write(Begin("A", 30) + "END\n" +
+                                   "BEGIN T 40 0 0 0 -6 -14 6 10 2 0,-14\n"
+                                   "LINE 0 1 0 0 1 1\n"
+                                   "END\n" +
+                                   Begin("B", 50) + "LINE 0 1 2 3 4 5\nEND\n");
+    Write(Begin("X", 40) + "LINE 7 7 7 7 7 7\nEND\n" + Begin("Y", 60) + "END\n", "Other.TXT");
+    m_ui.AnswerMessageBox(IDOK, FocusBox(3, 1), MB_OK | MB_ICONERROR, [&] { c.whileShown(m_dir); });
+    EXPECT_NE(CFigure::OpenFigureFile(path.c_str(), FALSE), 0);
+    EXPECT_EQ(m_ui.PendingSteps(), 0);
+    std::vector<WORD> codes;
+    for (const auto& [w, pFigure] : Registry::Entries()) {
+        codes.push_back(w);
+        EXPECT_EQ(StreamFault(pFigure), "") << "figure " << w;
+    }
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(Stream(Registry::At(50)), (std::vector<LONG>{1, 0, 1, 2, 3, 4, 5, kEnd}));
+    if (c.check)
+        c.check();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FigDocReentrantBox,
+    testing::Values(
+        ReentrantCase{
+            "HandlerDoesNothing",
+            [](const TempDir&) {},
+            {30, 40, 50},
+            [] {
+                EXPECT_EQ(Stream(Registry::At(40)), (std::vector<LONG>{1, 0, 1, 0, 0, 1, 1, kEnd}));
+                EXPECT_EQ(Registry::At(40)->m_nFocus, 0);
+            }},
+        ReentrantCase{"HandlerRemovesAllFigures",
+                      [](const TempDir&) { CFigure::RemoveAllFigures(); },
+                      {50},
+                      nullptr},
+        ReentrantCase{
+            "HandlerLoadsAnotherFile",
+            [](const TempDir& dir) {
+                EXPECT_NE(CFigure::OpenFigureFile(dir.File("Other.TXT").c_str(), FALSE), 0);
+            },
+            {40, 50, 60},
+            [] {
+                // The other file's figure under the same code is not the load's:
+                // the rest of the interrupted definition does not go into it.
+                EXPECT_STREQ(Registry::At(40)->GetBlockName(), "X");
+                EXPECT_EQ(Stream(Registry::At(40)), (std::vector<LONG>{1, 7, 7, 7, 7, 7, 7, kEnd}));
+            }}),
+    [](const testing::TestParamInfo<ReentrantCase>& info) { return info.param.name; });
+
+// Paths that the loader must refuse at once rather than block on or read for ever.
+class FigDocRefuses : public FigDocTest, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(FigDocRefuses, WithoutHangingOrSpinning) {
+    const HostileCase& c = GetParam();
+    const std::string path = MakeHostile(c.kind, m_dir);
+    AsUnprivileged user;
+    CFigure::SetFileName("before");
+    m_ui.AnswerMessageBox(IDOK, "无法打开文件“" + path + "”：" + c.cause, MB_ICONEXCLAMATION);
+    EXPECT_EQ(CFigure::OpenFigureFile(path.c_str(), TRUE), 0);
+    EXPECT_EQ(m_ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(CFigure::GetFigureCount(), 0);
+    EXPECT_STREQ(CFigure::GetFileName(), "before");
+    CFigure::SetFileName("");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FigDocRefuses, testing::ValuesIn(HostileCases()), HostileCaseName);
 
 } // namespace
 } // namespace pelmora::test

@@ -87,3 +87,19 @@ if(TARGET PelmoraQt)
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp")
 endif()
+
+# pelmora figures --check: what the reader would repair or drop, line by line.
+add_executable(pelmora_tool_tests ${CMAKE_CURRENT_LIST_DIR}/FigureCheckTest.cpp
+    ${PROJECT_SOURCE_DIR}/tools/pelmora/FigureCheck.cpp ${PROJECT_SOURCE_DIR}/tools/pelmora/Common.cpp)
+target_link_libraries(pelmora_tool_tests PRIVATE PelmoraObjects GTest::gtest GTest::gtest_main)
+target_include_directories(pelmora_tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/pelmora)
+gtest_discover_tests(pelmora_tool_tests DISCOVERY_TIMEOUT 60)
+pelmora_tool_test(tool_figures_check_clean ARGS "figures|--check|${example}" STATUS 0
+    STDOUT "Figure.TXT: 0 finding\\(s\\)\n$")
+pelmora_tool_test(tool_figures_check_findings ARGS "figures|--check|@FILE@" STATUS 1
+    CONTENT "BEGIN T 40 0 0 0 -6 -14 6 10 2 0,-14\nLINE 0 1\n"
+    STDOUT ":1: BEGIN promises 2 focus point\\(s\\), the line holds 1.*:1: the definition of T \\(code 40\\) has no END.*:2: LINE has 2 of its 6 values.*: 3 finding\\(s\\)\n$")
+pelmora_tool_test(tool_figures_check_device ARGS "figures|--check|/dev/zero" STATUS 2
+    STDERR "cannot read '/dev/zero'")
+pelmora_tool_test(tool_figures_check_usage ARGS "figures|--check" STATUS 2
+    STDERR "usage: pelmora figures --check FILE")

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -43,6 +45,11 @@ struct CoverCase {
     float upper, lower, voltage;
     bool covered;
 };
+
+// By name: the struct's padding bytes are never printed.
+void PrintTo(const CoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CoverTest : public testing::TestWithParam<CoverCase> {};
 
@@ -93,6 +100,10 @@ struct OverlapCase {
     float upper, lower;
     bool overlaps;
 };
+
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OverlapTest : public testing::TestWithParam<OverlapCase> {};
 

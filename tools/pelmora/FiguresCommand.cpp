@@ -1,5 +1,7 @@
-// pelmora figures FILE [--json]: the figures of a symbol file.
+// pelmora figures FILE [--json]: the figures of a symbol file; figures --check FILE: what
+// the reader would repair or drop in it.
 #include "Commands.h"
+#include "FigureCheck.h"
 #include "Json.h"
 
 #include <pelmora/Pelmora.h>
@@ -98,6 +100,14 @@ void PrintJson(const std::vector<std::pair<WORD, CFigure*>>& figures) {
 } // namespace
 
 int RunFigures(const Args& args) {
+    // --check FILE: what the reader would repair or drop, rather than the figures.
+    if (!args.empty() && args[0] == "--check") {
+        if (args.size() != 2) {
+            std::fprintf(stderr, "usage: pelmora figures --check FILE\n");
+            return 2;
+        }
+        return RunFigureCheck(args[1]);
+    }
     std::string file;
     bool bJson;
     if (!ParseFileArguments("figures", args, file, bJson))

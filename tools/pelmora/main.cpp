@@ -12,6 +12,7 @@ const char kUsage[] =
     "commands:\n"
     "  colors FILE [--json]    print the table of a voltage-colour file\n"
     "  figures FILE [--json]   list the figures of a symbol file\n"
+    "  figures --check FILE    what reading the symbol file repairs or drops\n"
 #ifdef PELMORA_TOOL_RENDER
     "  render FILE -o OUT      draw the figures of a symbol file as a PNG, SVG\n"
     "                          or PDF picture (render --help for the options)\n"
