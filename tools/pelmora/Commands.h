@@ -17,12 +17,24 @@ int RunColors(const Args& args);
 int RunFigures(const Args& args);
 // Only in a tool built with the Qt backend.
 int RunRender(const Args& args);
+int RunDiagram(const Args& args);
+
+// Starts Qt for drawing pictures only: offscreen unless a platform is named, with a private
+// runtime folder when the environment names none. False when Qt cannot start.
+bool StartQtForPictures();
 
 // Every registered figure with its type code, by type code ascending.
 std::vector<std::pair<WORD, CFigure*>> FiguresByCode();
 
 // A path from the command line (UTF-8) as the library's GBK path.
 CString PathArgument(const std::string& utf8);
+
+// A whole number from nMin to nMax, nothing else in the text.
+bool ParseWhole(const std::string& s, long long nMin, long long nMax, long long& n);
+
+// A colour as the tool prints it, #RRGGBB, or as a COLORREF 0x00BBGGRR in hexadecimal with
+// 0x or in decimal.
+bool ParseColorArgument(const std::string& s, COLORREF& cr);
 
 // The arguments FILE [--json] of a command. FALSE, after a usage message, when they are not.
 bool ParseFileArguments(const char* lpszCommand, const Args& args, std::string& file, bool& bJson);

@@ -3,6 +3,7 @@
 
 #include "platform/Gbk.h"
 #include "platform/qt/PictureWriter.h"
+#include "symbols/Turn.h"
 
 #include <pelmora/Pelmora.h>
 
@@ -33,7 +34,7 @@ const char kRenderUsage[] =
     "  --at X,Y              where its origin goes, in figure units from the top-left corner\n"
     "  --size WxH            the picture's size in pixels\n"
     "  --scale K             pixels per figure unit (1 for one figure, 3 for the sheet)\n"
-    "  --color 0xBBGGRR      one colour for every part (default black)\n"
+    "  --color #RRGGBB       one colour for every part (default black); also 0xBBGGRR\n"
     "  --group-colors C0,C1  a colour per colour group\n"
     "  --kv V --voltage-colors FILE.Fig\n"
     "                        the colour that the voltage-colour file gives the voltage\n"
@@ -79,19 +80,8 @@ bool ParseInt(const std::string& s, long long nMin, long long nMax, long long& n
     return errno == 0 && *pEnd == '\0' && n >= nMin && n <= nMax;
 }
 
-// A COLORREF, 0x00BBGGRR: hexadecimal with 0x, or decimal.
 bool ParseColor(const std::string& s, COLORREF& cr) {
-    const bool bHex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-    const std::string digits = bHex ? s.substr(2) : s;
-    if (digits.empty() || digits[0] == '-' || digits[0] == '+')
-        return false;
-    errno = 0;
-    char* pEnd = nullptr;
-    const unsigned long long n = std::strtoull(digits.c_str(), &pEnd, bHex ? 16 : 10);
-    if (errno != 0 || *pEnd != '\0' || n > 0xFFFFFF)
-        return false;
-    cr = COLORREF(n);
-    return true;
+    return ParseColorArgument(s, cr);
 }
 
 // "A<sep>B" with both integers in range.
@@ -227,35 +217,17 @@ struct Drawing {
             figure.Draw(&dc, pos, colors[0], angle.value_or(0.0));
     }
 
-    // Where a figure-local point goes, as Draw turns it (rounding aside).
-    std::pair<double, double> Turned(double x, double y) const {
-        double a = 0;
-        if (turn && *turn >= 1 && *turn <= 3)
-            a = *turn * 3.14159265;
-        else if (angle && !std::isnan(*angle))
-            a = *angle;
-        if (a == 0)
-            return {x, y};
-        return {x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
-    }
+    // The angle that Draw turns by.
+    double Angle() const { return turn ? TurnAngle(*turn) : angle.value_or(0.0); }
 
     // The bounding box of the figure's rectangle after the turn.
     void TurnedBox(const CRect& rc, double& left, double& top, double& right,
                    double& bottom) const {
-        left = top = HUGE_VAL;
-        right = bottom = -HUGE_VAL;
-        for (auto [x, y] : {std::pair<int, int>{rc.left, rc.top},
-                            {rc.right, rc.top},
-                            {rc.right, rc.bottom},
-                            {rc.left, rc.bottom}}) {
-            // Rounded as Draw rounds every point it turns.
-            const auto [fx, fy] = Turned(x, y);
-            const double tx = std::round(fx), ty = std::round(fy);
-            left = std::min(left, tx);
-            right = std::max(right, tx);
-            top = std::min(top, ty);
-            bottom = std::max(bottom, ty);
-        }
+        const CRect box = TurnRect(rc, Angle());
+        left = box.left;
+        top = box.top;
+        right = box.right;
+        bottom = box.bottom;
     }
 };
 
@@ -415,9 +387,7 @@ int RunRender(const Args& args) {
         return 1;
     }
     // The tool draws pictures only: it never needs a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!EnsureGuiApplication()) {
+    if (!StartQtForPictures()) {
         Fail("cannot start Qt's graphics");
         return 1;
     }

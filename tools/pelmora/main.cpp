@@ -6,16 +6,19 @@
 
 namespace {
 
-const char kUsage[] = "usage: pelmora COMMAND [ARGS]\n"
-                      "\n"
-                      "commands:\n"
-                      "  colors FILE [--json]    print the table of a voltage-colour file\n"
-                      "  figures FILE [--json]   list the figures of a symbol file\n"
+const char kUsage[] =
+    "usage: pelmora COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  colors FILE [--json]    print the table of a voltage-colour file\n"
+    "  figures FILE [--json]   list the figures of a symbol file\n"
 #ifdef PELMORA_TOOL_RENDER
-                      "  render FILE -o OUT      draw the figures of a symbol file as a PNG, SVG\n"
-                      "                          or PDF picture (render --help for the options)\n"
+    "  render FILE -o OUT      draw the figures of a symbol file as a PNG, SVG\n"
+    "                          or PDF picture (render --help for the options)\n"
+    "  diagram FILE.dia -o OUT  paint a single-line diagram coloured by voltage,\n"
+    "                          with a legend (diagram --help for the options)\n"
 #endif
-                      "  --help                  show this help\n";
+    "  --help                  show this help\n";
 
 } // namespace
 
@@ -32,6 +35,8 @@ int main(int argc, char** argv) {
 #ifdef PELMORA_TOOL_RENDER
     if (std::strcmp(argv[1], "render") == 0)
         return pelmora::tool::RunRender(args);
+    if (std::strcmp(argv[1], "diagram") == 0)
+        return pelmora::tool::RunDiagram(args);
 #endif
     std::fprintf(stderr, "pelmora: unknown command '%s'\n\n%s", argv[1], kUsage);
     return 2;
