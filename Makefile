@@ -53,6 +53,10 @@ demo: build
 	@echo "== the sheet of examples/Figure.TXT: out/symbols.png"
 	mkdir -p out
 	$(BUILD)/tools/pelmora/pelmora render examples/Figure.TXT -o out/symbols.png
+	@echo
+	@echo "== the diagram examples/substation.dia: out/diagram.png, out/diagram.svg"
+	$(BUILD)/tools/pelmora/pelmora diagram examples/substation.dia -o out/diagram.png
+	$(BUILD)/tools/pelmora/pelmora diagram examples/substation.dia -o out/diagram.svg
 
 bench: build
 	$(BUILD)/bench/pelmora_bench

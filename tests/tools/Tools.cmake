@@ -3,11 +3,14 @@ set(PELMORA_FIGURES_WORK ${CMAKE_CURRENT_BINARY_DIR}/tool-figures)
 file(MAKE_DIRECTORY ${PELMORA_FIGURES_WORK})
 
 function(pelmora_tool_test name)
-    cmake_parse_arguments(T "" "ARGS;CONTENT;STATUS;STDOUT;STDERR;CHECK;OUTPUT;OUTPUT_MATCHES" ""
+    cmake_parse_arguments(T "" "ARGS;CONTENT;STATUS;STDOUT;STDERR;CHECK;OUTPUT;OUTPUT_MATCHES;ABSENT;SUFFIX" ""
         ${ARGN})
     set(defs -DTOOL=$<TARGET_FILE:pelmora> -DARGS=${T_ARGS} -DSTATUS=${T_STATUS}
-        -DFILE=${PELMORA_FIGURES_WORK}/${name}.TXT)
-    foreach(opt CONTENT STDOUT STDERR CHECK OUTPUT OUTPUT_MATCHES)
+        -DFILE=${PELMORA_FIGURES_WORK}/${name}${T_SUFFIX})
+    if(NOT DEFINED T_SUFFIX)
+        string(APPEND defs ".TXT")
+    endif()
+    foreach(opt CONTENT STDOUT STDERR CHECK OUTPUT OUTPUT_MATCHES ABSENT)
         if(DEFINED T_${opt})
             list(APPEND defs "-D${opt}=${T_${opt}}")
         endif()
@@ -82,8 +85,31 @@ if(TARGET PelmoraQt)
         STDERR "must end in .png, .svg or .pdf")
     pelmora_tool_test(tool_render_usage ARGS "render" STATUS 2 STDERR "usage: pelmora render FILE")
 
+    # pelmora diagram on the example: the 500 kV bus (canvas y 200, 44 below the title band)
+    # in the table's 500 kV colour, ten pixels wide; the legend's 220 kV swatch.
+    set(dia ${PROJECT_SOURCE_DIR}/examples/substation.dia)
+    pelmora_tool_test(tool_diagram_png ARGS "diagram|${dia}|-o|${out}/diagram.png" STATUS 0
+        CHECK "${check}|${out}/diagram.png|1666x984|600,244=0x1040E0|600,239=0x1040E0|600,248=0x1040E0|600,250=0xFFFFFF|1436,179=0xB02C60|1436,223=0x1040E0")
+    pelmora_tool_test(tool_diagram_svg ARGS "diagram|${dia}|-o|${out}/diagram.svg" STATUS 0
+        OUTPUT ${out}/diagram.svg OUTPUT_MATCHES "^<\\?xml" CHECK "${check}|${out}/diagram.svg|1666x984|600,244=0x1040E0")
+    pelmora_tool_test(tool_diagram_pdf ARGS "diagram|${dia}|-o|${out}/diagram.pdf" STATUS 0
+        OUTPUT ${out}/diagram.pdf OUTPUT_MATCHES "^%PDF-")
+    # A damaged diagram: its line on stderr, status 1, no picture at all.
+    pelmora_tool_test(tool_diagram_damaged SUFFIX .dia
+        ARGS "diagram|@FILE@|--figures|${example}|--voltage-colors|${fig}|-o|${out}/damaged.png"
+        CONTENT "size 100 100\nelement A plant=0 at=5,5 kv=110\nline A.7 1,1 kv=110\n" STATUS 1
+        STDERR "tool_diagram_damaged.dia:3: element 'A' has 2 focus point\\(s\\); no point 7"
+        ABSENT ${out}/damaged.png)
+    pelmora_tool_test(tool_diagram_bad_statement SUFFIX .dia
+        ARGS "diagram|@FILE@|-o|${out}/bad.svg" CONTENT "size 100 100\n\nwire A B\n" STATUS 1
+        STDERR "tool_diagram_bad_statement.dia:3: unknown statement 'wire'" ABSENT ${out}/bad.svg)
+    pelmora_tool_test(tool_diagram_missing_symbols SUFFIX .dia
+        ARGS "diagram|@FILE@|--voltage-colors|${fig}|-o|${out}/nosym.png" CONTENT "size 10 10\n"
+        STATUS 1 STDERR "cannot load '[^']*Figure.TXT' as a symbol file" ABSENT ${out}/nosym.png)
+    pelmora_tool_test(tool_diagram_usage ARGS "diagram|${dia}" STATUS 2 STDERR "no picture given")
+
     get_property(tests DIRECTORY PROPERTY TESTS)
-    list(FILTER tests INCLUDE REGEX "^tool_render")
+    list(FILTER tests INCLUDE REGEX "^tool_(render|diagram)")
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp")
 endif()
