@@ -1,6 +1,8 @@
 // pelmora: inspect the library's files from the command line.
 #include "Commands.h"
 
+#include <pelmora/Pelmora.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +28,16 @@ int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kUsage, argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        // The version block of the module as loaded, found through the framework's chain.
+        const AFX_VERSIONINFO* pVersion = pelmora::AfxFindModuleVersion(pelmora::kModuleName);
+        if (!pVersion) {
+            std::fputs("pelmora: the library's version block is not reachable\n", stderr);
+            return 1;
+        }
+        std::printf("pelmora %s\n", pelmora::AfxFormatVersion(pVersion->wFileVersion).GetString());
+        return 0;
     }
     pelmora::tool::Args args(argv + 2, argv + argc);
     if (std::strcmp(argv[1], "colors") == 0)
