@@ -32,6 +32,32 @@ pelmora_tool_test(tool_figures_malformed ARGS "figures|@FILE@" STATUS 1
     STDERR "在第1行发现未知格式数据!.*cannot load")
 pelmora_tool_test(tool_figures_usage ARGS "figures" STATUS 2 STDERR "usage: pelmora figures FILE")
 
+# pelmora colors --from-json: the bundled table round trip, and damaged tables that name the
+# field and leave the target alone.
+add_test(NAME tool_colors_json_round_trip COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:pelmora>
+    -DFIG=${PROJECT_SOURCE_DIR}/examples/Pelmora.Fig -DWORK=${PELMORA_FIGURES_WORK}
+    -P ${CMAKE_CURRENT_LIST_DIR}/ColorsRoundTrip.cmake)
+set(good_dc "\"dc\": {\"color\": \"#00B0F0\"}, \"default\": {\"colorref\": 10526880}")
+# A table with one fault: the message names the field, and no file is written.
+function(colors_json_case id message json)
+    pelmora_tool_test(tool_colors_from_json_${id} SUFFIX .json
+        ARGS "colors|--from-json|@FILE@|-o|${PELMORA_FIGURES_WORK}/never-${id}.Fig" CONTENT "${json}"
+        STATUS 1 STDERR "${message}.*is left as it was" ABSENT ${PELMORA_FIGURES_WORK}/never-${id}.Fig)
+endfunction()
+colors_json_case(width "ranges.0.\\.width must be a whole number"
+    "{\"ranges\": [{\"lower\": 1, \"upper\": 2, \"color\": \"#FF0000\", \"width\": 1.5}], ${good_dc}}")
+colors_json_case(disagree "ranges.0.\\.color #FF0000 and \\.colorref 16711680 are not the same colour"
+    "{\"ranges\": [{\"lower\": 1, \"upper\": 2, \"color\": \"#FF0000\", \"colorref\": 16711680, \"width\": 1}], ${good_dc}}")
+colors_json_case(lower "ranges.0. needs the field \"lower\""
+    "{\"ranges\": [{\"upper\": 2, \"color\": \"#FF0000\", \"width\": 1}], ${good_dc}}")
+colors_json_case(typo "the table: unknown field \"rangs\"" "{\"rangs\": [], ${good_dc}}")
+colors_json_case(nodc "the table needs the field \"dc\"" "{\"ranges\": [], \"default\": {\"colorref\": 1}}")
+colors_json_case(badcolor "dc\\.color must be a colour #RRGGBB"
+    "{\"ranges\": [], \"dc\": {\"color\": \"red\"}, \"default\": {\"colorref\": 1}}")
+colors_json_case(syntax "line 2: expected ':' after \"ranges\"" "{\n\"ranges\" 5}")
+pelmora_tool_test(tool_colors_from_json_usage ARGS "colors|--from-json|x.json" STATUS 2
+    STDERR "usage: pelmora colors --from-json")
+
 # pelmora render, when the tool has it. The pictures' pixels are read back by a small checker;
 # colours are COLORREFs, 0x00BBGGRR.
 if(TARGET PelmoraQt)

@@ -1,0 +1,15 @@
+# colors --json, then colors --from-json on what it printed: the file comes back byte for byte.
+execute_process(COMMAND ${TOOL} colors ${FIG} --json OUTPUT_FILE ${WORK}/table.json RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "colors --json failed (${rc})")
+endif()
+file(REMOVE ${WORK}/table.Fig)
+execute_process(COMMAND ${TOOL} colors --from-json ${WORK}/table.json -o ${WORK}/table.Fig
+    RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "colors --from-json failed (${rc}): ${err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${FIG} ${WORK}/table.Fig RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the file written from the JSON differs from ${FIG}")
+endif()
