@@ -31,6 +31,10 @@ pelmora_tool_test(tool_figures_malformed ARGS "figures|@FILE@" STATUS 1
     CONTENT "BEGIN A 1 0 0 0 0 0 1 1\n"
     STDERR "在第1行发现未知格式数据!.*cannot load")
 pelmora_tool_test(tool_figures_usage ARGS "figures" STATUS 2 STDERR "usage: pelmora figures FILE")
+pelmora_tool_test(tool_figures_help ARGS "figures|--help" STATUS 0 STDOUT "^usage: pelmora figures FILE.TXT")
+pelmora_tool_test(tool_colors_help ARGS "colors|--help" STATUS 0 STDOUT "^usage: pelmora colors FILE.Fig.*--from-json")
+pelmora_tool_test(tool_figures_empty ARGS "figures|@FILE@" STATUS 0 CONTENT "// no figure here\n"
+    STDOUT "0 figure\\(s\\)" STDERR "holds no figure at all")
 
 # pelmora colors --from-json: the bundled table round trip, and damaged tables that name the
 # field and leave the target alone.
@@ -102,14 +106,30 @@ if(TARGET PelmoraQt)
         "render|${example}|--kv|110|--voltage-colors|${out}/none.Fig|-o|${out}/x.png" STATUS 1
         STDERR "cannot read '[^']*none.Fig' as a voltage-colour file")
     foreach(bad "--scale|0" "--size|0x10" "--at|1" "--color|red" "--angle|x" "--turn|1|--angle|1"
-                "--color|1|--kv|2" "--bogus|1" "--code")
+                "--color|1|--kv|2" "--bogus|1" "--code" "--turn|4" "--turn|-1"
+                "--color|#FF00" "--background|clear" "--format|svg")
         string(MAKE_C_IDENTIFIER "${bad}" id)
         pelmora_tool_test(tool_render_bad${id} ARGS "render|${example}|--code|1|-o|${out}/x.png|${bad}"
-            STATUS 1 STDERR "pelmora render: ")
+            STATUS 2 STDERR "pelmora render: ")
     endforeach()
-    pelmora_tool_test(tool_render_bad_extension ARGS "render|${example}|-o|${out}/x.bmp" STATUS 1
+    pelmora_tool_test(tool_render_bad_extension ARGS "render|${example}|-o|${out}/x.bmp" STATUS 2
         STDERR "must end in .png, .svg or .pdf")
     pelmora_tool_test(tool_render_usage ARGS "render" STATUS 2 STDERR "usage: pelmora render FILE")
+    # Colours as colors prints them, a transparent background, the picture on standard output,
+    # and nothing from Qt on stderr when the environment names no runtime folder.
+    pelmora_tool_test(tool_render_hash_color ARGS
+        "render|${example}|--code|500|--color|#C00060|-o|${out}/hash.png" STATUS 0
+        CHECK "${check}|${out}/hash.png|49x17|10,8=0x6000C0")
+    pelmora_tool_test(tool_render_transparent ARGS
+        "render|${example}|--code|1|--background|transparent|-o|${out}/clear.png" STATUS 0
+        CHECK "${CMAKE_COMMAND}|-DPNG=${out}/clear.png|-P|${CMAKE_CURRENT_LIST_DIR}/PngAlpha.cmake")
+    pelmora_tool_test(tool_render_stdout ARGS "render|${example}|--code|7|-o|-|--format|svg"
+        STATUS 0 STDOUT "^<\\?xml.*</svg>")
+    pelmora_tool_test(tool_render_quiet ARGS "render|${example}|--code|1|-o|${out}/quiet.png"
+        STATUS 0 STDERR "^$")
+    pelmora_tool_test(tool_render_utf8_symbols ARGS "render|@FILE@|-o|${out}/utf8.png" STATUS 0
+        CONTENT "BEGIN 断路器 1 0 0 0 -20 -20 20 20 0\nLINE 0 1 0 0 5 5\nEND\n"
+        STDERR "looks like UTF-8 text; symbol files are GBK")
 
     # pelmora diagram on the example: the 500 kV bus (canvas y 200, 44 below the title band)
     # in the table's 500 kV colour, ten pixels wide; the legend's 220 kV swatch.
@@ -138,4 +158,5 @@ if(TARGET PelmoraQt)
     list(FILTER tests INCLUDE REGEX "^tool_(render|diagram)")
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp")
+    set_tests_properties(tool_render_quiet PROPERTIES ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=unset:")
 endif()

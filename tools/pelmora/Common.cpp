@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace pelmora::tool {
 
@@ -37,6 +39,54 @@ std::vector<std::pair<WORD, CFigure*>> FiguresByCode() {
 
 CString PathArgument(const std::string& utf8) {
     return CString(Utf8ToGbk(utf8).value_or(utf8));
+}
+
+namespace {
+
+// Text with bytes above 0x7F that are all well-formed UTF-8 sequences. GBK text of Chinese
+// names almost never is.
+bool LooksLikeUtf8(const std::string& s) {
+    bool bHigh = false;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The number of continuation bytes that the lead byte announces.
+        size_t n;
+        if (c >= 0xC2 && c <= 0xDF)
+            n = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            n = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            n = 3;
+        else
+            return false;
+        if (i + n >= s.size())
+            return false;
+        for (size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        bHigh = true;
+        i += n + 1;
+    }
+    return bHigh;
+}
+
+} // namespace
+
+void WarnAboutSymbolFile(const char* lpszCommand, const std::string& file, bool bEmpty) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (LooksLikeUtf8(text))
+        std::fprintf(stderr,
+                     "pelmora %s: warning: '%s' looks like UTF-8 text; symbol files are GBK, so "
+                     "its names will be garbled (convert it with iconv -f UTF-8 -t GBK)\n",
+                     lpszCommand, file.c_str());
+    if (bEmpty && CFigure::GetFigureCount() == 0)
+        std::fprintf(stderr, "pelmora %s: warning: '%s' holds no figure at all\n", lpszCommand,
+                     file.c_str());
 }
 
 bool ParseWhole(const std::string& s, long long nMin, long long nMax, long long& n) {

@@ -8,8 +8,6 @@
 
 #include <pelmora/Pelmora.h>
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +27,8 @@ const char kDiagramUsage[] =
     "                            voltage-colors line, else Pelmora.Fig beside the diagram)\n"
     "  --scale K                 pixels per diagram unit (default 1)\n"
     "  --smooth                  antialiased PNG instead of the original pixels\n"
-    "  --background 0xBBGGRR     the background (default white)\n";
+    "  --background COLOUR       #RRGGBB, 0xBBGGRR or transparent (default white)\n"
+    "  -o -                      the picture to standard output, as --format png|svg|pdf\n";
 
 constexpr int kMaxScale = 8;
 
@@ -63,10 +62,9 @@ int RunDiagram(const Args& args) {
         std::fputs(kDiagramUsage, stdout);
         return 0;
     }
-    std::string file, out, figures, colors;
+    std::string file, out, figures, colors, format, background;
     int nScale = 1;
     bool bSmooth = false;
-    COLORREF crBackground = 0xFFFFFF;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--smooth") {
@@ -95,8 +93,15 @@ int RunDiagram(const Args& args) {
                              ", not '" + v + "'");
             nScale = int(n);
         } else if (a == "--background") {
-            if (!ParseColorArgument(v, crBackground))
-                return Usage("--background takes a colour 0xBBGGRR or #RRGGBB, not '" + v + "'");
+            PictureWriter probe(1, 1);
+            if (!ParseBackground(v, probe))
+                return Usage("--background takes #RRGGBB, 0xBBGGRR or transparent, not '" + v +
+                             "'");
+            background = v;
+        } else if (a == "--format") {
+            if (v != "png" && v != "svg" && v != "pdf")
+                return Usage("--format takes png, svg or pdf, not '" + v + "'");
+            format = v;
         } else {
             return Usage("unknown option '" + a + "'");
         }
@@ -104,9 +109,11 @@ int RunDiagram(const Args& args) {
     if (file.empty())
         return Usage("no diagram given");
     if (out.empty())
-        return Usage("no picture given: -o OUT.png, OUT.svg or OUT.pdf");
-    const QString suffix = QFileInfo(QString::fromStdString(out)).suffix().toLower();
-    if (suffix != "png" && suffix != "svg" && suffix != "pdf")
+        return Usage("no picture given: -o OUT.png, OUT.svg, OUT.pdf or -");
+    if (!format.empty() && out != "-")
+        return Usage("--format goes with -o - only; a file's name gives its format");
+    const std::string suffix = PictureFormat(out, format);
+    if (suffix.empty())
         return Usage("'" + out + "': the picture's name must end in .png, .svg or .pdf");
 
     // A damaged diagram stops here, before anything is drawn or written.
@@ -155,12 +162,13 @@ int RunDiagram(const Args& args) {
             writer.SetScale(nScale);
             // Vector files get vector shapes; a PNG keeps the original pixels unless asked.
             writer.SetSmooth(bSmooth || suffix != "png");
-            writer.SetBackground(crBackground);
-            QString why;
-            if (!writer.Write(
-                    QString::fromStdString(out),
-                    [&](CDC& dc, QtPainterTarget& target) { scene->Paint(dc, target); }, &why))
-                nStatus = Fail(why.toStdString());
+            if (!background.empty())
+                ParseBackground(background, writer);
+            std::string why;
+            if (!WritePicture(
+                    writer, out, suffix,
+                    [&](CDC& dc, QtPainterTarget& target) { scene->Paint(dc, target); }, why))
+                nStatus = Fail(why);
         }
     }
     CFigure::RemoveAllFigures();

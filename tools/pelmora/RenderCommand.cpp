@@ -39,8 +39,9 @@ const char kRenderUsage[] =
     "  --kv V --voltage-colors FILE.Fig\n"
     "                        the colour that the voltage-colour file gives the voltage\n"
     "  --angle RADIANS       rotate by an angle\n"
-    "  --turn N              rotate by a turn number (1 to 3: N half turns)\n"
-    "  --background 0xBBGGRR the background (default white)\n"
+    "  --turn N              rotate by a turn number (0 to 3: N half turns)\n"
+    "  --background COLOUR   #RRGGBB, 0xBBGGRR or transparent (default white)\n"
+    "  -o -                  the picture to standard output, as --format png|svg|pdf\n"
     "  --smooth              antialiased drawing instead of the original pixels\n";
 
 constexpr int kMaxSide = 16384;
@@ -63,6 +64,8 @@ struct Options {
     std::optional<double> angle;
     std::optional<int> turn;
     COLORREF background = 0xFFFFFF;
+    bool bTransparent = false;
+    std::string format; // png, svg or pdf
     bool bSmooth = false;
 };
 
@@ -173,12 +176,17 @@ bool ParseOptions(const Args& args, Options& o) {
                 return Fail("--angle takes an angle in radians, not '" + v + "'");
             o.angle = d;
         } else if (a == "--turn") {
-            if (!ParseInt(v, -1000000, 1000000, n))
-                return Fail("--turn takes a whole number, not '" + v + "'");
+            if (!ParseInt(v, 0, 3, n))
+                return Fail("--turn takes a turn number from 0 to 3, not '" + v + "'");
             o.turn = int(n);
         } else if (a == "--background") {
-            if (!ParseColor(v, o.background))
-                return Fail("--background takes a colour 0xBBGGRR, not '" + v + "'");
+            o.bTransparent = v == "transparent";
+            if (!o.bTransparent && !ParseColor(v, o.background))
+                return Fail("--background takes #RRGGBB, 0xBBGGRR or transparent, not '" + v + "'");
+        } else if (a == "--format") {
+            if (v != "png" && v != "svg" && v != "pdf")
+                return Fail("--format takes png, svg or pdf, not '" + v + "'");
+            o.format = v;
         } else {
             return Fail("unknown option '" + a + "'");
         }
@@ -186,9 +194,11 @@ bool ParseOptions(const Args& args, Options& o) {
     if (o.file.empty())
         return Fail("no symbol file given");
     if (o.out.empty())
-        return Fail("no picture given: -o OUT.png, OUT.svg or OUT.pdf");
-    const QString suffix = QFileInfo(QString::fromStdString(o.out)).suffix().toLower();
-    if (suffix != "png" && suffix != "svg" && suffix != "pdf")
+        return Fail("no picture given: -o OUT.png, OUT.svg, OUT.pdf or -");
+    if (!o.format.empty() && o.out != "-")
+        return Fail("--format goes with -o - only; a file's name gives its format");
+    o.format = PictureFormat(o.out, o.format);
+    if (o.format.empty())
         return Fail("'" + o.out + "': the picture's name must end in .png, .svg or .pdf");
     if (int(o.color.has_value()) + int(!o.groupColors.empty()) + int(o.kv.has_value()) > 1)
         return Fail("--color, --group-colors and --kv exclude each other");
@@ -254,10 +264,8 @@ bool MakeDrawing(const Options& o, Drawing& d) {
 }
 
 bool Write(const PictureWriter& writer, const Options& o, const PictureWriter::DrawFunction& draw) {
-    QString error;
-    if (!writer.Write(QString::fromStdString(o.out), draw, &error))
-        return Fail(error.toStdString());
-    return true;
+    std::string error;
+    return WritePicture(writer, o.out, o.format, draw, error) || Fail(error);
 }
 
 bool RenderOne(const Options& o, Drawing& d, CFigure& figure) {
@@ -294,6 +302,7 @@ bool RenderOne(const Options& o, Drawing& d, CFigure& figure) {
     writer.SetScale(nScale);
     writer.SetSmooth(o.bSmooth);
     writer.SetBackground(o.background);
+    writer.SetTransparent(o.bTransparent);
     return Write(writer, o, [&](CDC& dc, QtPainterTarget&) { d.Draw(figure, dc, pos); });
 }
 
@@ -343,6 +352,7 @@ bool RenderSheet(const Options& o, Drawing& d, const std::vector<CFigure*>& figu
     PictureWriter writer{int(w), int(h)};
     writer.SetSmooth(o.bSmooth);
     writer.SetBackground(o.background);
+    writer.SetTransparent(o.bTransparent);
     // Labels in a colour that stands out from the background.
     const COLORREF crLabel =
         GetRValue(o.background) + GetGValue(o.background) + GetBValue(o.background) > 384
@@ -384,7 +394,7 @@ int RunRender(const Args& args) {
     Options o;
     if (!ParseOptions(args, o)) {
         std::fputs("(pelmora render --help for the options)\n", stderr);
-        return 1;
+        return 2;
     }
     // The tool draws pictures only: it never needs a display.
     if (!StartQtForPictures()) {
@@ -405,6 +415,7 @@ int RunRender(const Args& args) {
         }
     }
     if (nStatus == 0) {
+        WarnAboutSymbolFile("render", o.file, false);
         std::vector<CFigure*> figures;
         for (const auto& entry : FiguresByCode())
             figures.push_back(entry.second);
