@@ -148,11 +148,21 @@ void CVoltColorDlg::OnAddVoltage() {
     auto pVoltage = std::make_unique<CVoltage>();
     if (!EditVoltage(pVoltage.get(), TRUE))
         return;
+    // The array grows first, while nothing else has changed: memory that runs out there leaves
+    // the list and the array as they were. Then the row goes in; if the list refuses it, the
+    // array gives its new slot back and the range goes. Once both hold it, the range moves to
+    // the row's index in the array by shifting, which needs no memory.
+    const int nLast = m_pVoltages->Add(pVoltage.get());
     const int nIndex = AddRow(pVoltage.get());
-    if (nIndex < 0)
-        return; // the list refused the row; the range goes with it
-    // The array takes the range at the row's index; from here on the array owns it.
-    m_pVoltages->InsertAt(nIndex, pVoltage.get());
+    if (nIndex < 0) {
+        m_pVoltages->RemoveAt(nLast);
+        return;
+    }
+    const int nAt = nIndex < nLast ? nIndex : nLast;
+    for (int i = nLast; i > nAt; --i)
+        m_pVoltages->SetAt(i, m_pVoltages->GetAt(i - 1));
+    m_pVoltages->SetAt(nAt, pVoltage.get());
+    // From here on the array owns the range.
     CVoltage* pAdded = pVoltage.release();
     CheckWidth(nIndex, &pAdded->m_nWidth);
     m_lbVoltages.SetCurSel(nIndex);
@@ -223,5 +233,12 @@ LRESULT CVoltColorDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // the picker on Close.
     if (message == CPN_COLORCHOSEN)
         SetModified(TRUE);
+    // Delete in the list does what the Delete button does.
+    if (message == WM_VKEYTOITEM && LOWORD(wParam) == VK_DELETE &&
+        reinterpret_cast<HWND>(lParam) == m_lbVoltages.m_hWnd) {
+        if (GetDlgItem(IDC_DELETE)->IsWindowEnabled())
+            OnDeleteVoltage();
+        return -2;
+    }
     return CDialog::DefWindowProc(message, wParam, lParam);
 }

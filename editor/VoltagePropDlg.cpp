@@ -4,7 +4,44 @@
 #include "platform/UiBackend.h"
 #include "voltage/Voltage.h"
 
-#include <cstdlib>
+#include <cctype>
+#include <string>
+
+namespace {
+
+// A limit as the user typed it: blanks skipped, then the longest decimal number (sign, digits,
+// point, exponent), the rest ignored; no number reads as 0. Only decimal digits count, so
+// "nan", "inf" and "0x20" read as letters do (the last as its leading 0): a range never gets
+// a limit that compares with nothing.
+double ReadLimit(const char* psz) {
+    const char* p = psz ? psz : "";
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const char* const pStart = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int nDigits = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+        ++nDigits;
+    if (*p == '.')
+        for (++p; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+            ++nDigits;
+    if (nDigits == 0)
+        return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (std::isdigit(static_cast<unsigned char>(*q))) {
+            while (std::isdigit(static_cast<unsigned char>(*q)))
+                ++q;
+            p = q;
+        }
+    }
+    return pelmora::AfxAtof(std::string(pStart, p).c_str());
+}
+
+} // namespace
 
 BEGIN_MESSAGE_MAP(CVoltagePropDlg, CDialog)
 END_MESSAGE_MAP()
@@ -53,13 +90,13 @@ BOOL CVoltagePropDlg::OnInitDialog() {
 }
 
 void CVoltagePropDlg::OnOK() {
-    // Texts read as atof reads them: leading blanks skipped, the longest number taken, no
-    // number at all giving 0.
+    // Texts read as atof reads decimal numbers: leading blanks skipped, the longest number
+    // taken, no number at all giving 0.
     CString sText;
     GetDlgItemText(IDC_UPPER, sText);
-    const float fUpper = float(pelmora::AfxAtof(sText));
+    const float fUpper = float(ReadLimit(sText));
     GetDlgItemText(IDC_LOWER, sText);
-    const float fLower = float(pelmora::AfxAtof(sText));
+    const float fLower = float(ReadLimit(sText));
     if (fLower > fUpper) {
         // The dialog stays open with the texts as typed.
         AfxMessageBox(IDP_VOLT_UPPER_LOWER, MB_OK | MB_ICONERROR);

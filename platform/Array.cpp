@@ -2,3 +2,18 @@
 
 IMPLEMENT_DYNAMIC(CPtrArray, CObject)
 IMPLEMENT_DYNAMIC(CDWordArray, CObject)
+
+namespace pelmora {
+namespace {
+int g_nFailGrowth = 0;
+} // namespace
+
+void AfxFailNthGrowth(int n) {
+    g_nFailGrowth = n > 0 ? n : 0;
+}
+
+bool AfxGrowthFails() {
+    return g_nFailGrowth > 0 && --g_nFailGrowth == 0;
+}
+
+} // namespace pelmora

@@ -12,6 +12,13 @@
 
 namespace pelmora {
 
+// Failure injection for tests of the out-of-memory paths: the nth growth from now (1 = the
+// next one) of a framework array or of a list or combo box's items fails as if memory ran
+// out; 0 turns it off.
+void AfxFailNthGrowth(int n);
+// Counts one growth; true when it is the one that must fail.
+bool AfxGrowthFails();
+
 // The storage and the index operations that both arrays share.
 template <class T> class ArrayStorage {
 public:
@@ -74,6 +81,8 @@ private:
     // Growth that runs out of memory raises the framework's memory exception.
     template <class F> void Grow(F f) {
         try {
+            if (AfxGrowthFails())
+                throw std::bad_alloc();
             f();
         } catch (const std::bad_alloc&) {
             AfxThrowMemoryException();

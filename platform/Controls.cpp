@@ -34,8 +34,10 @@ std::unique_ptr<CWnd> AfxNewWrapper(WndKind kind) {
 
 namespace {
 
-LRESULT Send(const CWnd* p, UINT nMsg, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return const_cast<CWnd*>(p)->SendMessage(nMsg, wParam, lParam);
+// The one guard against a control without a window: its members then answer as to a message
+// that failed, with nNoWindow (the lists' LB_ERR or CB_ERR; 0 for a count or a check state).
+LRESULT Send(const CWnd* p, LRESULT nNoWindow, UINT nMsg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return p->m_hWnd ? const_cast<CWnd*>(p)->SendMessage(nMsg, wParam, lParam) : nNoWindow;
 }
 
 LPARAM Text(LPCTSTR psz) {
@@ -47,11 +49,11 @@ LPARAM Text(LPCTSTR psz) {
 // CButton
 
 int CButton::GetCheck() const {
-    return int(Send(this, BM_GETCHECK));
+    return int(Send(this, 0, BM_GETCHECK));
 }
 
 void CButton::SetCheck(int nCheck) {
-    Send(this, BM_SETCHECK, WPARAM(nCheck));
+    Send(this, 0, BM_SETCHECK, WPARAM(nCheck));
 }
 
 UINT CButton::GetButtonStyle() const {
@@ -72,8 +74,8 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResul
 
 void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
 
-void CListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
-    lpMeasureItemStruct->itemHeight = pelmora::kListItemHeight;
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {
+    // The height the list offers stays.
 }
 
 int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) {
@@ -115,35 +117,35 @@ BOOL CListBox::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResu
 }
 
 int CListBox::AddString(LPCTSTR lpszItem) {
-    return int(Send(this, LB_ADDSTRING, 0, Text(lpszItem)));
+    return int(Send(this, LB_ERR, LB_ADDSTRING, 0, Text(lpszItem)));
 }
 
 int CListBox::InsertString(int nIndex, LPCTSTR lpszItem) {
-    return int(Send(this, LB_INSERTSTRING, WPARAM(nIndex), Text(lpszItem)));
+    return int(Send(this, LB_ERR, LB_INSERTSTRING, WPARAM(nIndex), Text(lpszItem)));
 }
 
 int CListBox::DeleteString(UINT nIndex) {
-    return int(Send(this, LB_DELETESTRING, nIndex));
+    return int(Send(this, LB_ERR, LB_DELETESTRING, nIndex));
 }
 
 void CListBox::ResetContent() {
-    Send(this, LB_RESETCONTENT);
+    Send(this, 0, LB_RESETCONTENT);
 }
 
 int CListBox::GetCount() const {
-    return int(Send(this, LB_GETCOUNT));
+    return int(Send(this, 0, LB_GETCOUNT));
 }
 
 int CListBox::GetCurSel() const {
-    return m_hWnd ? int(Send(this, LB_GETCURSEL)) : LB_ERR;
+    return int(Send(this, LB_ERR, LB_GETCURSEL));
 }
 
 int CListBox::SetCurSel(int nSelect) {
-    return m_hWnd ? int(Send(this, LB_SETCURSEL, WPARAM(nSelect))) : LB_ERR;
+    return int(Send(this, LB_ERR, LB_SETCURSEL, WPARAM(nSelect)));
 }
 
 DWORD_PTR CListBox::GetItemData(int nIndex) const {
-    return m_hWnd ? DWORD_PTR(Send(this, LB_GETITEMDATA, WPARAM(nIndex))) : DWORD_PTR(LB_ERR);
+    return DWORD_PTR(Send(this, LB_ERR, LB_GETITEMDATA, WPARAM(nIndex)));
 }
 
 void* CListBox::GetItemDataPtr(int nIndex) const {
@@ -151,7 +153,7 @@ void* CListBox::GetItemDataPtr(int nIndex) const {
 }
 
 int CListBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
-    return m_hWnd ? int(Send(this, LB_SETITEMDATA, WPARAM(nIndex), LPARAM(dwItemData))) : LB_ERR;
+    return int(Send(this, LB_ERR, LB_SETITEMDATA, WPARAM(nIndex), LPARAM(dwItemData)));
 }
 
 int CListBox::SetItemDataPtr(int nIndex, void* pData) {
@@ -159,25 +161,24 @@ int CListBox::SetItemDataPtr(int nIndex, void* pData) {
 }
 
 int CListBox::GetItemRect(int nIndex, LPRECT lpRect) const {
-    return m_hWnd
-               ? int(Send(this, LB_GETITEMRECT, WPARAM(nIndex), reinterpret_cast<LPARAM>(lpRect)))
-               : LB_ERR;
+    return int(
+        Send(this, LB_ERR, LB_GETITEMRECT, WPARAM(nIndex), reinterpret_cast<LPARAM>(lpRect)));
 }
 
 int CListBox::GetItemHeight(int) const {
-    return int(Send(this, LB_GETITEMHEIGHT));
+    return int(Send(this, LB_ERR, LB_GETITEMHEIGHT));
 }
 
 int CListBox::GetTopIndex() const {
-    return int(Send(this, LB_GETTOPINDEX));
+    return int(Send(this, LB_ERR, LB_GETTOPINDEX));
 }
 
 int CListBox::SetTopIndex(int nIndex) {
-    return m_hWnd ? int(Send(this, LB_SETTOPINDEX, WPARAM(nIndex))) : LB_ERR;
+    return int(Send(this, LB_ERR, LB_SETTOPINDEX, WPARAM(nIndex)));
 }
 
 int CListBox::GetTextLen(int nIndex) const {
-    return m_hWnd ? int(Send(this, LB_GETTEXTLEN, WPARAM(nIndex))) : LB_ERR;
+    return int(Send(this, LB_ERR, LB_GETTEXTLEN, WPARAM(nIndex)));
 }
 
 int CListBox::GetText(int nIndex, CString& rString) const {
@@ -186,7 +187,7 @@ int CListBox::GetText(int nIndex, CString& rString) const {
     if (n < 0)
         return n;
     std::vector<char> buf(size_t(n) + sizeof(ULONG_PTR) + 1, '\0');
-    n = int(Send(this, LB_GETTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(buf.data())));
+    n = int(Send(this, LB_ERR, LB_GETTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(buf.data())));
     if (n >= 0)
         rString = CString(buf.data(), n);
     return n;
@@ -195,43 +196,43 @@ int CListBox::GetText(int nIndex, CString& rString) const {
 // CComboBox
 
 int CComboBox::AddString(LPCTSTR lpszString) {
-    return m_hWnd ? int(Send(this, CB_ADDSTRING, 0, Text(lpszString))) : CB_ERR;
+    return int(Send(this, CB_ERR, CB_ADDSTRING, 0, Text(lpszString)));
 }
 
 int CComboBox::InsertString(int nIndex, LPCTSTR lpszString) {
-    return m_hWnd ? int(Send(this, CB_INSERTSTRING, WPARAM(nIndex), Text(lpszString))) : CB_ERR;
+    return int(Send(this, CB_ERR, CB_INSERTSTRING, WPARAM(nIndex), Text(lpszString)));
 }
 
 int CComboBox::DeleteString(UINT nIndex) {
-    return m_hWnd ? int(Send(this, CB_DELETESTRING, nIndex)) : CB_ERR;
+    return int(Send(this, CB_ERR, CB_DELETESTRING, nIndex));
 }
 
 void CComboBox::ResetContent() {
-    Send(this, CB_RESETCONTENT);
+    Send(this, 0, CB_RESETCONTENT);
 }
 
 int CComboBox::GetCount() const {
-    return int(Send(this, CB_GETCOUNT));
+    return int(Send(this, 0, CB_GETCOUNT));
 }
 
 int CComboBox::GetCurSel() const {
-    return m_hWnd ? int(Send(this, CB_GETCURSEL)) : CB_ERR;
+    return int(Send(this, CB_ERR, CB_GETCURSEL));
 }
 
 int CComboBox::SetCurSel(int nSelect) {
-    return m_hWnd ? int(Send(this, CB_SETCURSEL, WPARAM(nSelect))) : CB_ERR;
+    return int(Send(this, CB_ERR, CB_SETCURSEL, WPARAM(nSelect)));
 }
 
 DWORD_PTR CComboBox::GetItemData(int nIndex) const {
-    return m_hWnd ? DWORD_PTR(Send(this, CB_GETITEMDATA, WPARAM(nIndex))) : DWORD_PTR(CB_ERR);
+    return DWORD_PTR(Send(this, CB_ERR, CB_GETITEMDATA, WPARAM(nIndex)));
 }
 
 int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
-    return m_hWnd ? int(Send(this, CB_SETITEMDATA, WPARAM(nIndex), LPARAM(dwItemData))) : CB_ERR;
+    return int(Send(this, CB_ERR, CB_SETITEMDATA, WPARAM(nIndex), LPARAM(dwItemData)));
 }
 
 int CComboBox::GetLBTextLen(int nIndex) const {
-    return m_hWnd ? int(Send(this, CB_GETLBTEXTLEN, WPARAM(nIndex))) : CB_ERR;
+    return int(Send(this, CB_ERR, CB_GETLBTEXTLEN, WPARAM(nIndex)));
 }
 
 int CComboBox::GetLBText(int nIndex, CString& rString) const {
@@ -240,7 +241,7 @@ int CComboBox::GetLBText(int nIndex, CString& rString) const {
     if (n < 0)
         return n;
     std::vector<char> buf(size_t(n) + 1, '\0');
-    n = int(Send(this, CB_GETLBTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(buf.data())));
+    n = int(Send(this, CB_ERR, CB_GETLBTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(buf.data())));
     if (n >= 0)
         rString = CString(buf.data(), n);
     return n;

@@ -1,5 +1,7 @@
 // The standard controls. Each member sends the control's message (LB_ADDSTRING, BM_SETCHECK,
-// ...) to the window, whose own class handles it; the two are the same operation.
+// ...) to the window, whose own class handles it; the two are the same operation. Without a
+// window a member answers as to a message that failed: LB_ERR or CB_ERR, a count of 0, no
+// check.
 #pragma once
 
 #include "platform/Wnd.h"
@@ -33,7 +35,8 @@ public:
     CEdit() = default;
 };
 
-// A single-selection list box with rows of fixed height (kListItemHeight). An owner-drawn list
+// A single-selection list box with rows of one height (the UI backend's, kListItemHeight on the
+// headless ones, unless the parent answers WM_MEASUREITEM otherwise). An owner-drawn list
 // without LBS_HASSTRINGS keeps no texts: the value given to AddString is the row's item data.
 // With LBS_SORT, a row is placed by binary search through CompareItem (owner-drawn without
 // strings) or by the texts compared without case: after every row it does not sort before.
@@ -43,7 +46,7 @@ public:
     CListBox() = default;
 
     // Owner-draw operations, reflected from the parent. The base ones paint nothing, keep the
-    // fixed height, sort every item the same and free nothing.
+    // height offered, sort every item the same and free nothing.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     virtual int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct);

@@ -51,7 +51,10 @@ void CDialog::OnCancel() {
 }
 
 void CDialog::MapDialogRect(LPRECT lpRect) const {
-    pelmora::AfxMapDialogRect(*lpRect);
+    if (const pelmora::DialogTemplate* p = pelmora::AfxFindDialogTemplate(m_nIDTemplate))
+        pelmora::AfxMapDialogRect(*lpRect, pelmora::AfxGetUiBackend().DialogBaseUnits(*p));
+    else
+        pelmora::AfxMapDialogRect(*lpRect);
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
@@ -63,10 +66,14 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
 namespace pelmora {
 
 void AfxMapDialogRect(RECT& rc) {
-    rc.left = MulDiv(rc.left, kDialogBaseUnitX, 4);
-    rc.right = MulDiv(rc.right, kDialogBaseUnitX, 4);
-    rc.top = MulDiv(rc.top, kDialogBaseUnitY, 8);
-    rc.bottom = MulDiv(rc.bottom, kDialogBaseUnitY, 8);
+    AfxMapDialogRect(rc, CSize(kDialogBaseUnitX, kDialogBaseUnitY));
+}
+
+void AfxMapDialogRect(RECT& rc, CSize baseUnits) {
+    rc.left = MulDiv(rc.left, baseUnits.cx, 4);
+    rc.right = MulDiv(rc.right, baseUnits.cx, 4);
+    rc.top = MulDiv(rc.top, baseUnits.cy, 8);
+    rc.bottom = MulDiv(rc.bottom, baseUnits.cy, 8);
 }
 
 BOOL AfxCreateDialog(CDialog& dlg) {
@@ -79,8 +86,10 @@ BOOL AfxCreateDialog(CDialog& dlg) {
 
     // The client area has the template's size at a fixed place on the screen; the frame and
     // the caption lie outside it.
+    UiBackend& ui = AfxGetUiBackend();
+    const CSize baseUnits = ui.DialogBaseUnits(*pTemplate);
     RECT rcClient = {0, 0, pTemplate->cx, pTemplate->cy};
-    AfxMapDialogRect(rcClient);
+    AfxMapDialogRect(rcClient, baseUnits);
     HWND hDlg = AfxCreateWindow("#32770", pTemplate->strCaption, pTemplate->dwStyle,
                                 pTemplate->dwExStyle, rcClient, nullptr, 0);
     WndState* st = AfxWndState(hDlg);
@@ -94,11 +103,28 @@ BOOL AfxCreateDialog(CDialog& dlg) {
         CRect(nLeft, nTop, nLeft + int(rcClient.right) + dx, nTop + int(rcClient.bottom) + dy);
     dlg.Attach(hDlg);
 
+    const int nItemHeight = ui.ListItemHeight(*pTemplate);
+    const int nComboHeight = ui.ComboHeight(*pTemplate);
     for (const DialogItem& item : pTemplate->items) {
         RECT rc = {item.x, item.y, item.x + item.cx, item.y + item.cy};
-        AfxMapDialogRect(rc);
-        AfxCreateWindow(item.strClass, item.strText, item.dwStyle, item.dwExStyle, rc, hDlg,
-                        item.nID);
+        AfxMapDialogRect(rc, baseUnits);
+        HWND h = AfxCreateWindow(item.strClass, item.strText, item.dwStyle, item.dwExStyle, rc,
+                                 hDlg, item.nID);
+        WndState& c = *AfxWndState(h);
+        if (c.kind == WndKind::ComboBox)
+            c.rcWindow.bottom = c.rcWindow.top + nComboHeight;
+        if (c.kind == WndKind::ListBox) {
+            c.nItemHeight = nItemHeight;
+            // The parent may give an owner-drawn list's rows another height; the list's own
+            // object is not attached yet, so the dialog answers or nobody does.
+            if (c.dwStyle & LBS_OWNERDRAWFIXED) {
+                MEASUREITEMSTRUCT mis{ODT_LISTBOX, UINT(item.nID), 0, 0, UINT(nItemHeight), 0};
+                AfxSendMessage(hDlg, WM_MEASUREITEM, WPARAM(item.nID),
+                               reinterpret_cast<LPARAM>(&mis));
+                if (mis.itemHeight > 0 && mis.itemHeight < 256)
+                    c.nItemHeight = int(mis.itemHeight);
+            }
+        }
     }
     for (const DialogInit& init : pTemplate->init)
         AfxSendMessage(AfxFindChild(hDlg, init.nID), init.nMessage, 0,

@@ -27,7 +27,8 @@ public:
     BOOL IsEnded() const { return m_bEnded; }
     int GetModalResult() const { return m_nModalResult; }
 
-    // Dialog units to pixels, edge by edge, with the fixed base units of SysMetrics.h.
+    // Dialog units to pixels, edge by edge, with the base units that the UI backend gives the
+    // dialog's template (the fixed ones of SysMetrics.h on the headless backends).
     void MapDialogRect(LPRECT lpRect) const;
 
 protected:
@@ -51,10 +52,14 @@ namespace pelmora {
 
 // Dialog units to pixels: x * 6 / 4 and y * 12 / 8, rounded as MulDiv rounds.
 void AfxMapDialogRect(RECT& rc);
+// The same with other base units: x * cx / 4 and y * cy / 8.
+void AfxMapDialogRect(RECT& rc, CSize baseUnits);
 
 // What every backend does to start a dialog: builds its window from the template (caption,
-// client size, every control with its id, class, text, styles and rectangle in pixels),
-// applies the template's initialisation data, calls OnInitDialog and, when it returns TRUE,
+// client size, every control with its id, class, text, styles and rectangle in pixels, through
+// the backend's base units; list rows of the backend's height, which an owner-drawn list's
+// parent may change when it answers WM_MEASUREITEM), applies the template's initialisation
+// data, calls OnInitDialog and, when it returns TRUE,
 // gives the focus to the first visible, enabled tab stop. FALSE, with nothing built, when no
 // module has the template.
 BOOL AfxCreateDialog(CDialog& dlg);

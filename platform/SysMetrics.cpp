@@ -1,9 +1,15 @@
 #include "platform/SysMetrics.h"
 
+#include "platform/UiBackend.h"
+
 #include <cstdint>
 #include <limits>
 
 int GetSystemMetrics(int nIndex) {
+    return pelmora::AfxGetUiBackend().SystemMetric(nIndex);
+}
+
+int pelmora::AfxFixedSystemMetric(int nIndex) {
     switch (nIndex) {
     case SM_CXVSCROLL:
         return 17;
@@ -13,6 +19,11 @@ int GetSystemMetrics(int nIndex) {
     case SM_CXEDGE:
     case SM_CYEDGE:
         return 2;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return kDialogFrame;
+    case SM_CYCAPTION:
+        return kCaptionHeight;
     default:
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "platform/UiBackend.h"
 
+#include "platform/SysMetrics.h"
 #include "platform/headless/ConsoleBackend.h"
 
 namespace pelmora {
@@ -23,6 +24,22 @@ UiBackend* AfxSetUiBackend(UiBackend* pBackend) {
     UiBackend* pOld = &AfxGetUiBackend();
     g_pBackend = pBackend;
     return pOld;
+}
+
+int UiBackend::SystemMetric(int nIndex) {
+    return AfxFixedSystemMetric(nIndex);
+}
+
+CSize UiBackend::DialogBaseUnits(const DialogTemplate&) {
+    return CSize(kDialogBaseUnitX, kDialogBaseUnitY);
+}
+
+int UiBackend::ListItemHeight(const DialogTemplate&) {
+    return kListItemHeight;
+}
+
+int UiBackend::ComboHeight(const DialogTemplate&) {
+    return kComboHeight;
 }
 
 int AfxSafeAnswer(UINT nType) {

@@ -2,12 +2,15 @@
 // replaceable. The console backend is installed until a host installs another.
 #pragma once
 
+#include "platform/Rect.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 
 class CDialog;
 
 namespace pelmora {
+
+struct DialogTemplate;
 
 class UiBackend {
 public:
@@ -19,6 +22,20 @@ public:
     virtual int RunModalDialog(CDialog& dlg) = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+
+    // What windows measure on this backend's screen. The defaults are the fixed, documented
+    // numbers of SysMetrics.h, which the headless backends keep so that geometry tests are
+    // exact; a backend with a real display answers from its fonts and style.
+    //
+    // GetSystemMetrics's answer for an SM_ index.
+    virtual int SystemMetric(int nIndex);
+    // The base units of a dialog built from the template: a dialog unit is a quarter of cx
+    // pixels across and an eighth of cy pixels down.
+    virtual CSize DialogBaseUnits(const DialogTemplate& tmpl);
+    // The default row height of a list box, and the height of a closed drop-down combo box,
+    // in a dialog built from the template.
+    virtual int ListItemHeight(const DialogTemplate& tmpl);
+    virtual int ComboHeight(const DialogTemplate& tmpl);
 };
 
 // The backend in force (the console backend until another is installed).

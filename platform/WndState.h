@@ -29,6 +29,8 @@ public:
     virtual void WindowUpdate(HWND) {}
     // The top-level window, with its children, is about to go.
     virtual void WindowDestroyed(HWND) {}
+    // The keyboard focus moved to this window (nullptr: it left the top-level window).
+    virtual void FocusChanged(HWND) {}
 };
 
 struct WndState {
@@ -48,7 +50,8 @@ struct WndState {
     std::vector<ListItem> items;
     int nCurSel = -1;
     int nTopIndex = 0;
-    int nDropHeight = 0; // a combo box's dropped list, in pixels
+    int nDropHeight = 0;               // a combo box's dropped list, in pixels
+    int nItemHeight = kListItemHeight; // a list box's rows, in pixels
     // Buttons.
     UINT nCheck = BST_UNCHECKED;
 
@@ -119,6 +122,11 @@ void AfxSetFocusWindow(HWND hWnd);
 // What the window's class does with a message (CWnd::DefWindowProc): list boxes, combo
 // boxes, buttons and the texts of every window; WM_CLOSE of a dialog becomes IDCANCEL.
 LRESULT AfxClassWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+// The control procedures (ControlProcs.cpp) behind AfxClassWindowProc: list boxes, combo boxes
+// and buttons. Unknown messages give 0.
+LRESULT AfxListBoxProc(WndState& st, UINT nMsg, WPARAM wParam, LPARAM lParam);
+LRESULT AfxComboBoxProc(WndState& st, UINT nMsg, WPARAM wParam, LPARAM lParam);
+LRESULT AfxButtonProc(WndState& st, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // A new wrapper object for a window of the kind that has no object attached.
 std::unique_ptr<CWnd> AfxNewWrapper(WndKind kind);
 

@@ -47,5 +47,9 @@ public:
     BOOL m_bColorVolt = TRUE;
 
 protected:
+    // TRUE while the missing-voltage question is up: a repaint behind the box queries again,
+    // and that query must neither ask a second time nor move the countdown.
+    BOOL m_bQuestionUp = FALSE;
+
     DECLARE_MESSAGE_MAP()
 };

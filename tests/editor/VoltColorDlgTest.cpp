@@ -2,6 +2,8 @@
 
 #include "Support.h"
 #include "editor/EditorSupport.h"
+#include "platform/Array.h"
+#include "platform/Exception.h"
 #include "platform/File.h"
 #include "voltage/VoltDoc.h"
 
@@ -189,6 +191,59 @@ INSTANTIATE_TEST_SUITE_P(
                  219,
                  2,
                  true},
+        // A width equal to a neighbour's is in order: no notice, the width as chosen.
+        EditCase{"AddAsWideAsTheRowAbove",
+                 EditCase::Add,
+                 0,
+                 "219",
+                 "111",
+                 4,
+                 nullptr,
+                 {500, 219, 110},
+                 {500, 219, 110},
+                 1,
+                 219,
+                 4,
+                 true},
+        EditCase{"AddAsNarrowAsTheRowBelow",
+                 EditCase::Add,
+                 0,
+                 "219",
+                 "111",
+                 2,
+                 nullptr,
+                 {500, 219, 110},
+                 {500, 219, 110},
+                 1,
+                 219,
+                 2,
+                 true},
+        EditCase{"EditAsWideAsTheRowAbove",
+                 EditCase::Edit,
+                 1,
+                 "110",
+                 "35",
+                 4,
+                 nullptr,
+                 {500, 110},
+                 {500, 110},
+                 1,
+                 110,
+                 4,
+                 true},
+        EditCase{"EditAsNarrowAsTheRowBelow",
+                 EditCase::Edit,
+                 0,
+                 "500",
+                 "220",
+                 2,
+                 nullptr,
+                 {500, 110},
+                 {500, 110},
+                 0,
+                 500,
+                 2,
+                 true},
         EditCase{"AddOnTop",
                  EditCase::Add,
                  0,
@@ -329,6 +384,50 @@ TEST(CVoltColorDlgTest, NoticesComeAfterTheWidthChangeAndBeforeTheBookkeeping) {
     });
     EXPECT_EQ(doc.ShowVoltages(), 1);
     EXPECT_EQ(FindByUpper(doc, 400)->m_nWidth, 2);
+}
+
+// Add needs memory twice once the range dialog has closed: for the array and for the list's
+// row. Whichever runs out, the list and the array stay as they were and agree, no row points
+// to a freed range, and the next Add works.
+TEST(CVoltColorDlgTest, AddThatRunsOutOfMemoryChangesNothing) {
+    struct Case {
+        const char* name;
+        int nFailingGrowth; // counted from the range dialog's OK
+        bool bRaises;       // the array's failure leaves the handler as a memory exception
+    };
+    const Case kCases[] = {{"ArrayFull", 1, true}, {"ListFull", 2, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestBackend ui;
+        CVoltDoc doc;
+        TwoRanges(doc);
+        ui.RunDialog(IDD_VOLTCOLOR, [&](CDialog& dlg) {
+            DialogDriver drv(dlg);
+            ui.RunDialog(IDD_VOLTPROP, [&](CDialog& prop) {
+                DialogDriver d(prop);
+                d.Type(IDC_UPPER, "219");
+                d.Type(IDC_LOWER, "111");
+                pelmora::AfxFailNthGrowth(c.nFailingGrowth);
+                d.PressEnter();
+            });
+            CException* e = pelmora::AfxTryAll([&] { drv.Click(IDC_ADD); });
+            pelmora::AfxFailNthGrowth(0);
+            EXPECT_EQ(e != nullptr, c.bRaises);
+            if (e) {
+                EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CMemoryException)));
+                e->Delete();
+            }
+            EXPECT_EQ(RowUppers(drv), (std::vector<float>{500, 110}));
+            EXPECT_EQ(ArrayUppers(doc), (std::vector<float>{500, 110}));
+            EXPECT_FALSE(drv.IsEnabled(IDC_SAVE));
+            QueueRangeDialog(ui, kAdding, "219", "111", 3);
+            drv.Click(IDC_ADD);
+            EXPECT_EQ(RowUppers(drv), (std::vector<float>{500, 219, 110}));
+            EXPECT_EQ(ArrayUppers(doc), (std::vector<float>{500, 219, 110}));
+            drv.Click(IDOK);
+        });
+        EXPECT_EQ(doc.ShowVoltages(), 1);
+    }
 }
 
 TEST(CVoltColorDlgTest, EditKeepsTheOldValuesOnOverlap) {

@@ -65,6 +65,10 @@ TEST(CVoltagePropDlgTest, OkStoresTheValuesTyped) {
         {"abc", "", 0, 0},             // no number reads as 0
         {"  12.5kV", "-3", 12.5f, -3}, // blanks skipped, the rest after the number ignored
         {"1e3", "+220", 1000, 220},
+        {"nan", " -inf", 0, 0},       // no decimal digits: not a number at all
+        {"0x20", "infinity", 0, 0},   // hex stops after its 0
+        {"5.e1x", "-.5e", 50, -0.5f}, // an exponent without digits is left out
+        {".", "-", 0, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.upper) + " / " + c.lower);

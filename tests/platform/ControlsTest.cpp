@@ -323,4 +323,33 @@ TEST_F(ControlsTest, TheListPaintsTheRowsInViewAndTheFocusOfAnEmptyList) {
     }
 }
 
+// A control whose window does not exist (yet, or any more) answers every member as a message
+// that failed: the list's LB_ERR, the combo box's CB_ERR, no rows, nothing checked.
+TEST(ControlsWithoutAWindowTest, AnswerAsAFailedMessage) {
+    CString s("kept");
+    CListBox list;
+    EXPECT_EQ(list.AddString("a"), LB_ERR);
+    EXPECT_EQ(list.InsertString(0, "a"), LB_ERR);
+    EXPECT_EQ(list.DeleteString(0), LB_ERR);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetCurSel(), LB_ERR);
+    EXPECT_EQ(list.SetCurSel(0), LB_ERR);
+    EXPECT_EQ(list.GetItemData(0), DWORD_PTR(LB_ERR));
+    EXPECT_EQ(list.SetItemData(0, 1), LB_ERR);
+    EXPECT_EQ(list.GetTopIndex(), LB_ERR);
+    EXPECT_EQ(list.GetText(0, s), LB_ERR);
+    EXPECT_TRUE(s.IsEmpty());
+    list.ResetContent();
+    CComboBox combo;
+    EXPECT_EQ(combo.AddString("a"), CB_ERR);
+    EXPECT_EQ(combo.DeleteString(0), CB_ERR);
+    EXPECT_EQ(combo.GetCount(), 0);
+    EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+    EXPECT_EQ(combo.GetLBText(0, s), CB_ERR);
+    combo.ResetContent();
+    CButton button;
+    button.SetCheck(BST_CHECKED);
+    EXPECT_EQ(button.GetCheck(), int(BST_UNCHECKED));
+}
+
 } // namespace

@@ -106,6 +106,51 @@ TEST(CVoltDocTest, CountdownIsStoredAsGivenAndOnlyComparedWithZero) {
     EXPECT_EQ(doc.IsWarning(), INT_MAX);
 }
 
+// A host repaints behind the question box and so queries again while the box is up: each
+// nested query gets the default colour, asks nothing and leaves the countdown alone, whatever
+// the countdown and the answer; only the outer question counts.
+TEST(CVoltDocTest, QueriesWhileTheQuestionIsUpDoNotAskAgain) {
+    struct Case {
+        const char* name;
+        int nWarning;
+        int nAnswer;
+        int nAfter;
+    };
+    const Case kCases[] = {
+        {"CountingDownAnsweredNo", 5, IDNO, 4},
+        {"AskingWithoutEndAnsweredNo", -1, IDNO, -2},
+        {"LastQuestionAnsweredYes", 1, IDYES, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestBackend ui;
+        CVoltDoc doc;
+        AddRange(doc, 110, 66, 0x123456);
+        doc.SetWarning(c.nWarning);
+        ui.AnswerMessageBox(c.nAnswer, Question("13.8"), kQuestion, [&] {
+            for (int i = 0; i < 50; ++i) {
+                EXPECT_EQ(doc.GetVoltageColor(13.8f + float(i)), 0xC0C0C0u);
+                EXPECT_EQ(doc.GetVoltageColor(110.0f), 0x123456u);
+            }
+            EXPECT_EQ(doc.IsWarning(), c.nWarning);
+        });
+        if (c.nAnswer == IDYES)
+            ui.RunDialog(IDD_VOLTCOLOR, [&](CDialog& dlg) {
+                EXPECT_EQ(doc.GetVoltageColor(13.8f), 0xC0C0C0u);
+                dlg.EndDialog(IDCANCEL);
+            });
+        EXPECT_EQ(doc.GetVoltageColor(13.8f), 0xC0C0C0u);
+        EXPECT_EQ(doc.IsWarning(), c.nAfter);
+        EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+        // Once the box is gone, the next query asks again while the countdown allows.
+        if (c.nAfter != 0) {
+            ui.AnswerMessageBox(IDNO, Question("13.8"), kQuestion);
+            doc.GetVoltageColor(13.8f);
+            EXPECT_EQ(doc.IsWarning(), c.nAfter - 1);
+        }
+    }
+}
+
 // The user answers Yes; inside the dialog the host repaints (a nested query, answered with
 // the default colour and no question), the user enters a covering range and closes the
 // dialog with `result`.

@@ -40,6 +40,8 @@ bool WritePicture(const PictureWriter& writer, const std::string& out, const std
 // A background option: a colour as ParseColorArgument reads it, or "transparent".
 bool ParseBackground(const std::string& s, PictureWriter& writer);
 #endif
+// Only in a tool built with the Qt Widgets backend.
+int RunEdit(const Args& args);
 
 // Every registered figure with its type code, by type code ascending.
 std::vector<std::pair<WORD, CFigure*>> FiguresByCode();

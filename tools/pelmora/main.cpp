@@ -20,6 +20,11 @@ const char kUsage[] =
     "  diagram FILE.dia -o OUT  paint a single-line diagram coloured by voltage,\n"
     "                          with a legend (diagram --help for the options)\n"
 #endif
+#ifdef PELMORA_TOOL_EDIT
+    "  edit FILE.Fig           edit a voltage-colour file in the library's dialog\n"
+    "                          (needs a display)\n"
+#endif
+    "  --version               show the library's version\n"
     "  --help                  show this help\n";
 
 const char kColorsHelp[] =
@@ -81,6 +86,10 @@ int main(int argc, char** argv) {
         return pelmora::tool::RunRender(args);
     if (std::strcmp(argv[1], "diagram") == 0)
         return pelmora::tool::RunDiagram(args);
+#endif
+#ifdef PELMORA_TOOL_EDIT
+    if (std::strcmp(argv[1], "edit") == 0)
+        return pelmora::tool::RunEdit(args);
 #endif
     std::fprintf(stderr, "pelmora: unknown command '%s'\n\n%s", argv[1], kUsage);
     return 2;

@@ -1,0 +1,183 @@
+#include "platform/qt/QtUiBackend.h"
+
+#include "platform/Dialog.h"
+#include "platform/DialogTemplate.h"
+#include "platform/SysMetrics.h"
+#include "platform/qt/QtUiDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+#include <memory>
+
+namespace pelmora {
+namespace {
+
+struct BoxButton {
+    QMessageBox::StandardButton button;
+    int nID;
+};
+
+// The buttons of an MB_ type, in the order the box shows them.
+std::vector<BoxButton> Buttons(UINT nType) {
+    switch (nType & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT},
+                {QMessageBox::Retry, IDRETRY},
+                {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL:
+        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+QMessageBox::Icon Icon(UINT nType) {
+    switch (nType & MB_ICONMASK) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+constexpr UINT kDefButtonMask = 0x00000F00;
+
+// The window that a new box or dialog belongs to: the topmost modal one, else the active one.
+QWidget* Owner() {
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+int QtUiBackend::MessageBox(const CString& text, UINT nType) {
+    QMessageBox box(Owner());
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setText(QString::fromStdString(AfxToUtf8(text)));
+    box.setIcon(Icon(nType));
+    const std::vector<BoxButton> buttons = Buttons(nType);
+    std::vector<QPushButton*> pushed;
+    for (const BoxButton& b : buttons)
+        pushed.push_back(box.addButton(b.button));
+    // MB_DEFBUTTON2 and 3 move the default from the first button.
+    const size_t nDefault = std::min(size_t((nType & kDefButtonMask) >> 8), buttons.size() - 1);
+    box.setDefaultButton(pushed[nDefault]);
+    // Esc answers Cancel where there is one, else No, else the only button.
+    QPushButton* pEscape = nullptr;
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].nID == IDCANCEL || (!pEscape && buttons[i].nID == IDNO))
+            pEscape = pushed[i];
+    if (!pEscape && buttons.size() == 1)
+        pEscape = pushed[0];
+    if (pEscape)
+        box.setEscapeButton(pEscape);
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == pushed[i])
+            return buttons[i].nID;
+    return AfxSafeAnswer(nType);
+}
+
+int QtUiBackend::RunModalDialog(CDialog& dlg) {
+    const DialogTemplate* pTemplate = AfxFindDialogTemplate(dlg.GetTemplateID());
+    if (!pTemplate || !AfxCreateDialog(dlg))
+        return -1;
+    int nResult;
+    {
+        QtUiDialog window(dlg, TemplateFont(*pTemplate), Owner());
+        nResult = window.Run();
+    }
+    AfxDestroyDialog(dlg);
+    return nResult;
+}
+
+void QtUiBackend::BeginWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++m_nWaitDepth;
+}
+
+void QtUiBackend::EndWaitCursor() {
+    if (m_nWaitDepth == 0)
+        return;
+    --m_nWaitDepth;
+    QApplication::restoreOverrideCursor();
+}
+
+QFont QtUiBackend::TemplateFont(const DialogTemplate& tmpl) {
+    QFont font(QString::fromStdString(AfxToUtf8(tmpl.strFont)));
+    font.setPointSize(tmpl.wPointSize > 0 ? tmpl.wPointSize : 9);
+    return font;
+}
+
+int QtUiBackend::SystemMetric(int nIndex) {
+    QStyle* pStyle = QApplication::style();
+    switch (nIndex) {
+    case SM_CXVSCROLL:
+        return pStyle->pixelMetric(QStyle::PM_ScrollBarExtent);
+    case SM_CYCAPTION:
+        return pStyle->pixelMetric(QStyle::PM_TitleBarHeight);
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return pStyle->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    default:
+        return AfxFixedSystemMetric(nIndex);
+    }
+}
+
+CSize QtUiBackend::DialogBaseUnits(const DialogTemplate& tmpl) {
+    // The average width of the Latin letters, rounded, and the font's height, as the original
+    // platform measures a dialog font.
+    QFontMetrics fm(TemplateFont(tmpl));
+    const int nWidth = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return CSize((nWidth / 26 + 1) / 2, fm.height());
+}
+
+int QtUiBackend::ListItemHeight(const DialogTemplate& tmpl) {
+    // Room for a line of text two pixels below the row's top and two above the next row.
+    return std::max(kListItemHeight, QFontMetrics(TemplateFont(tmpl)).height() + 4);
+}
+
+int QtUiBackend::ComboHeight(const DialogTemplate& tmpl) {
+    QComboBox combo;
+    combo.setFont(TemplateFont(tmpl));
+    return combo.sizeHint().height();
+}
+
+BOOL InstallQtUiBackend() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return FALSE;
+    // Never destroyed: boxes may still be asked for while the host's statics go.
+    static QtUiBackend* pBackend = new QtUiBackend;
+    if (&AfxGetUiBackend() != pBackend) {
+        AfxSetUiBackend(pBackend);
+        // Without its application the backend can show nothing: the console takes over.
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
+            if (&AfxGetUiBackend() == pBackend)
+                AfxSetUiBackend(nullptr);
+        });
+    }
+    return TRUE;
+}
+
+} // namespace pelmora

@@ -1,0 +1,609 @@
+// The Qt Widgets backend as a user meets it: real dialogs and message boxes, driven with mouse
+// clicks and key presses, offscreen.
+#include "platform/qt/QtUiBackend.h"
+#include "editor/EditorSupport.h"
+#include "editor/VoltColorDlg.h"
+#include "module/Resource.h"
+#include "platform/qt/QtUiControls.h"
+#include "platform/qt/QtUiDialog.h"
+#include "voltage/VoltDoc.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+using pelmora::QtUiDialog;
+using pelmora::QtUiListBox;
+using pelmora::test::AddRange;
+
+namespace {
+
+const char kLowerTooWide[] = "低电压范围的线宽不能大于高电压范围的线宽，\n它的宽度将被自动地调整。";
+const char kOverlap[] = "此电压范围与其它的重叠，操作取消。";
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Steps that run, in the order queued, each on the next modal window that comes up (a message
+// box, a dialog, a colour chooser) once it shows. A window takes one step only.
+class ModalSteps {
+public:
+    static ModalSteps& Get() {
+        static ModalSteps steps;
+        return steps;
+    }
+    void Queue(std::function<void(QWidget*)> step) {
+        m_steps.push_back(std::move(step));
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+    int Pending() const { return int(m_steps.size()); }
+    void Clear() { m_steps.clear(); }
+
+private:
+    ModalSteps() {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+    }
+    void Poll() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (m_steps.empty()) {
+            m_timer.stop();
+            return;
+        }
+        if (!w || !w->isVisible())
+            return;
+        for (const QPointer<QWidget>& p : m_handled)
+            if (p == w)
+                return;
+        m_handled.emplace_back(w);
+        std::function<void(QWidget*)> step = std::move(m_steps.front());
+        m_steps.pop_front();
+        // Run from a timer of its own: the step opens windows with loops of their own, in
+        // which this poll must go on (Qt does not re-enter a timer that is being handled).
+        QTimer::singleShot(0, [step, p = QPointer<QWidget>(w)] {
+            if (p)
+                step(p);
+        });
+    }
+    std::deque<std::function<void(QWidget*)>> m_steps;
+    std::vector<QPointer<QWidget>> m_handled;
+    QTimer m_timer;
+};
+
+void OnNextModal(std::function<void(QWidget*)> step) {
+    ModalSteps::Get().Queue(std::move(step));
+}
+
+QtUiDialog* AsDialog(QWidget* w, UINT nIDTemplate) {
+    auto* d = dynamic_cast<QtUiDialog*>(w);
+    if (!d || d->Dialog().GetTemplateID() != nIDTemplate) {
+        qWarning("expected dialog %u", nIDTemplate);
+        return nullptr;
+    }
+    return d;
+}
+
+template <class W = QWidget> W* Control(QtUiDialog* d, int nID) {
+    return d ? dynamic_cast<W*>(d->WidgetOf(pelmora::AfxFindChild(d->Dialog().m_hWnd, nID)))
+             : nullptr;
+}
+
+int FocusedId(QtUiDialog* d) {
+    HWND h = d->WindowOf(QApplication::focusWidget());
+    return h ? CWnd::FromHandle(h)->GetDlgCtrlID() : 0;
+}
+
+void Click(QWidget* w) {
+    if (w)
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Types into an edit as a user does: the old text selected, then the new one key by key.
+void TypeInto(QLineEdit* e, const char* text) {
+    if (!e)
+        return;
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e, QString::fromLatin1(text));
+}
+
+// Picks the width by keys on the closed drop-down list: Home goes to the widest, each Down one
+// narrower.
+void PickWidth(QComboBox* c, int nWidth) {
+    if (!c)
+        return;
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Home);
+    for (int w = g_nMaxWidth; w > nWidth; --w)
+        QTest::keyClick(c, Qt::Key_Down);
+}
+
+// Chooses the colour in the chooser that a click on the picker opens.
+void ChooseColor(QWidget* pPicker, COLORREF cr) {
+    OnNextModal([cr](QWidget* w) {
+        auto* pChooser = qobject_cast<QColorDialog*>(w);
+        QVERIFY(pChooser);
+        pChooser->setCurrentColor(QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)));
+        QTest::keyClick(pChooser, Qt::Key_Return);
+    });
+    Click(pPicker);
+}
+
+// The range dialog, filled in and confirmed with Enter; beforeOk queues what Enter brings.
+void FillRange(QtUiDialog* prop, const char* upper, const char* lower, int nWidth, COLORREF cr,
+               const std::function<void()>& beforeOk = nullptr) {
+    TypeInto(Control<QLineEdit>(prop, IDC_UPPER), upper);
+    TypeInto(Control<QLineEdit>(prop, IDC_LOWER), lower);
+    PickWidth(Control<QComboBox>(prop, IDC_WIDTH), nWidth);
+    ChooseColor(Control(prop, IDC_COLOR), cr);
+    if (beforeOk)
+        beforeOk();
+    QTest::keyClick(Control(prop, IDC_LOWER), Qt::Key_Return);
+}
+
+// Answers the next message box with a key, after checking its text.
+void AnswerBox(const char* text, Qt::Key key, std::string* pSeen = nullptr) {
+    OnNextModal([=](QWidget* w) {
+        auto* pBox = qobject_cast<QMessageBox*>(w);
+        QVERIFY(pBox);
+        if (pSeen)
+            *pSeen = pBox->text().toStdString();
+        if (text)
+            QCOMPARE(pBox->text(), U(text));
+        QTest::keyClick(pBox, key);
+    });
+}
+
+std::vector<float> RowUppers(const CVoltColorDlg& dlg) {
+    std::vector<float> v;
+    for (int i = 0; i < dlg.m_lbVoltages.GetCount(); ++i)
+        v.push_back(reinterpret_cast<CVoltage*>(dlg.m_lbVoltages.GetItemData(i))->m_fUpper);
+    return v;
+}
+
+} // namespace
+
+// The table most tests start from: 220-500 kV width 4, then 35-110 kV width 2.
+void TwoRanges(CVoltDoc& doc) {
+    AddRange(doc, 500, 220, 4, 0x0000FF);
+    AddRange(doc, 110, 35, 2, 0xFF0000);
+}
+
+// The voltage colour dialog of the document, with the step run on it once it shows; the
+// result of ShowVoltages.
+int ShowVoltages(CVoltDoc& doc, std::function<void(QtUiDialog*, CVoltColorDlg&)> step) {
+    OnNextModal([step](QWidget* w) {
+        QtUiDialog* d = AsDialog(w, IDD_VOLTCOLOR);
+        QVERIFY(d);
+        step(d, static_cast<CVoltColorDlg&>(d->Dialog()));
+    });
+    return doc.ShowVoltages();
+}
+
+// Its Add button with the range dialog run by the step.
+void Add(QtUiDialog* d, std::function<void(QtUiDialog*)> step) {
+    OnNextModal([step](QWidget* w) {
+        QtUiDialog* prop = AsDialog(w, IDD_VOLTPROP);
+        QVERIFY(prop);
+        step(prop);
+    });
+    Click(Control(d, IDC_ADD));
+}
+
+class QtUiBackendTest : public QObject {
+    Q_OBJECT
+
+    // A test that goes wrong may leave a window up that nobody answers: after a while the
+    // topmost one is cancelled, so the run goes on and the test fails.
+    QTimer m_watchdog;
+    bool m_bWatchdogFired = false;
+
+private slots:
+    void initTestCase() {
+        QApplication::setApplicationDisplayName(QStringLiteral("Pelmora host"));
+        QVERIFY(pelmora::InstallQtUiBackend());
+        QVERIFY(dynamic_cast<pelmora::QtUiBackend*>(&pelmora::AfxGetUiBackend()));
+        m_watchdog.setInterval(5000);
+        connect(&m_watchdog, &QTimer::timeout, this, [this] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                m_bWatchdogFired = true;
+                qWarning() << "cancelling a window nobody answered:" << w->windowTitle();
+                if (auto* pDialog = qobject_cast<QDialog*>(w))
+                    pDialog->reject();
+                else
+                    w->close();
+            }
+        });
+    }
+    void init() {
+        ModalSteps::Get().Clear();
+        m_bWatchdogFired = false;
+        m_watchdog.start();
+    }
+    void cleanup() {
+        m_watchdog.stop();
+        QCOMPARE(ModalSteps::Get().Pending(), 0);
+        ModalSteps::Get().Clear();
+        QVERIFY2(!m_bWatchdogFired, "a window was left waiting for an answer");
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A box has the style's icon and buttons and the application's name as caption; the key
+    // pressed gives the answer.
+    void messageBoxAnsweredByKey_data() {
+        QTest::addColumn<uint>("nType");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("nAnswer");
+        QTest::addColumn<int>("icon");
+        const uint kQuestion = MB_YESNO | MB_ICONQUESTION;
+        QTest::newRow("YesNo Enter")
+            << kQuestion << int(Qt::Key_Return) << 0 << IDYES << int(QMessageBox::Question);
+        QTest::newRow("YesNo Esc")
+            << kQuestion << int(Qt::Key_Escape) << 0 << IDNO << int(QMessageBox::Question);
+        QTest::newRow("YesNo Alt+N") << kQuestion << int(Qt::Key_N) << int(Qt::AltModifier) << IDNO
+                                     << int(QMessageBox::Question);
+        QTest::newRow("YesNo second default Enter") << (kQuestion | 0x100u) << int(Qt::Key_Return)
+                                                    << 0 << IDNO << int(QMessageBox::Question);
+        QTest::newRow("OK Esc") << uint(MB_OK | MB_ICONINFORMATION) << int(Qt::Key_Escape) << 0
+                                << IDOK << int(QMessageBox::Information);
+        QTest::newRow("OKCancel Esc") << uint(MB_OKCANCEL | MB_ICONERROR) << int(Qt::Key_Escape)
+                                      << 0 << IDCANCEL << int(QMessageBox::Critical);
+    }
+    void messageBoxAnsweredByKey() {
+        QFETCH(uint, nType);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, nAnswer);
+        QFETCH(int, icon);
+        OnNextModal([=](QWidget* w) {
+            auto* pBox = qobject_cast<QMessageBox*>(w);
+            QVERIFY(pBox);
+            QCOMPARE(pBox->windowTitle(), QStringLiteral("Pelmora host"));
+            QCOMPARE(pBox->text(), U(kOverlap));
+            QCOMPARE(int(pBox->icon()), icon);
+            QTest::keyClick(pBox, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        });
+        QCOMPARE(AfxMessageBox(IDP_VOLT_OVERLAP, nType), nAnswer);
+    }
+
+    // The whole road of a colour query for a voltage that no range covers: Yes, Add, the
+    // range typed in, Close; the query then answers with the new range's colour.
+    void missingVoltageIsEnteredInTheDialogs() {
+        CVoltDoc doc;
+        TwoRanges(doc);
+        AnswerBox("电压等级 (13.8kV) 不存在，您想输入它吗？", Qt::Key_Return);
+        OnNextModal([](QWidget* w) {
+            QtUiDialog* d = AsDialog(w, IDD_VOLTCOLOR);
+            QVERIFY(d);
+            QCOMPARE(d->windowTitle(), U("电压颜色管理"));
+            Add(d, [](QtUiDialog* prop) {
+                QCOMPARE(prop->windowTitle(), U("电压颜色(增加)"));
+                FillRange(prop, "15", "10", 2, 0x00CCFF);
+            });
+            auto& dlg = static_cast<CVoltColorDlg&>(d->Dialog());
+            QCOMPARE(RowUppers(dlg), (std::vector<float>{500, 110, 15}));
+            QCOMPARE(dlg.m_lbVoltages.GetCurSel(), 2);
+            QVERIFY(Control(d, IDC_SAVE)->isEnabled());
+            Click(Control(d, IDOK));
+        });
+        QCOMPARE(doc.GetVoltageColor(13.8f), COLORREF(0x00CCFF));
+        QCOMPARE(doc.GetVoltageWidth(13.8f), 2);
+        QVERIFY(doc.IsModified());
+        QCOMPARE(doc.IsWarning(), 4);
+    }
+
+    // A host that repaints while the question is up queries again from its paint event:
+    // those queries get the default colour and ask nothing, and the countdown moves once.
+    void repaintBehindTheQuestionAsksNothing() {
+        CVoltDoc doc;
+        TwoRanges(doc);
+        int nPaints = 0;
+        QWidget host;
+        host.resize(50, 50);
+        struct Painter : QObject {
+            CVoltDoc& doc;
+            int& nPaints;
+            Painter(CVoltDoc& d, int& n) : doc(d), nPaints(n) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) {
+                    ++nPaints;
+                    if (doc.GetVoltageColor(13.8f) != doc.m_crDefColor)
+                        qWarning("a nested query got another colour");
+                }
+                return false;
+            }
+        } painter(doc, nPaints);
+        host.installEventFilter(&painter);
+        host.show();
+        OnNextModal([&](QWidget* w) {
+            QVERIFY(qobject_cast<QMessageBox*>(w));
+            for (int i = 0; i < 50; ++i)
+                host.repaint();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QCOMPARE(doc.GetVoltageColor(13.8f), doc.m_crDefColor);
+        QVERIFY(nPaints >= 50);
+        QCOMPARE(doc.IsWarning(), 4);
+    }
+
+    // What a new range between the two brings: a notice that narrows it, a refusal, or
+    // nothing at all when it is as wide as the row above.
+    void addBringsItsNotice_data() {
+        QTest::addColumn<QByteArray>("upper");
+        QTest::addColumn<QByteArray>("lower");
+        QTest::addColumn<int>("nWidth");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<std::vector<float>>("rows");
+        QTest::addColumn<int>("nWidthAfter");
+        QTest::newRow("too wide") << QByteArray("219") << QByteArray("111") << 5 << U(kLowerTooWide)
+                                  << std::vector<float>{500, 219, 110} << 4;
+        QTest::newRow("as wide as above") << QByteArray("219") << QByteArray("111") << 4
+                                          << QString() << std::vector<float>{500, 219, 110} << 4;
+        QTest::newRow("overlapping") << QByteArray("110") << QByteArray("35") << 2 << U(kOverlap)
+                                     << std::vector<float>{500, 110} << 0;
+    }
+    void addBringsItsNotice() {
+        QFETCH(QByteArray, upper);
+        QFETCH(QByteArray, lower);
+        QFETCH(int, nWidth);
+        QFETCH(QString, notice);
+        QFETCH(std::vector<float>, rows);
+        QFETCH(int, nWidthAfter);
+        CVoltDoc doc;
+        TwoRanges(doc);
+        std::string seen;
+        ShowVoltages(doc, [&](QtUiDialog* d, CVoltColorDlg& dlg) {
+            Add(d, [&](QtUiDialog* prop) {
+                FillRange(prop, upper.constData(), lower.constData(), nWidth, 0x123456, [&] {
+                    if (!notice.isEmpty())
+                        AnswerBox(nullptr, Qt::Key_Return, &seen);
+                });
+            });
+            QCOMPARE(RowUppers(dlg), rows);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QCOMPARE(QString::fromStdString(seen), notice);
+        if (nWidthAfter)
+            QCOMPARE(doc.GetVoltageWidth(200), nWidthAfter);
+    }
+
+    // Esc leaves the range dialog without a change, then the colour dialog.
+    void escapeLeavesBothDialogs() {
+        CVoltDoc doc;
+        TwoRanges(doc);
+        const int nResult = ShowVoltages(doc, [](QtUiDialog* d, CVoltColorDlg& dlg) {
+            Add(d, [](QtUiDialog* prop) {
+                TypeInto(Control<QLineEdit>(prop, IDC_UPPER), "300");
+                QTest::keyClick(Control(prop, IDC_UPPER), Qt::Key_Escape);
+            });
+            QCOMPARE(RowUppers(dlg), (std::vector<float>{500, 110}));
+            QVERIFY(!Control(d, IDC_SAVE)->isEnabled());
+            QTest::keyClick(Control(d, IDC_VOLTAGE_LIST), Qt::Key_Escape);
+        });
+        QCOMPARE(nResult, 0);
+        QVERIFY(!doc.IsModified());
+        QCOMPARE(doc.m_voltages.GetSize(), 2);
+    }
+
+    // The list's client area on screen is the one the framework reports, and the colour
+    // header ends over the rows, short of the scroll bar once rows overflow.
+    void headerFollowsTheScrollBar_data() {
+        QTest::addColumn<int>("nRanges");
+        QTest::addColumn<bool>("bScrolls");
+        QTest::newRow("rows that fit") << 3 << false;
+        QTest::newRow("rows that overflow") << 30 << true;
+    }
+    void headerFollowsTheScrollBar() {
+        QFETCH(int, nRanges);
+        QFETCH(bool, bScrolls);
+        CVoltDoc doc;
+        for (int i = 0; i < nRanges; ++i)
+            AddRange(doc, float(1000 - 10 * i), float(995 - 10 * i), 1, RGB(BYTE(8 * i), 0, 0));
+        ShowVoltages(doc, [&](QtUiDialog* d, CVoltColorDlg& dlg) {
+            auto* pList = Control<QtUiListBox>(d, IDC_VOLTAGE_LIST);
+            QVERIFY(pList);
+            QCOMPARE(pList->verticalScrollBar()->isVisible(), bScrolls);
+            CRect rcClient;
+            dlg.m_lbVoltages.GetClientRect(&rcClient);
+            QCOMPARE(pList->viewport()->width(), int(rcClient.Width()));
+            QCOMPARE(pList->viewport()->height(), int(rcClient.Height()));
+            const QRect header = Control(d, IDC_HEADER_COLOR)->geometry();
+            const int nRowsEnd = pList->x() + pList->viewport()->geometry().right() + 1;
+            QCOMPARE(header.right() + 1, bScrolls ? nRowsEnd + 1 : pList->geometry().right() + 1);
+            // The scroll bar moves the rows: the top row follows it.
+            if (bScrolls) {
+                QTest::keyClick(pList, Qt::Key_End);
+                QCOMPARE(dlg.m_lbVoltages.GetCurSel(), nRanges - 1);
+                QCOMPARE(pList->verticalScrollBar()->value(), dlg.m_lbVoltages.GetTopIndex());
+                QVERIFY(dlg.m_lbVoltages.GetTopIndex() > 0);
+                pList->verticalScrollBar()->setValue(0);
+                QCOMPARE(dlg.m_lbVoltages.GetTopIndex(), 0);
+            }
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+    }
+
+    // Tab and Shift+Tab walk the tab stops in template order, past disabled ones.
+    void tabOrder_data() {
+        QTest::addColumn<uint>("nIDTemplate");
+        QTest::addColumn<std::vector<int>>("order");
+        QTest::newRow("range dialog")
+            << uint(IDD_VOLTPROP)
+            << std::vector<int>{IDC_UPPER, IDC_WIDTH, IDOK, IDCANCEL, IDC_LOWER, IDC_UPPER};
+        QTest::newRow("colour dialog, Save disabled")
+            << uint(IDD_VOLTCOLOR)
+            << std::vector<int>{IDC_VOLTAGE_LIST, IDC_WARNING, IDC_ADD,         IDC_EDIT,
+                                IDC_DELETE,       IDOK,        IDC_VOLTAGE_LIST};
+    }
+    void tabOrder() {
+        QFETCH(uint, nIDTemplate);
+        QFETCH(std::vector<int>, order);
+        auto walk = [order](QtUiDialog* d) {
+            QTRY_VERIFY(QApplication::focusWidget());
+            for (size_t i = 0; i + 1 < order.size(); ++i) {
+                QCOMPARE(FocusedId(d), order[i]);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QCOMPARE(FocusedId(d), order.back());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(FocusedId(d), order[order.size() - 2]);
+            QTest::keyClick(d, Qt::Key_Escape);
+        };
+        CVoltDoc doc;
+        TwoRanges(doc);
+        if (nIDTemplate == IDD_VOLTPROP) {
+            ShowVoltages(doc, [&](QtUiDialog* d, CVoltColorDlg&) {
+                Add(d, walk);
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+        } else {
+            ShowVoltages(doc, [&](QtUiDialog* d, CVoltColorDlg&) { walk(d); });
+        }
+    }
+
+    // The list's keys: arrows, Home and End move the selection, Delete deletes the row, a
+    // double click edits it.
+    void listKeys() {
+        CVoltDoc doc;
+        TwoRanges(doc);
+        AddRange(doc, 10, 6, 1);
+        ShowVoltages(doc, [](QtUiDialog* d, CVoltColorDlg& dlg) {
+            auto* pList = Control<QtUiListBox>(d, IDC_VOLTAGE_LIST);
+            QVERIFY(pList);
+            QCOMPARE(dlg.m_lbVoltages.GetCurSel(), 0);
+            QTest::keyClick(pList, Qt::Key_Down);
+            QCOMPARE(dlg.m_lbVoltages.GetCurSel(), 1);
+            QTest::keyClick(pList, Qt::Key_End);
+            QCOMPARE(dlg.m_lbVoltages.GetCurSel(), 2);
+            QTest::keyClick(pList, Qt::Key_Up);
+            QCOMPARE(dlg.m_lbVoltages.GetCurSel(), 1);
+            QTest::keyClick(pList, Qt::Key_Delete);
+            QCOMPARE(RowUppers(dlg), (std::vector<float>{500, 10}));
+            QVERIFY(Control(d, IDC_SAVE)->isEnabled());
+            QTest::keyClick(pList, Qt::Key_Home);
+            QCOMPARE(dlg.m_lbVoltages.GetCurSel(), 0);
+            // A click selects the row under the mouse; a double click edits it.
+            const int nRowHeight = dlg.m_lbVoltages.GetItemHeight(0);
+            const QPoint second(20, nRowHeight + nRowHeight / 2);
+            QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, second);
+            QCOMPARE(dlg.m_lbVoltages.GetCurSel(), 1);
+            OnNextModal([](QWidget* w) {
+                QtUiDialog* prop = AsDialog(w, IDD_VOLTPROP);
+                QVERIFY(prop);
+                QCOMPARE(prop->windowTitle(), U("电压颜色(编辑)"));
+                QCOMPARE(Control<QLineEdit>(prop, IDC_UPPER)->text(), QStringLiteral("10"));
+                QTest::keyClick(prop, Qt::Key_Escape);
+            });
+            QTest::mouseDClick(pList->viewport(), Qt::LeftButton, {}, second);
+            Click(Control(d, IDOK));
+        });
+        QCOMPARE(doc.m_voltages.GetSize(), 2);
+    }
+
+    // The wait cursor is Qt's override cursor for as long as it is shown.
+    void waitCursor() {
+        QVERIFY(!QApplication::overrideCursor());
+        {
+            CWaitCursor wait;
+            QVERIFY(QApplication::overrideCursor());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Save in the real dialog writes the document's file, and leaves Save disabled.
+    void saveWritesTheFile() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray path = dir.filePath(QStringLiteral("table.Fig")).toLocal8Bit();
+        CVoltDoc doc;
+        TwoRanges(doc);
+        doc.SetPathName(path.constData(), FALSE);
+        ShowVoltages(doc, [](QtUiDialog* d, CVoltColorDlg&) {
+            QTest::keyClick(Control(d, IDC_VOLTAGE_LIST), Qt::Key_Delete);
+            QVERIFY(Control(d, IDC_SAVE)->isEnabled());
+            Click(Control(d, IDC_SAVE));
+            QVERIFY(!Control(d, IDC_SAVE)->isEnabled());
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        CVoltDoc saved;
+        QVERIFY(saved.OnOpenDocument(path.constData()));
+        QCOMPARE(saved.m_voltages.GetSize(), 1);
+        QCOMPARE(saved.GetVoltageWidth(100), 2);
+    }
+
+    // Every control sits where the template puts it, through the template font's base units;
+    // a drop-down list's window is its closed field, as tall as the style makes one.
+    void controlsSitWhereTheTemplatePutsThem_data() {
+        QTest::addColumn<uint>("nIDTemplate");
+        QTest::newRow("colour dialog") << uint(IDD_VOLTCOLOR);
+        QTest::newRow("range dialog") << uint(IDD_VOLTPROP);
+    }
+    void controlsSitWhereTheTemplatePutsThem() {
+        QFETCH(uint, nIDTemplate);
+        const pelmora::DialogTemplate* pTemplate = pelmora::AfxFindDialogTemplate(nIDTemplate);
+        QVERIFY(pTemplate);
+        auto& ui = pelmora::AfxGetUiBackend();
+        const CSize units = ui.DialogBaseUnits(*pTemplate);
+        QVERIFY(units.cx > 0 && units.cy > 0);
+        qInfo("base units %dx%d, list rows %d, closed drop-down %d pixels (fixed: %dx%d, %d, %d)",
+              int(units.cx), int(units.cy), ui.ListItemHeight(*pTemplate),
+              ui.ComboHeight(*pTemplate), pelmora::kDialogBaseUnitX, pelmora::kDialogBaseUnitY,
+              pelmora::kListItemHeight, pelmora::kComboHeight);
+        auto check = [pTemplate, units, &ui](QtUiDialog* d) {
+            RECT rcDialog = {0, 0, pTemplate->cx, pTemplate->cy};
+            pelmora::AfxMapDialogRect(rcDialog, units);
+            QCOMPARE(d->size(), QSize(rcDialog.right, rcDialog.bottom));
+            const auto children = pelmora::AfxChildWindows(d->Dialog().m_hWnd);
+            QCOMPARE(children.size(), pTemplate->items.size());
+            for (size_t i = 0; i < children.size(); ++i) {
+                const pelmora::DialogItem& item = pTemplate->items[i];
+                RECT rc = {item.x, item.y, item.x + item.cx, item.y + item.cy};
+                pelmora::AfxMapDialogRect(rc, units);
+                QRect expected(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+                if (pelmora::AfxWindowKind(item.strClass) == pelmora::WndKind::ComboBox)
+                    expected.setHeight(ui.ComboHeight(*pTemplate));
+                if (item.nID == IDC_HEADER_COLOR)
+                    continue; // follows the list's rows
+                QWidget* w = d->WidgetOf(children[i]);
+                QCOMPARE(w->geometry(), expected);
+                // The framework's screen rectangle is the widget's on the screen.
+                CRect rcScreen;
+                CWnd::FromHandle(children[i])->GetWindowRect(&rcScreen);
+                QCOMPARE(QRect(int(rcScreen.left), int(rcScreen.top), int(rcScreen.Width()),
+                               int(rcScreen.Height())),
+                         QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+            }
+            QTest::keyClick(d, Qt::Key_Escape);
+        };
+        CVoltDoc doc;
+        TwoRanges(doc);
+        if (nIDTemplate == IDD_VOLTPROP) {
+            ShowVoltages(doc, [&](QtUiDialog* d, CVoltColorDlg&) {
+                Add(d, check);
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+        } else {
+            ShowVoltages(doc, [&](QtUiDialog* d, CVoltColorDlg&) { check(d); });
+        }
+    }
+};
+
+QTEST_MAIN(QtUiBackendTest)
+#include "QtUiBackendTest.moc"
