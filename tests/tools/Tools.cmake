@@ -152,6 +152,11 @@ if(TARGET PelmoraQt)
     pelmora_tool_test(tool_diagram_missing_symbols SUFFIX .dia
         ARGS "diagram|@FILE@|--voltage-colors|${fig}|-o|${out}/nosym.png" CONTENT "size 10 10\n"
         STATUS 1 STDERR "cannot load '[^']*Figure.TXT' as a symbol file" ABSENT ${out}/nosym.png)
+    # A voltage no range covers: the console's question once, however many elements have it.
+    pelmora_tool_test(tool_diagram_missing_voltage SUFFIX .dia
+        ARGS "diagram|@FILE@|--figures|${example}|--voltage-colors|${fig}|-o|${out}/missing.png"
+        CONTENT "size 100 60\nelement A plant=0 at=20,30 kv=13.8\nelement B plant=0 at=60,30 kv=13.8\n"
+        STATUS 0 STDERR "^电压等级 \\(13\\.8kV\\) 不存在，您想输入它吗？\n$" OUTPUT ${out}/missing.png)
     pelmora_tool_test(tool_diagram_usage ARGS "diagram|${dia}" STATUS 2 STDERR "no picture given")
 
     get_property(tests DIRECTORY PROPERTY TESTS)

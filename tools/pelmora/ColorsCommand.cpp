@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -223,7 +224,7 @@ int FromJson(const Args& args) {
         }
     }
     if (in.empty() || out.empty()) {
-        std::fputs("usage: pelmora colors --from-json IN.json -o OUT.Fig\n", stderr);
+        std::fputs("usage: pelmora colors --from-json IN.json -o OUT.Fig|-\n", stderr);
         return 2;
     }
     std::ifstream file(in, std::ios::binary);
@@ -263,10 +264,21 @@ int FromJson(const Args& args) {
             std::fprintf(stderr, "pelmora colors: the table does not read back\n");
             nStatus = 1;
         } else {
-            doc.SetPathName(PathArgument(out));
+            // For "-" the document saves over the scratch file, which then goes to stdout.
+            const bool bStdout = out == "-";
+            doc.SetPathName(bStdout ? CString(scratch) : PathArgument(out));
             if (!doc.SaveVoltDoc() || console.Boxes() > 0) {
                 std::fprintf(stderr, "pelmora colors: cannot write '%s'\n", out.c_str());
                 nStatus = 1;
+            } else if (bStdout) {
+                std::ifstream saved(scratch, std::ios::binary);
+                const std::string data{std::istreambuf_iterator<char>(saved),
+                                       std::istreambuf_iterator<char>()};
+                if (!saved || std::fwrite(data.data(), 1, data.size(), stdout) != data.size() ||
+                    std::fflush(stdout) != 0) {
+                    std::fprintf(stderr, "pelmora colors: cannot write to standard output\n");
+                    nStatus = 1;
+                }
             }
         }
     }

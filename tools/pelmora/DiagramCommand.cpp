@@ -147,17 +147,26 @@ int RunDiagram(const Args& args) {
     if (nStatus == 0) {
         diagram::Error e;
         std::optional<diagram::Scene> scene;
-        if (diagram::ApplyGroups(*d, e))
+        // The document asks about each voltage no range covers while its countdown lasts; the
+        // console prints the question and answers No.
+        int nAsked = 0;
+        if (diagram::ApplyGroups(*d, e)) {
+            CountingConsole console;
             scene = diagram::Scene::Build(*d, doc, e);
+            nAsked = console.Boxes();
+        }
         if (!scene) {
             std::fprintf(stderr, "%s\n", diagram::FormatError(file, e).c_str());
             nStatus = 1;
         } else {
-            for (float f : scene->MissingVoltages())
+            // The voltages asked about come first; the rest are noted here, once each.
+            const std::vector<float>& missing = scene->MissingVoltages();
+            for (size_t i = size_t(std::min<int>(nAsked, int(missing.size()))); i < missing.size();
+                 ++i)
                 std::fprintf(stderr,
                              "pelmora diagram: no range covers %g kV; drawn in the "
                              "default colour\n",
-                             double(f));
+                             double(missing[i]));
             PictureWriter writer(scene->Width() * nScale, scene->Height() * nScale);
             writer.SetScale(nScale);
             // Vector files get vector shapes; a PNG keeps the original pixels unless asked.

@@ -75,12 +75,7 @@ bool Fail(const std::string& message) {
 }
 
 bool ParseInt(const std::string& s, long long nMin, long long nMax, long long& n) {
-    if (s.empty())
-        return false;
-    errno = 0;
-    char* pEnd = nullptr;
-    n = std::strtoll(s.c_str(), &pEnd, 10);
-    return errno == 0 && *pEnd == '\0' && n >= nMin && n <= nMax;
+    return ParseWhole(s, nMin, nMax, n);
 }
 
 bool ParseColor(const std::string& s, COLORREF& cr) {
