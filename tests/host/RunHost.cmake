@@ -119,6 +119,20 @@ separate_arguments(cxxflags UNIX_COMMAND "${flags}")
 run(${CXX} -std=c++20 ${cxxflags} ${HOST_SOURCE}/host.cpp ${pc} -o ${WORK_DIR}/build/pc_host)
 run_host(pc_host ${WORK_DIR}/build/pc_host ${prefix}/${DATADIR}/pelmora/Pelmora.Fig)
 
+# The Qt host through pelmora-qt.pc, when the package has the Qt backend.
+if(EXISTS ${prefix}/${LIBDIR}/pkgconfig/pelmora-qt.pc)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
+            pkg-config --cflags --libs pelmora-qt
+        RESULT_VARIABLE rc OUTPUT_VARIABLE pcqt ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "pkg-config pelmora-qt failed: ${err}")
+    endif()
+    separate_arguments(pcqt UNIX_COMMAND "${pcqt}")
+    run(${CXX} -std=c++20 ${cxxflags} ${HOST_SOURCE}/qt_host.cpp ${pcqt} -o ${WORK_DIR}/build/pc_qt_host)
+    run_host(pc_qt_host ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+        --unset=QT_QPA_PLATFORM ${WORK_DIR}/build/pc_qt_host)
+endif()
+
 # The Qt host, when the package has the Qt backend; no display is needed.
 if(EXISTS ${WORK_DIR}/build/qt_host)
     run_host(qt_host ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
