@@ -161,7 +161,8 @@ if(TARGET PelmoraQt)
 
     get_property(tests DIRECTORY PROPERTY TESTS)
     list(FILTER tests INCLUDE REGEX "^tool_(render|diagram)")
+    # The suppressions list stays off stderr, which some tests read whole.
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp")
+        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp:print_suppressions=0")
     set_tests_properties(tool_render_quiet PROPERTIES ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=unset:")
 endif()

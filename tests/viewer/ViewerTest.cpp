@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -84,6 +85,33 @@ TEST_F(ViewerTest, ReloadingTheSymbolsShowsTheSummary) {
     w.ReloadSymbols();
     ASSERT_EQ(m_ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(Pixel(w, kDcX, kDcY), COLORREF(0xF0B000));
+}
+
+// A damaged diagram is reported with its line, and what was shown stays.
+TEST_F(ViewerTest, ADamagedDiagramIsReportedWithItsLine) {
+    ViewerWindow w;
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    { std::ofstream(m_dir / "bad.dia") << "size 10 10\n\nwire A B\n"; }
+    m_ui.AnswerMessageBox(IDOK);
+    EXPECT_FALSE(w.OpenDiagram(Path("bad.dia")));
+    ASSERT_EQ(m_ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(m_ui.MessageBoxes()[0].text.find("bad.dia:3: unknown statement 'wire'"),
+              std::string::npos)
+        << m_ui.MessageBoxes()[0].text;
+    EXPECT_EQ(m_ui.MessageBoxes()[0].nType, UINT(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(Pixel(w, kDcX, kDcY), COLORREF(0xF0B000));
+}
+
+// Symbols that cannot be loaded take the shown diagram with them: nothing dangles.
+TEST_F(ViewerTest, MissingSymbolsLeaveTheWindowEmpty) {
+    ViewerWindow w;
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    std::filesystem::remove(m_dir / "Figure.TXT");
+    m_ui.AnswerMessageBox(IDOK).AnswerMessageBox(IDOK); // the loader's box, then the viewer's
+    w.ReloadSymbols();
+    EXPECT_EQ(m_ui.PendingSteps(), 0);
+    EXPECT_FALSE(w.Export(Path("empty.png")));
+    w.repaint();
 }
 
 } // namespace

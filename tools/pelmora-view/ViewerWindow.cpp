@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
 
@@ -63,8 +62,19 @@ ViewerWindow::~ViewerWindow() {
     CFigure::RemoveAllFigures();
 }
 
+void ViewerWindow::Clear() {
+    m_pView->SetScene(nullptr, false);
+    m_scene.reset();
+    m_diagram.reset();
+    m_pDoc.reset();
+    m_diagramPath.clear();
+    setWindowTitle(QStringLiteral("pelmora-view"));
+}
+
 void ViewerWindow::Error(const QString& text) {
-    QMessageBox::critical(this, QStringLiteral("pelmora-view"), text);
+    // Through the library's UI backend, as its own failures are: a real box on the Qt
+    // backend, an answer that a test scripts on the scripted one.
+    AfxMessageBox(LibraryPath(text).c_str(), MB_OK | MB_ICONERROR);
 }
 
 bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const QString& figures) {
@@ -93,7 +103,9 @@ bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const
     // Opening does not set the path; saving the colours writes back to the file opened.
     pDoc->SetPathName(LibraryPath(colorsPath).c_str());
 
-    m_scene.reset();
+    // Loading the symbols replaces every figure the shown scene points at: whatever happens
+    // next, the old diagram is gone.
+    Clear();
     if (!CFigure::OpenFigureFile(LibraryPath(figuresPath).c_str(), FALSE)) {
         Error(QStringLiteral("无法读取图符文件：\n%1").arg(figuresPath));
         return false;
@@ -101,6 +113,7 @@ bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const
     pelmora::diagram::Error e;
     if (!pelmora::diagram::ApplyGroups(*d, e)) {
         Error(QString::fromStdString(pelmora::diagram::FormatError(path.toStdString(), e)));
+        CFigure::RemoveAllFigures();
         return false;
     }
     m_diagram = std::move(d);
@@ -153,17 +166,18 @@ void ViewerWindow::ReloadSymbols() {
     m_pView->SetScene(nullptr, false);
     m_scene.reset();
     // With the summary box, which tells the user how many figures were read.
+    pelmora::diagram::Error e;
     if (!CFigure::OpenFigureFile(LibraryPath(m_figuresPath).c_str(), TRUE)) {
         Error(QStringLiteral("无法读取图符文件：\n%1").arg(m_figuresPath));
-        return;
-    }
-    pelmora::diagram::Error e;
-    if (!pelmora::diagram::ApplyGroups(*m_diagram, e)) {
+    } else if (!pelmora::diagram::ApplyGroups(*m_diagram, e)) {
         Error(
             QString::fromStdString(pelmora::diagram::FormatError(m_diagramPath.toStdString(), e)));
+    } else {
+        Rebuild(false);
         return;
     }
-    Rebuild(false);
+    // Without its symbols the diagram cannot be shown; the window stays empty.
+    Clear();
 }
 
 bool ViewerWindow::Export(const QString& path) {

@@ -38,6 +38,8 @@ private:
     void ExportWithDialog();
     // Resolves the scene again (after the table or the symbols changed) and repaints.
     bool Rebuild(bool bFit);
+    // Shows nothing: the scene, the diagram and the document go.
+    void Clear();
     void Error(const QString& text);
     void AddRecent(const QString& path);
     void FillRecentMenu();

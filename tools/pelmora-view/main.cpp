@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--edit-colors") {
             bEditColors = true;
-        } else if ((args[i] == "--voltage-colors" || args[i] == "--figures") && i + 1 < args.size()) {
+        } else if ((args[i] == "--voltage-colors" || args[i] == "--figures") &&
+                   i + 1 < args.size()) {
             (args[i] == "--figures" ? figures : colors) = args[i + 1];
             ++i;
         } else if (!args[i].startsWith('-') && diagram.isEmpty()) {
