@@ -10,7 +10,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test test-plain test-asan valgrind demo bench fuzz install format clean
+.PHONY: deps configure build test test-plain test-asan valgrind demo view bench fuzz install format clean
 
 # Installs the Debian packages of $(1) that are missing.
 define install-missing
@@ -62,6 +62,18 @@ demo: build
 	@echo "== the sheet of examples/Figure.TXT: out/symbols.png"
 	mkdir -p out
 	$(BUILD)/tools/pelmora/pelmora render examples/Figure.TXT -o out/symbols.png
+	@echo
+	@echo "== the diagram examples/substation.dia: out/diagram.png, out/diagram.svg"
+	$(BUILD)/tools/pelmora/pelmora diagram examples/substation.dia -o out/diagram.png
+	$(BUILD)/tools/pelmora/pelmora diagram examples/substation.dia -o out/diagram.svg
+
+# The viewer on the example diagram, where a display exists.
+view: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/tools/pelmora-view/pelmora-view examples/substation.dia; \
+	else \
+	  echo "make view: no display (DISPLAY and WAYLAND_DISPLAY are unset); try make demo for pictures"; \
+	fi
 
 bench: build
 	$(BUILD)/bench/pelmora_bench

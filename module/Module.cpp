@@ -5,6 +5,7 @@
 #include "module/Dialogs.h"
 #include "module/Resource.h"
 #include "symbols/FigDoc.h"
+#include "symbols/Figure.h"
 #include "voltage/VoltDoc.h"
 
 #include <iterator>
@@ -38,6 +39,17 @@ const AFX_MODULE_RESOURCES kResources = {"Pelmora",
                                          pelmora::g_moduleDialogs,
                                          pelmora::kModuleDialogCount,
                                          &pelmora::g_moduleVersion};
+
+} // namespace
+
+// The module's static state, in the order it is built when the module loads: the figure
+// registry, the stored symbol-file path, then the module record and the module's entry. One
+// translation unit fixes that order, and unloading tears them down in reverse. The registry's
+// teardown frees its map only: figures still registered are the host's to remove first.
+CMapWordToPtr CFigure::c_shapes(10);
+CString CFigure::c_sPathName;
+
+namespace {
 
 AFX_EXTENSION_MODULE g_module;
 

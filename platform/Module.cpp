@@ -9,6 +9,7 @@
 #include "platform/MapWordToPtr.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -170,6 +171,23 @@ void AfxForEachClass(const std::function<void(const CRuntimeClass*)>& fn) {
     }
     for (const CRuntimeClass* pClass : kFrameworkClasses)
         fn(pClass);
+}
+
+const AFX_VERSIONINFO* AfxFindModuleVersion(const char* lpszModuleName) {
+    for (const CDynLinkLibrary* p : Chain()) {
+        const HINSTANCE hModule = p->m_hModule;
+        if (hModule && hModule->lpszModuleName &&
+            std::strcmp(hModule->lpszModuleName, lpszModuleName) == 0)
+            return hModule->pVersion;
+    }
+    return nullptr;
+}
+
+CString AfxFormatVersion(const WORD wVersion[4]) {
+    CString s;
+    s.Format("%u.%u.%u.%u", unsigned(wVersion[0]), unsigned(wVersion[1]), unsigned(wVersion[2]),
+             unsigned(wVersion[3]));
+    return s;
 }
 
 int AfxGetModuleCount() {

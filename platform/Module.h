@@ -82,6 +82,11 @@ namespace pelmora {
 const CString* AfxFindString(UINT nID);
 // Visits the run-time classes of every linked module, newest first, then the framework's.
 void AfxForEachClass(const std::function<void(const CRuntimeClass*)>& fn);
+// The version block of the linked module of that name (its lpszModuleName), newest link
+// first; nullptr when no linked module has the name or its resources carry no version.
+const AFX_VERSIONINFO* AfxFindModuleVersion(const char* lpszModuleName);
+// The version as "a.b.c.d".
+CString AfxFormatVersion(const WORD wVersion[4]);
 // Number of links in the chain (for tests of loading and unloading).
 int AfxGetModuleCount();
 

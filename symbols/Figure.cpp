@@ -2,10 +2,8 @@
 
 #include <new>
 
-// Created when the module loads, in this order; the map's teardown frees its own storage
-// only, never the figures still in it.
-CMapWordToPtr CFigure::c_shapes(10);
-CString CFigure::c_sPathName;
+// c_shapes and c_sPathName are defined in module/Module.cpp, with the rest of the module's
+// static state, so that their order against the module record is fixed.
 
 CFigureHeader::CFigureHeader()
     : m_wType(0), m_wParam(0), m_fLower(0.0f), m_fUpper(0.0f), m_crColor(0), m_nFocus(0) {}
@@ -104,6 +102,8 @@ void CFigure::SetFileName(const char* lpszPathName) {
     c_sPathName = lpszPathName;
 }
 
+const char CFigure::c_szDefFileName[] = "Figure.TXT";
+
 CString CFigure::GetDefFileName() {
-    return CString("Figure.TXT");
+    return CString(c_szDefFileName);
 }

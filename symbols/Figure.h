@@ -114,6 +114,8 @@ public:
     static CString GetFileName();
     static void SetFileName(const char* lpszPathName);
     static CString GetDefFileName();
+    // The default symbol file name that GetDefFileName returns, exported as data too.
+    static const char c_szDefFileName[];
 
     // Empties the registry and loads the symbol file; bShowMessage asks for the summary box.
     // Non-zero when the file opened and was read without an exception.

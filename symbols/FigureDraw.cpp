@@ -1,6 +1,7 @@
 #include "symbols/Figure.h"
 #include "symbols/Renderers.h"
 #include "symbols/Rotation.h"
+#include "symbols/Turn.h"
 
 #include <climits>
 #include <cmath>
@@ -70,8 +71,7 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors, CRot
 }
 
 void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors colors, double dAngle) {
-    // Either zero, and NaN, draw unrotated.
-    if (dAngle == 0.0 || std::isnan(dAngle)) {
+    if (!Rotates(dAngle)) {
         Walk(data, pDC, ptPos, colors, nullptr);
         return;
     }
@@ -83,10 +83,8 @@ void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors colors, dou
 } // namespace
 
 void CFigure::Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, int nTurn) {
-    // A turn is a half turn of the constant 3.14159265; 2 comes back to where it started but
-    // still takes the rotated paths.
-    const double dAngle = nTurn >= 1 && nTurn <= 3 ? double(nTurn) * 3.14159265 : 0.0;
-    DrawAt(m_data, pDC, ptPos, Colors{pColors, nColors, pColors[0], 0}, dAngle);
+    // Turn 2 comes back to where it started but still takes the rotated paths.
+    DrawAt(m_data, pDC, ptPos, Colors{pColors, nColors, pColors[0], 0}, TurnAngle(nTurn));
 }
 
 void CFigure::Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, double dAngle) {

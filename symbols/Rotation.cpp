@@ -1,24 +1,9 @@
 #include "symbols/Rotation.h"
+#include "symbols/Turn.h"
 
 #include <cmath>
-#include <cstdint>
 
-namespace {
-
-// Rounds half away from zero (0.5 added, or subtracted below zero, then truncated toward
-// zero) into a 32-bit integer. Out-of-range values saturate instead of overflowing.
-LONG RoundToLong(double d) {
-    if (std::isnan(d))
-        return 0;
-    const double r = d >= 0.0 ? d + 0.5 : d - 0.5;
-    if (r >= 2147483648.0)
-        return INT32_MAX;
-    if (r <= -2147483649.0)
-        return INT32_MIN;
-    return LONG(r);
-}
-
-} // namespace
+using pelmora::figure::RoundHalfAway;
 
 void CRotation::SetAngle(double dAngle) {
     m_dAngle = dAngle;
@@ -33,5 +18,5 @@ void CRotation::SetAngle(double dAngle) {
 CPoint CRotation::Rotate(int x, int y) {
     const double X = x * m_dMatrix[0][0] + y * m_dMatrix[1][0];
     const double Y = x * m_dMatrix[0][1] + y * m_dMatrix[1][1];
-    return CPoint(RoundToLong(X), RoundToLong(Y));
+    return CPoint(RoundHalfAway(X), RoundHalfAway(Y));
 }

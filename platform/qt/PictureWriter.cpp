@@ -64,9 +64,10 @@ void PictureWriter::Draw(QPainter& painter, const DrawFunction& draw) const {
     QtPainterTarget target(&painter);
     target.SetMapping(QPoint(0, 0), m_nScale);
     target.SetSmooth(m_bSmooth);
-    painter.fillRect(
-        QRect(0, 0, m_nWidth, m_nHeight),
-        QColor(GetRValue(m_crBackground), GetGValue(m_crBackground), GetBValue(m_crBackground)));
+    if (!m_bTransparent)
+        painter.fillRect(QRect(0, 0, m_nWidth, m_nHeight),
+                         QColor(GetRValue(m_crBackground), GetGValue(m_crBackground),
+                                GetBValue(m_crBackground)));
     CDC dc(&target);
     if (draw)
         draw(dc, target);
@@ -74,7 +75,10 @@ void PictureWriter::Draw(QPainter& painter, const DrawFunction& draw) const {
 
 QImage PictureWriter::Image(const DrawFunction& draw) const {
     EnsureGuiApplication();
-    QImage image(m_nWidth, m_nHeight, QImage::Format_RGB32);
+    QImage image(m_nWidth, m_nHeight,
+                 m_bTransparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (m_bTransparent)
+        image.fill(Qt::transparent);
     image.setDotsPerMeterX(int(kDotsPerInch / 0.0254 + 0.5));
     image.setDotsPerMeterY(int(kDotsPerInch / 0.0254 + 0.5));
     QPainter painter(&image);

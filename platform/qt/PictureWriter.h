@@ -28,10 +28,13 @@ public:
     void SetScale(int nScale) { m_nScale = nScale; }
     void SetSmooth(bool bSmooth) { m_bSmooth = bSmooth; }
     void SetBackground(COLORREF cr) { m_crBackground = cr; }
+    // No background at all: a PNG keeps an alpha channel, an SVG or a PDF paints nothing
+    // under the drawing.
+    void SetTransparent(bool bTransparent) { m_bTransparent = bTransparent; }
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
 
-    // The picture as an image (RGB, 32 bits a pixel).
+    // The picture as an image (RGB, 32 bits a pixel; with alpha when transparent).
     QImage Image(const DrawFunction& draw) const;
     // Writes the picture in the format that the file's extension names (.png, .svg, .pdf),
     // replacing the file only once all of it is written. False, with the reason in
@@ -50,6 +53,7 @@ private:
     int m_nScale = 1;
     bool m_bSmooth = false;
     COLORREF m_crBackground = 0xFFFFFF;
+    bool m_bTransparent = false;
 };
 
 } // namespace pelmora

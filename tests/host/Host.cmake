@@ -8,6 +8,11 @@ add_test(NAME host_installed_package
         -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/host-package
         -DHOST_SOURCE=${CMAKE_CURRENT_LIST_DIR}/project
         -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples
+        -DREADME=${PROJECT_SOURCE_DIR}/README.md
+        -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+        -DINCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR}
+        -DDATADIR=${CMAKE_INSTALL_DATADIR}
+        -DCXX=${CMAKE_CXX_COMPILER}
         -DSANITIZE=${PELMORA_SANITIZE}
         -DGENERATOR=${CMAKE_GENERATOR}
         -P ${CMAKE_CURRENT_LIST_DIR}/RunHost.cmake)
@@ -32,5 +37,7 @@ set_tests_properties(tool_colors_missing_file PROPERTIES WILL_FAIL TRUE)
 add_test(NAME tool_colors_wrong_format
     COMMAND ${PELMORA_TOOL} colors ${PROJECT_SOURCE_DIR}/examples/Figure.TXT)
 set_tests_properties(tool_colors_wrong_format PROPERTIES WILL_FAIL TRUE)
+add_test(NAME tool_version COMMAND ${PELMORA_TOOL} --version)
+set_tests_properties(tool_version PROPERTIES PASS_REGULAR_EXPRESSION "^pelmora 2\\.0\\.0\\.1\n$")
 add_test(NAME tool_help COMMAND ${PELMORA_TOOL} --help)
 set_tests_properties(tool_help PROPERTIES PASS_REGULAR_EXPRESSION "colors FILE.*figures FILE")

@@ -1,6 +1,9 @@
-# Installs the build into a fresh prefix, builds the host project against it and runs it.
+cmake_minimum_required(VERSION 3.25)
+# Installs the build into a fresh prefix, builds the host projects against it and runs them:
+# through CMake's package, through pkg-config, and the README's C++ snippets.
 file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR}/run)
+file(MAKE_DIRECTORY ${WORK_DIR}/run ${WORK_DIR}/build)
+set(prefix ${WORK_DIR}/prefix)
 
 function(run)
     execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -9,30 +12,133 @@ function(run)
     endif()
 endfunction()
 
+function(run_host name)
+    execute_process(COMMAND ${ARGN}
+        WORKING_DIRECTORY ${WORK_DIR}/run RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    message("${out}")
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${name} failed (${rc})")
+    endif()
+endfunction()
+
 set(flags "-Wall -Wextra -Wpedantic -Werror")
 if(SANITIZE)
     string(APPEND flags " -fsanitize=address,undefined")
 endif()
 
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# The headers name each other as <pelmora/...>: no folder of the library's tree is needed on
+# a host's include path, and the module's resource numbers stay inside.
+file(GLOB_RECURSE headers ${prefix}/${INCLUDEDIR}/*.h)
+foreach(header IN LISTS headers)
+    file(STRINGS ${header} bare REGEX "#include \"(platform|symbols|voltage|module)/")
+    if(bare)
+        message(FATAL_ERROR "${header} includes a path of the library's tree: ${bare}")
+    endif()
+endforeach()
+if(EXISTS ${prefix}/${INCLUDEDIR}/pelmora/module/Resource.h)
+    message(FATAL_ERROR "module/Resource.h is installed")
+endif()
+foreach(f Figure.TXT Pelmora.Fig substation.dia)
+    if(NOT EXISTS ${prefix}/${DATADIR}/pelmora/${f})
+        message(FATAL_ERROR "share/pelmora/${f} is not installed")
+    endif()
+endforeach()
+
+# The README's C++ blocks: a block with its own main is a program of its own; the others go
+# into main, each in a scope of its own, with their #include lines at the top of the file.
+# Blocks that include <pelmora/Qt.h> make a second such program, linked with the Qt backend.
+file(READ ${README} readme)
+set(includes "")
+set(body "")
+set(qt_includes "")
+set(qt_body "")
+set(nPrograms 0)
+set(rest "${readme}")
+while(TRUE)
+    string(FIND "${rest}" "```cpp\n" start)
+    if(start EQUAL -1)
+        break()
+    endif()
+    math(EXPR start "${start} + 7")
+    string(SUBSTRING "${rest}" ${start} -1 rest)
+    string(FIND "${rest}" "```" end)
+    string(SUBSTRING "${rest}" 0 ${end} block)
+    string(SUBSTRING "${rest}" ${end} -1 rest)
+    if(block MATCHES "int main\\(")
+        math(EXPR nPrograms "${nPrograms} + 1")
+        file(WRITE ${WORK_DIR}/build/readme_program_${nPrograms}.cpp "${block}")
+        continue()
+    endif()
+    string(REGEX MATCH "^(#include[^\n]*\n|\n)*" head "${block}")
+    string(LENGTH "${head}" n)
+    string(SUBSTRING "${block}" ${n} -1 code)
+    if(head MATCHES "<pelmora/Qt.h>")
+        string(APPEND qt_includes "${head}")
+        string(APPEND qt_body "{\n${code}}\n")
+    else()
+        string(APPEND includes "${head}")
+        string(APPEND body "{\n${code}}\n")
+    endif()
+endwhile()
+if(body STREQUAL "" OR qt_body STREQUAL "")
+    message(FATAL_ERROR "no C++ snippets found in ${README}")
+endif()
+file(WRITE ${WORK_DIR}/build/readme_snippets.cpp "${includes}\nint main() {\n${body}return 0;\n}\n")
+file(WRITE ${WORK_DIR}/build/readme_snippets_qt.cpp
+    "${qt_includes}\nint main() {\n${qt_body}return 0;\n}\n")
+
 run(${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK_DIR}/build -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_CXX_FLAGS=${flags})
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_FLAGS=${flags})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-execute_process(COMMAND ${WORK_DIR}/build/host ${EXAMPLES}/Pelmora.Fig
-    WORKING_DIRECTORY ${WORK_DIR}/run RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-message("${out}")
+set(programs "")
+foreach(i RANGE 1 ${nPrograms})
+    if(i GREATER 0)
+        list(APPEND programs readme_program_${i})
+    endif()
+endforeach()
+foreach(t readme_snippets readme_snippets_qt ${programs})
+    if(NOT EXISTS ${WORK_DIR}/build/${t})
+        message(FATAL_ERROR "${t} was not built")
+    endif()
+endforeach()
+
+run_host(host ${WORK_DIR}/build/host ${EXAMPLES}/Pelmora.Fig)
+run_host(dlopen_host ${WORK_DIR}/build/dlopen_host ${prefix}/${LIBDIR}/libPelmora.so)
+
+# A host built with pkg-config alone, on the installed example table.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
+        pkg-config --cflags --libs pelmora
+    RESULT_VARIABLE rc OUTPUT_VARIABLE pc ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "host failed (${rc})")
+    message(FATAL_ERROR "pkg-config pelmora failed: ${err}")
+endif()
+separate_arguments(pc UNIX_COMMAND "${pc}")
+separate_arguments(cxxflags UNIX_COMMAND "${flags}")
+run(${CXX} -std=c++20 ${cxxflags} ${HOST_SOURCE}/host.cpp ${pc} -o ${WORK_DIR}/build/pc_host)
+run_host(pc_host ${WORK_DIR}/build/pc_host ${prefix}/${DATADIR}/pelmora/Pelmora.Fig)
+
+# The Qt host through pelmora-qt.pc, when the package has the Qt backend.
+if(EXISTS ${prefix}/${LIBDIR}/pkgconfig/pelmora-qt.pc)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
+            pkg-config --cflags --libs pelmora-qt
+        RESULT_VARIABLE rc OUTPUT_VARIABLE pcqt ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "pkg-config pelmora-qt failed: ${err}")
+    endif()
+    separate_arguments(pcqt UNIX_COMMAND "${pcqt}")
+    run(${CXX} -std=c++20 ${cxxflags} ${HOST_SOURCE}/qt_host.cpp ${pcqt} -o ${WORK_DIR}/build/pc_qt_host)
+    run_host(pc_qt_host ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+        --unset=QT_QPA_PLATFORM ${WORK_DIR}/build/pc_qt_host)
 endif()
 
 # The Qt host, when the package has the Qt backend; no display is needed.
 if(EXISTS ${WORK_DIR}/build/qt_host)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-            --unset=QT_QPA_PLATFORM ${WORK_DIR}/build/qt_host
-        WORKING_DIRECTORY ${WORK_DIR}/run RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    message("${out}")
-    if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK_DIR}/run/host.png)
-        message(FATAL_ERROR "qt host failed (${rc})")
+    run_host(qt_host ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+        --unset=QT_QPA_PLATFORM ${WORK_DIR}/build/qt_host)
+    if(NOT EXISTS ${WORK_DIR}/run/host.png)
+        message(FATAL_ERROR "qt host wrote no picture")
     endif()
 endif()
 

@@ -164,6 +164,14 @@ TEST(ModuleResourcesTest, StringTable) {
     }
 }
 
+// A host asks the framework's module chain for the version, by the module's name.
+TEST(ModuleResourcesTest, VersionThroughTheChain) {
+    const AFX_VERSIONINFO* pVersion = pelmora::AfxFindModuleVersion("Pelmora");
+    ASSERT_NE(pVersion, nullptr);
+    EXPECT_EQ(pelmora::AfxFormatVersion(pVersion->wFileVersion), "2.0.0.1");
+    EXPECT_EQ(pelmora::AfxFindModuleVersion("NoSuchModule"), nullptr);
+}
+
 TEST(ModuleResourcesTest, VersionBlock) {
     const AFX_VERSIONINFO* pVersion = pelmora::ModuleResources().pVersion;
     ASSERT_NE(pVersion, nullptr);

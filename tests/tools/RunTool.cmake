@@ -6,6 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 #   FILE           the file that CONTENT goes to
 #   STATUS         the exit status expected
 #   STDOUT, STDERR regular expressions the outputs must match, when given
+#   ABSENT         a file the tool must not write: removed first, checked afterwards
 #   CHECK          a command, separated by "|", run afterwards; it must succeed
 #   OUTPUT         a file the tool writes: it must exist, and is removed first
 #   OUTPUT_MATCHES a regular expression that the start of OUTPUT must match
@@ -14,6 +15,9 @@ if(DEFINED CONTENT)
 endif()
 if(DEFINED OUTPUT)
     file(REMOVE "${OUTPUT}")
+endif()
+if(DEFINED ABSENT)
+    file(REMOVE "${ABSENT}")
 endif()
 string(REPLACE "@FILE@" "${FILE}" args "${ARGS}")
 string(REPLACE "|" ";" args "${args}")
@@ -38,6 +42,9 @@ if(DEFINED OUTPUT)
             message(FATAL_ERROR "${OUTPUT} starts '${head}', not '${OUTPUT_MATCHES}'")
         endif()
     endif()
+endif()
+if(DEFINED ABSENT AND EXISTS "${ABSENT}")
+    message(FATAL_ERROR "the tool wrote ${ABSENT}, which it must not")
 endif()
 if(DEFINED CHECK)
     string(REPLACE "|" ";" check "${CHECK}")

@@ -3,11 +3,14 @@ set(PELMORA_FIGURES_WORK ${CMAKE_CURRENT_BINARY_DIR}/tool-figures)
 file(MAKE_DIRECTORY ${PELMORA_FIGURES_WORK})
 
 function(pelmora_tool_test name)
-    cmake_parse_arguments(T "" "ARGS;CONTENT;STATUS;STDOUT;STDERR;CHECK;OUTPUT;OUTPUT_MATCHES" ""
+    cmake_parse_arguments(T "" "ARGS;CONTENT;STATUS;STDOUT;STDERR;CHECK;OUTPUT;OUTPUT_MATCHES;ABSENT;SUFFIX" ""
         ${ARGN})
     set(defs -DTOOL=$<TARGET_FILE:pelmora> -DARGS=${T_ARGS} -DSTATUS=${T_STATUS}
-        -DFILE=${PELMORA_FIGURES_WORK}/${name}.TXT)
-    foreach(opt CONTENT STDOUT STDERR CHECK OUTPUT OUTPUT_MATCHES)
+        -DFILE=${PELMORA_FIGURES_WORK}/${name}${T_SUFFIX})
+    if(NOT DEFINED T_SUFFIX)
+        string(APPEND defs ".TXT")
+    endif()
+    foreach(opt CONTENT STDOUT STDERR CHECK OUTPUT OUTPUT_MATCHES ABSENT)
         if(DEFINED T_${opt})
             list(APPEND defs "-D${opt}=${T_${opt}}")
         endif()
@@ -28,6 +31,36 @@ pelmora_tool_test(tool_figures_malformed ARGS "figures|@FILE@" STATUS 1
     CONTENT "BEGIN A 1 0 0 0 0 0 1 1\n"
     STDERR "在第1行发现未知格式数据!.*cannot load")
 pelmora_tool_test(tool_figures_usage ARGS "figures" STATUS 2 STDERR "usage: pelmora figures FILE")
+pelmora_tool_test(tool_figures_help ARGS "figures|--help" STATUS 0 STDOUT "^usage: pelmora figures FILE.TXT")
+pelmora_tool_test(tool_colors_help ARGS "colors|--help" STATUS 0 STDOUT "^usage: pelmora colors FILE.Fig.*--from-json")
+pelmora_tool_test(tool_figures_empty ARGS "figures|@FILE@" STATUS 0 CONTENT "// no figure here\n"
+    STDOUT "0 figure\\(s\\)" STDERR "holds no figure at all")
+
+# pelmora colors --from-json: the bundled table round trip, and damaged tables that name the
+# field and leave the target alone.
+add_test(NAME tool_colors_json_round_trip COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:pelmora>
+    -DFIG=${PROJECT_SOURCE_DIR}/examples/Pelmora.Fig -DWORK=${PELMORA_FIGURES_WORK}
+    -P ${CMAKE_CURRENT_LIST_DIR}/ColorsRoundTrip.cmake)
+set(good_dc "\"dc\": {\"color\": \"#00B0F0\"}, \"default\": {\"colorref\": 10526880}")
+# A table with one fault: the message names the field, and no file is written.
+function(colors_json_case id message json)
+    pelmora_tool_test(tool_colors_from_json_${id} SUFFIX .json
+        ARGS "colors|--from-json|@FILE@|-o|${PELMORA_FIGURES_WORK}/never-${id}.Fig" CONTENT "${json}"
+        STATUS 1 STDERR "${message}.*is left as it was" ABSENT ${PELMORA_FIGURES_WORK}/never-${id}.Fig)
+endfunction()
+colors_json_case(width "ranges.0.\\.width must be a whole number"
+    "{\"ranges\": [{\"lower\": 1, \"upper\": 2, \"color\": \"#FF0000\", \"width\": 1.5}], ${good_dc}}")
+colors_json_case(disagree "ranges.0.\\.color #FF0000 and \\.colorref 16711680 are not the same colour"
+    "{\"ranges\": [{\"lower\": 1, \"upper\": 2, \"color\": \"#FF0000\", \"colorref\": 16711680, \"width\": 1}], ${good_dc}}")
+colors_json_case(lower "ranges.0. needs the field \"lower\""
+    "{\"ranges\": [{\"upper\": 2, \"color\": \"#FF0000\", \"width\": 1}], ${good_dc}}")
+colors_json_case(typo "the table: unknown field \"rangs\"" "{\"rangs\": [], ${good_dc}}")
+colors_json_case(nodc "the table needs the field \"dc\"" "{\"ranges\": [], \"default\": {\"colorref\": 1}}")
+colors_json_case(badcolor "dc\\.color must be a colour #RRGGBB"
+    "{\"ranges\": [], \"dc\": {\"color\": \"red\"}, \"default\": {\"colorref\": 1}}")
+colors_json_case(syntax "line 2: expected ':' after \"ranges\"" "{\n\"ranges\" 5}")
+pelmora_tool_test(tool_colors_from_json_usage ARGS "colors|--from-json|x.json" STATUS 2
+    STDERR "usage: pelmora colors --from-json")
 
 # pelmora render, when the tool has it. The pictures' pixels are read back by a small checker;
 # colours are COLORREFs, 0x00BBGGRR.
@@ -73,19 +106,65 @@ if(TARGET PelmoraQt)
         "render|${example}|--kv|110|--voltage-colors|${out}/none.Fig|-o|${out}/x.png" STATUS 1
         STDERR "cannot read '[^']*none.Fig' as a voltage-colour file")
     foreach(bad "--scale|0" "--size|0x10" "--at|1" "--color|red" "--angle|x" "--turn|1|--angle|1"
-                "--color|1|--kv|2" "--bogus|1" "--code")
+                "--color|1|--kv|2" "--bogus|1" "--code" "--turn|4" "--turn|-1"
+                "--color|#FF00" "--background|clear" "--format|svg")
         string(MAKE_C_IDENTIFIER "${bad}" id)
         pelmora_tool_test(tool_render_bad${id} ARGS "render|${example}|--code|1|-o|${out}/x.png|${bad}"
-            STATUS 1 STDERR "pelmora render: ")
+            STATUS 2 STDERR "pelmora render: ")
     endforeach()
-    pelmora_tool_test(tool_render_bad_extension ARGS "render|${example}|-o|${out}/x.bmp" STATUS 1
+    pelmora_tool_test(tool_render_bad_extension ARGS "render|${example}|-o|${out}/x.bmp" STATUS 2
         STDERR "must end in .png, .svg or .pdf")
     pelmora_tool_test(tool_render_usage ARGS "render" STATUS 2 STDERR "usage: pelmora render FILE")
+    # Colours as colors prints them, a transparent background, the picture on standard output,
+    # and nothing from Qt on stderr when the environment names no runtime folder.
+    pelmora_tool_test(tool_render_hash_color ARGS
+        "render|${example}|--code|500|--color|#C00060|-o|${out}/hash.png" STATUS 0
+        CHECK "${check}|${out}/hash.png|49x17|10,8=0x6000C0")
+    pelmora_tool_test(tool_render_transparent ARGS
+        "render|${example}|--code|1|--background|transparent|-o|${out}/clear.png" STATUS 0
+        CHECK "${CMAKE_COMMAND}|-DPNG=${out}/clear.png|-P|${CMAKE_CURRENT_LIST_DIR}/PngAlpha.cmake")
+    pelmora_tool_test(tool_render_stdout ARGS "render|${example}|--code|7|-o|-|--format|svg"
+        STATUS 0 STDOUT "^<\\?xml.*</svg>")
+    pelmora_tool_test(tool_render_quiet ARGS "render|${example}|--code|1|-o|${out}/quiet.png"
+        STATUS 0 STDERR "^$")
+    pelmora_tool_test(tool_render_utf8_symbols ARGS "render|@FILE@|-o|${out}/utf8.png" STATUS 0
+        CONTENT "BEGIN 断路器 1 0 0 0 -20 -20 20 20 0\nLINE 0 1 0 0 5 5\nEND\n"
+        STDERR "looks like UTF-8 text; symbol files are GBK")
+
+    # pelmora diagram on the example: the 500 kV bus (canvas y 200, 44 below the title band)
+    # in the table's 500 kV colour, ten pixels wide; the legend's 220 kV swatch.
+    set(dia ${PROJECT_SOURCE_DIR}/examples/substation.dia)
+    pelmora_tool_test(tool_diagram_png ARGS "diagram|${dia}|-o|${out}/diagram.png" STATUS 0
+        CHECK "${check}|${out}/diagram.png|1666x984|600,244=0x1040E0|600,239=0x1040E0|600,248=0x1040E0|600,250=0xFFFFFF|1436,179=0xB02C60|1436,223=0x1040E0")
+    pelmora_tool_test(tool_diagram_svg ARGS "diagram|${dia}|-o|${out}/diagram.svg" STATUS 0
+        OUTPUT ${out}/diagram.svg OUTPUT_MATCHES "^<\\?xml" CHECK "${check}|${out}/diagram.svg|1666x984|600,244=0x1040E0")
+    pelmora_tool_test(tool_diagram_pdf ARGS "diagram|${dia}|-o|${out}/diagram.pdf" STATUS 0
+        OUTPUT ${out}/diagram.pdf OUTPUT_MATCHES "^%PDF-")
+    # A damaged diagram: its line on stderr, status 1, no picture at all.
+    pelmora_tool_test(tool_diagram_damaged SUFFIX .dia
+        ARGS "diagram|@FILE@|--figures|${example}|--voltage-colors|${fig}|-o|${out}/damaged.png"
+        CONTENT "size 100 100\nelement A plant=0 at=5,5 kv=110\nline A.7 1,1 kv=110\n" STATUS 1
+        STDERR "tool_diagram_damaged.dia:3: element 'A' has 2 focus point\\(s\\); no point 7"
+        ABSENT ${out}/damaged.png)
+    pelmora_tool_test(tool_diagram_bad_statement SUFFIX .dia
+        ARGS "diagram|@FILE@|-o|${out}/bad.svg" CONTENT "size 100 100\n\nwire A B\n" STATUS 1
+        STDERR "tool_diagram_bad_statement.dia:3: unknown statement 'wire'" ABSENT ${out}/bad.svg)
+    pelmora_tool_test(tool_diagram_missing_symbols SUFFIX .dia
+        ARGS "diagram|@FILE@|--voltage-colors|${fig}|-o|${out}/nosym.png" CONTENT "size 10 10\n"
+        STATUS 1 STDERR "cannot load '[^']*Figure.TXT' as a symbol file" ABSENT ${out}/nosym.png)
+    # A voltage no range covers: the console's question once, however many elements have it.
+    pelmora_tool_test(tool_diagram_missing_voltage SUFFIX .dia
+        ARGS "diagram|@FILE@|--figures|${example}|--voltage-colors|${fig}|-o|${out}/missing.png"
+        CONTENT "size 100 60\nelement A plant=0 at=20,30 kv=13.8\nelement B plant=0 at=60,30 kv=13.8\n"
+        STATUS 0 STDERR "^电压等级 \\(13\\.8kV\\) 不存在，您想输入它吗？\n$" OUTPUT ${out}/missing.png)
+    pelmora_tool_test(tool_diagram_usage ARGS "diagram|${dia}" STATUS 2 STDERR "no picture given")
 
     get_property(tests DIRECTORY PROPERTY TESTS)
-    list(FILTER tests INCLUDE REGEX "^tool_render")
+    list(FILTER tests INCLUDE REGEX "^tool_(render|diagram)")
+    # The suppressions list stays off stderr, which some tests read whole.
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp")
+        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp:print_suppressions=0")
+    set_tests_properties(tool_render_quiet PROPERTIES ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=unset:")
 endif()
 
 # pelmora figures --check: what the reader would repair or drop, line by line.

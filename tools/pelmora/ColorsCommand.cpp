@@ -1,11 +1,21 @@
 // pelmora colors FILE [--json]: the table of a voltage-colour file.
+// pelmora colors --from-json IN.json -o OUT.Fig: a voltage-colour file from that JSON.
 #include "Commands.h"
 #include "Json.h"
+#include "JsonReader.h"
 
 #include <pelmora/Pelmora.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace pelmora::tool {
 namespace {
@@ -56,9 +66,232 @@ void PrintJson(CVoltDoc& doc) {
     std::fputs(out.c_str(), stdout);
 }
 
+// The table as the JSON gives it, each value checked and named by its path when it is wrong.
+struct Range {
+    float fLower, fUpper;
+    COLORREF cr;
+    WORD wWidth;
+};
+struct Table {
+    std::vector<Range> ranges;
+    COLORREF crDC = 0, crDefault = 0;
+};
+
+class TableReader {
+public:
+    bool Read(const JsonValue& root, Table& t) {
+        if (!Kind(root, JsonValue::Object, "the table", "an object") ||
+            !Only(root, "the table", {"ranges", "dc", "default"}))
+            return false;
+        const JsonValue* pRanges = Need(root, "ranges", "the table");
+        if (!pRanges || !Kind(*pRanges, JsonValue::Array, "ranges", "an array"))
+            return false;
+        for (size_t i = 0; i < pRanges->items.size(); ++i) {
+            const JsonValue& r = pRanges->items[i];
+            const std::string path = "ranges[" + std::to_string(i) + "]";
+            Range range;
+            if (!Kind(r, JsonValue::Object, path, "an object") ||
+                !Only(r, path, {"lower", "upper", "color", "colorref", "width"}) ||
+                !Float(r, path, "lower", range.fLower) || !Float(r, path, "upper", range.fUpper) ||
+                !Color(r, path, range.cr) || !Width(r, path, range.wWidth))
+                return false;
+            t.ranges.push_back(range);
+        }
+        for (auto [name, pColor] : {std::pair{"dc", &t.crDC}, std::pair{"default", &t.crDefault}}) {
+            const JsonValue* p = Need(root, name, "the table");
+            if (!p || !Kind(*p, JsonValue::Object, name, "an object") ||
+                !Only(*p, name, {"color", "colorref"}) || !Color(*p, name, *pColor))
+                return false;
+        }
+        return true;
+    }
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool Fail(const std::string& message) {
+        m_error = message;
+        return false;
+    }
+    bool Kind(const JsonValue& v, JsonValue::Kind kind, const std::string& path, const char* what) {
+        return v.kind == kind || Fail(path + " must be " + what);
+    }
+    bool Only(const JsonValue& v, const std::string& path,
+              std::initializer_list<const char*> names) {
+        for (const auto& [key, value] : v.members) {
+            bool bKnown = false;
+            for (const char* n : names)
+                bKnown = bKnown || key == n;
+            if (!bKnown)
+                return Fail(path + ": unknown field \"" + key + "\"");
+        }
+        return true;
+    }
+    const JsonValue* Need(const JsonValue& v, const char* name, const std::string& path) {
+        const JsonValue* p = v.Member(name);
+        if (!p)
+            Fail(path + " needs the field \"" + name + "\"");
+        return p;
+    }
+    // A float as colors --json prints it; null stands for a value that is not a number.
+    bool Float(const JsonValue& v, const std::string& path, const char* name, float& f) {
+        const JsonValue* p = Need(v, name, path);
+        if (!p)
+            return false;
+        if (p->kind == JsonValue::Null) {
+            f = NAN;
+            return true;
+        }
+        if (p->kind != JsonValue::Number)
+            return Fail(path + "." + name + " must be a number of kV");
+        f = std::strtof(p->text.c_str(), nullptr);
+        return std::isfinite(f) || Fail(path + "." + name + " is too large for a float");
+    }
+    bool Width(const JsonValue& v, const std::string& path, WORD& w) {
+        const JsonValue* p = Need(v, "width", path);
+        if (!p)
+            return false;
+        if (p->kind != JsonValue::Number || p->number != std::floor(p->number) || p->number < 0 ||
+            p->number > 65535)
+            return Fail(path + ".width must be a whole number from 0 to 65535");
+        w = WORD(p->number);
+        return true;
+    }
+    // "color" as #RRGGBB and "colorref" as 0x00BBGGRR in decimal: either, or both when they
+    // agree; colorref keeps the high byte, which #RRGGBB cannot show.
+    bool Color(const JsonValue& v, const std::string& path, COLORREF& cr) {
+        const JsonValue* pColor = v.Member("color");
+        const JsonValue* pRef = v.Member("colorref");
+        if (!pColor && !pRef)
+            return Fail(path + " needs the field \"color\" or \"colorref\"");
+        COLORREF crFromColor = 0;
+        if (pColor && (pColor->kind != JsonValue::String || pColor->text.size() != 7 ||
+                       !ParseColorArgument(pColor->text, crFromColor)))
+            return Fail(path + ".color must be a colour #RRGGBB");
+        if (pRef) {
+            if (pRef->kind != JsonValue::Number || pRef->number != std::floor(pRef->number) ||
+                pRef->number < 0 || pRef->number > 4294967295.0)
+                return Fail(path + ".colorref must be a whole number from 0 to 4294967295");
+            cr = COLORREF(pRef->number);
+            if (pColor && (cr & 0xFFFFFF) != crFromColor)
+                return Fail(path + ".color " + pColor->text + " and .colorref " + pRef->text +
+                            " are not the same colour");
+            return true;
+        }
+        cr = crFromColor;
+        return true;
+    }
+
+    std::string m_error;
+};
+
+void PutDword(std::string& out, DWORD n) {
+    for (int i = 0; i < 4; ++i)
+        out += char((n >> (8 * i)) & 0xFF);
+}
+
+// The table in the layout the document reads; the document itself then writes the target.
+std::string FileBytes(const Table& t) {
+    std::string out;
+    PutDword(out, CVoltDoc::c_FileType);
+    PutDword(out, t.crDC);
+    PutDword(out, t.crDefault);
+    PutDword(out, DWORD(t.ranges.size()));
+    for (const Range& r : t.ranges) {
+        DWORD upper, lower;
+        std::memcpy(&upper, &r.fUpper, 4);
+        std::memcpy(&lower, &r.fLower, 4);
+        PutDword(out, upper);
+        PutDword(out, lower);
+        PutDword(out, r.cr);
+        out += char(r.wWidth & 0xFF);
+        out += char(r.wWidth >> 8);
+    }
+    return out;
+}
+
+int FromJson(const Args& args) {
+    std::string in, out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--from-json" || args[i] == "-o") && i + 1 < args.size()) {
+            (args[i] == "-o" ? out : in) = args[i + 1];
+            ++i;
+        } else if (args[i] == "--from-json" || args[i] == "-o") {
+            std::fprintf(stderr, "pelmora colors: option '%s' needs a value\n", args[i].c_str());
+            return 2;
+        } else {
+            std::fprintf(stderr, "pelmora colors: unexpected argument '%s'\n", args[i].c_str());
+            return 2;
+        }
+    }
+    if (in.empty() || out.empty()) {
+        std::fputs("usage: pelmora colors --from-json IN.json -o OUT.Fig|-\n", stderr);
+        return 2;
+    }
+    std::ifstream file(in, std::ios::binary);
+    std::ostringstream text;
+    if (file)
+        text << file.rdbuf();
+    if (!file || file.bad()) {
+        std::fprintf(stderr, "pelmora colors: cannot read '%s'\n", in.c_str());
+        return 1;
+    }
+    std::string error;
+    const std::optional<JsonValue> root = ParseJson(text.str(), &error);
+    Table table;
+    TableReader reader;
+    if (!root || !reader.Read(*root, table)) {
+        std::fprintf(stderr, "pelmora colors: %s: %s; '%s' is left as it was\n", in.c_str(),
+                     root ? reader.Error().c_str() : error.c_str(), out.c_str());
+        return 1;
+    }
+    // The bytes go to a scratch file that the document opens; the document then saves itself
+    // to the target, replacing it only once all of it is written.
+    char scratch[] = "/tmp/pelmora-colors-XXXXXX";
+    const int fd = mkstemp(scratch);
+    const std::string bytes = FileBytes(table);
+    const bool bWritten = fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    if (fd >= 0)
+        close(fd);
+    int nStatus = 0;
+    if (!bWritten) {
+        std::fprintf(stderr, "pelmora colors: cannot write a scratch file\n");
+        nStatus = 1;
+    } else {
+        CVoltDoc doc;
+        CountingConsole console;
+        if (!doc.OnOpenDocument(scratch) || console.Boxes() > 0 ||
+            doc.m_voltages.GetSize() != int(table.ranges.size())) {
+            std::fprintf(stderr, "pelmora colors: the table does not read back\n");
+            nStatus = 1;
+        } else {
+            // For "-" the document saves over the scratch file, which then goes to stdout.
+            const bool bStdout = out == "-";
+            doc.SetPathName(bStdout ? CString(scratch) : PathArgument(out));
+            if (!doc.SaveVoltDoc() || console.Boxes() > 0) {
+                std::fprintf(stderr, "pelmora colors: cannot write '%s'\n", out.c_str());
+                nStatus = 1;
+            } else if (bStdout) {
+                std::ifstream saved(scratch, std::ios::binary);
+                const std::string data{std::istreambuf_iterator<char>(saved),
+                                       std::istreambuf_iterator<char>()};
+                if (!saved || std::fwrite(data.data(), 1, data.size(), stdout) != data.size() ||
+                    std::fflush(stdout) != 0) {
+                    std::fprintf(stderr, "pelmora colors: cannot write to standard output\n");
+                    nStatus = 1;
+                }
+            }
+        }
+    }
+    if (fd >= 0)
+        unlink(scratch);
+    return nStatus;
+}
+
 } // namespace
 
 int RunColors(const Args& args) {
+    if (!args.empty() && (args[0] == "--from-json" || args[0] == "-o"))
+        return FromJson(args);
     std::string file;
     bool bJson;
     if (!ParseFileArguments("colors", args, file, bJson))

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/headless/ConsoleBackend.h"
+#ifdef PELMORA_TOOL_RENDER
+#include "platform/qt/PictureWriter.h"
+#endif
 #include "symbols/Figure.h"
 
 #include <string>
@@ -15,8 +18,28 @@ using Args = std::vector<std::string>;
 
 int RunColors(const Args& args);
 int RunFigures(const Args& args);
+// Warns on stderr when the symbol file looks like UTF-8 text rather than GBK (its names would
+// show garbled), and, with bEmpty, when the registry it filled holds no figure.
+void WarnAboutSymbolFile(const char* lpszCommand, const std::string& file, bool bEmpty);
+
+#ifdef PELMORA_TOOL_RENDER
 // Only in a tool built with the Qt backend.
 int RunRender(const Args& args);
+int RunDiagram(const Args& args);
+
+// Starts Qt for drawing pictures only: offscreen unless a platform is named, with a private
+// runtime folder when the environment names none. False when Qt cannot start.
+bool StartQtForPictures();
+
+// The picture's format from the output name: png, svg or pdf; for "-" (standard output) the
+// format given, png by default. Empty when the name has none of the three.
+std::string PictureFormat(const std::string& out, const std::string& format);
+// Writes the picture to the file, or to standard output for "-". False with the reason.
+bool WritePicture(const PictureWriter& writer, const std::string& out, const std::string& format,
+                  const PictureWriter::DrawFunction& draw, std::string& error);
+// A background option: a colour as ParseColorArgument reads it, or "transparent".
+bool ParseBackground(const std::string& s, PictureWriter& writer);
+#endif
 // Only in a tool built with the Qt Widgets backend.
 int RunEdit(const Args& args);
 
@@ -25,6 +48,13 @@ std::vector<std::pair<WORD, CFigure*>> FiguresByCode();
 
 // A path from the command line (UTF-8) as the library's GBK path.
 CString PathArgument(const std::string& utf8);
+
+// A whole number from nMin to nMax, nothing else in the text.
+bool ParseWhole(const std::string& s, long long nMin, long long nMax, long long& n);
+
+// A colour as the tool prints it, #RRGGBB, or as a COLORREF 0x00BBGGRR in hexadecimal with
+// 0x or in decimal.
+bool ParseColorArgument(const std::string& s, COLORREF& cr);
 
 // The arguments FILE [--json] of a command. FALSE, after a usage message, when they are not.
 bool ParseFileArguments(const char* lpszCommand, const Args& args, std::string& file, bool& bJson);

@@ -124,6 +124,7 @@ int RunFigures(const Args& args) {
         }
     }
     if (nStatus == 0) {
+        WarnAboutSymbolFile("figures", file, true);
         std::vector<std::pair<WORD, CFigure*>> figures = FiguresByCode();
         if (bJson)
             PrintJson(figures);

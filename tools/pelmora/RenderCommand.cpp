@@ -3,6 +3,7 @@
 
 #include "platform/Gbk.h"
 #include "platform/qt/PictureWriter.h"
+#include "symbols/Turn.h"
 
 #include <pelmora/Pelmora.h>
 
@@ -33,13 +34,14 @@ const char kRenderUsage[] =
     "  --at X,Y              where its origin goes, in figure units from the top-left corner\n"
     "  --size WxH            the picture's size in pixels\n"
     "  --scale K             pixels per figure unit (1 for one figure, 3 for the sheet)\n"
-    "  --color 0xBBGGRR      one colour for every part (default black)\n"
+    "  --color #RRGGBB       one colour for every part (default black); also 0xBBGGRR\n"
     "  --group-colors C0,C1  a colour per colour group\n"
     "  --kv V --voltage-colors FILE.Fig\n"
     "                        the colour that the voltage-colour file gives the voltage\n"
     "  --angle RADIANS       rotate by an angle\n"
-    "  --turn N              rotate by a turn number (1 to 3: N half turns)\n"
-    "  --background 0xBBGGRR the background (default white)\n"
+    "  --turn N              rotate by a turn number (0 to 3: N half turns)\n"
+    "  --background COLOUR   #RRGGBB, 0xBBGGRR or transparent (default white)\n"
+    "  -o -                  the picture to standard output, as --format png|svg|pdf\n"
     "  --smooth              antialiased drawing instead of the original pixels\n";
 
 constexpr int kMaxSide = 16384;
@@ -62,6 +64,8 @@ struct Options {
     std::optional<double> angle;
     std::optional<int> turn;
     COLORREF background = 0xFFFFFF;
+    bool bTransparent = false;
+    std::string format; // png, svg or pdf
     bool bSmooth = false;
 };
 
@@ -71,27 +75,11 @@ bool Fail(const std::string& message) {
 }
 
 bool ParseInt(const std::string& s, long long nMin, long long nMax, long long& n) {
-    if (s.empty())
-        return false;
-    errno = 0;
-    char* pEnd = nullptr;
-    n = std::strtoll(s.c_str(), &pEnd, 10);
-    return errno == 0 && *pEnd == '\0' && n >= nMin && n <= nMax;
+    return ParseWhole(s, nMin, nMax, n);
 }
 
-// A COLORREF, 0x00BBGGRR: hexadecimal with 0x, or decimal.
 bool ParseColor(const std::string& s, COLORREF& cr) {
-    const bool bHex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-    const std::string digits = bHex ? s.substr(2) : s;
-    if (digits.empty() || digits[0] == '-' || digits[0] == '+')
-        return false;
-    errno = 0;
-    char* pEnd = nullptr;
-    const unsigned long long n = std::strtoull(digits.c_str(), &pEnd, bHex ? 16 : 10);
-    if (errno != 0 || *pEnd != '\0' || n > 0xFFFFFF)
-        return false;
-    cr = COLORREF(n);
-    return true;
+    return ParseColorArgument(s, cr);
 }
 
 // "A<sep>B" with both integers in range.
@@ -183,12 +171,17 @@ bool ParseOptions(const Args& args, Options& o) {
                 return Fail("--angle takes an angle in radians, not '" + v + "'");
             o.angle = d;
         } else if (a == "--turn") {
-            if (!ParseInt(v, -1000000, 1000000, n))
-                return Fail("--turn takes a whole number, not '" + v + "'");
+            if (!ParseInt(v, 0, 3, n))
+                return Fail("--turn takes a turn number from 0 to 3, not '" + v + "'");
             o.turn = int(n);
         } else if (a == "--background") {
-            if (!ParseColor(v, o.background))
-                return Fail("--background takes a colour 0xBBGGRR, not '" + v + "'");
+            o.bTransparent = v == "transparent";
+            if (!o.bTransparent && !ParseColor(v, o.background))
+                return Fail("--background takes #RRGGBB, 0xBBGGRR or transparent, not '" + v + "'");
+        } else if (a == "--format") {
+            if (v != "png" && v != "svg" && v != "pdf")
+                return Fail("--format takes png, svg or pdf, not '" + v + "'");
+            o.format = v;
         } else {
             return Fail("unknown option '" + a + "'");
         }
@@ -196,9 +189,11 @@ bool ParseOptions(const Args& args, Options& o) {
     if (o.file.empty())
         return Fail("no symbol file given");
     if (o.out.empty())
-        return Fail("no picture given: -o OUT.png, OUT.svg or OUT.pdf");
-    const QString suffix = QFileInfo(QString::fromStdString(o.out)).suffix().toLower();
-    if (suffix != "png" && suffix != "svg" && suffix != "pdf")
+        return Fail("no picture given: -o OUT.png, OUT.svg, OUT.pdf or -");
+    if (!o.format.empty() && o.out != "-")
+        return Fail("--format goes with -o - only; a file's name gives its format");
+    o.format = PictureFormat(o.out, o.format);
+    if (o.format.empty())
         return Fail("'" + o.out + "': the picture's name must end in .png, .svg or .pdf");
     if (int(o.color.has_value()) + int(!o.groupColors.empty()) + int(o.kv.has_value()) > 1)
         return Fail("--color, --group-colors and --kv exclude each other");
@@ -227,35 +222,17 @@ struct Drawing {
             figure.Draw(&dc, pos, colors[0], angle.value_or(0.0));
     }
 
-    // Where a figure-local point goes, as Draw turns it (rounding aside).
-    std::pair<double, double> Turned(double x, double y) const {
-        double a = 0;
-        if (turn && *turn >= 1 && *turn <= 3)
-            a = *turn * 3.14159265;
-        else if (angle && !std::isnan(*angle))
-            a = *angle;
-        if (a == 0)
-            return {x, y};
-        return {x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
-    }
+    // The angle that Draw turns by.
+    double Angle() const { return turn ? TurnAngle(*turn) : angle.value_or(0.0); }
 
     // The bounding box of the figure's rectangle after the turn.
     void TurnedBox(const CRect& rc, double& left, double& top, double& right,
                    double& bottom) const {
-        left = top = HUGE_VAL;
-        right = bottom = -HUGE_VAL;
-        for (auto [x, y] : {std::pair<int, int>{rc.left, rc.top},
-                            {rc.right, rc.top},
-                            {rc.right, rc.bottom},
-                            {rc.left, rc.bottom}}) {
-            // Rounded as Draw rounds every point it turns.
-            const auto [fx, fy] = Turned(x, y);
-            const double tx = std::round(fx), ty = std::round(fy);
-            left = std::min(left, tx);
-            right = std::max(right, tx);
-            top = std::min(top, ty);
-            bottom = std::max(bottom, ty);
-        }
+        const CRect box = TurnRect(rc, Angle());
+        left = box.left;
+        top = box.top;
+        right = box.right;
+        bottom = box.bottom;
     }
 };
 
@@ -282,10 +259,8 @@ bool MakeDrawing(const Options& o, Drawing& d) {
 }
 
 bool Write(const PictureWriter& writer, const Options& o, const PictureWriter::DrawFunction& draw) {
-    QString error;
-    if (!writer.Write(QString::fromStdString(o.out), draw, &error))
-        return Fail(error.toStdString());
-    return true;
+    std::string error;
+    return WritePicture(writer, o.out, o.format, draw, error) || Fail(error);
 }
 
 bool RenderOne(const Options& o, Drawing& d, CFigure& figure) {
@@ -322,6 +297,7 @@ bool RenderOne(const Options& o, Drawing& d, CFigure& figure) {
     writer.SetScale(nScale);
     writer.SetSmooth(o.bSmooth);
     writer.SetBackground(o.background);
+    writer.SetTransparent(o.bTransparent);
     return Write(writer, o, [&](CDC& dc, QtPainterTarget&) { d.Draw(figure, dc, pos); });
 }
 
@@ -371,6 +347,7 @@ bool RenderSheet(const Options& o, Drawing& d, const std::vector<CFigure*>& figu
     PictureWriter writer{int(w), int(h)};
     writer.SetSmooth(o.bSmooth);
     writer.SetBackground(o.background);
+    writer.SetTransparent(o.bTransparent);
     // Labels in a colour that stands out from the background.
     const COLORREF crLabel =
         GetRValue(o.background) + GetGValue(o.background) + GetBValue(o.background) > 384
@@ -412,12 +389,10 @@ int RunRender(const Args& args) {
     Options o;
     if (!ParseOptions(args, o)) {
         std::fputs("(pelmora render --help for the options)\n", stderr);
-        return 1;
+        return 2;
     }
     // The tool draws pictures only: it never needs a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!EnsureGuiApplication()) {
+    if (!StartQtForPictures()) {
         Fail("cannot start Qt's graphics");
         return 1;
     }
@@ -435,6 +410,7 @@ int RunRender(const Args& args) {
         }
     }
     if (nStatus == 0) {
+        WarnAboutSymbolFile("render", o.file, false);
         std::vector<CFigure*> figures;
         for (const auto& entry : FiguresByCode())
             figures.push_back(entry.second);

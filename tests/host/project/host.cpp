@@ -1,5 +1,5 @@
-// A host of the library: it sees nothing but <pelmora/Pelmora.h>.
-#include <pelmora/Pelmora.h>
+// A host of the library: it sees nothing but the package's headers, <pelmora/...>.
+#include <pelmora/Testing.h>
 
 #include <cstdio>
 #include <fstream>

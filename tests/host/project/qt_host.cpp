@@ -1,7 +1,7 @@
 // A host that draws through the installed Qt backend: a rectangle figure of its own, on an
 // image and into a PNG, with the pixels where the device context put them.
 #include <pelmora/Pelmora.h>
-#include <pelmora/platform/qt/PictureWriter.h>
+#include <pelmora/Qt.h>
 
 #include <QImage>
 

@@ -1,0 +1,262 @@
+// The diagram file and its painting: damaged files, what the host-side painting does with the
+// library, and a golden picture of the bundled example.
+#include "Diagram.h"
+#include "Scene.h"
+
+#include "platform/headless/ScriptedBackend.h"
+#include "platform/qt/PictureWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <set>
+
+namespace pelmora::diagram {
+namespace {
+
+const std::string kExamples = PELMORA_SOURCE_DIR "/examples/";
+
+struct Case {
+    const char* name;
+    const char* text;
+    int nLine;
+    const char* message; // a part of the message
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+// Faults that the parser finds on its own, each at its line.
+const Case kDamaged[] = {
+    {"UnknownStatement", "size 10 10\nwire A B\n", 2, "unknown statement 'wire'"},
+    {"NoSize", "title x\n", 0, "no size statement"},
+    {"SizeOutOfRange", "size 0 10\n", 1, "size takes a whole number from 1 to 16384"},
+    {"SizeNotANumber", "size 10 ten\n", 1, "not 'ten'"},
+    {"OpenQuote", "size 10 10\ntitle \"half\n", 2, "quoted text runs to the end of the line"},
+    {"UnknownOption", "size 10 10\nelement A plant=0 at=1,1 kv=1 colour=red\n", 2,
+     "unknown option 'colour'"},
+    {"OptionTwice", "size 10 10\nelement A plant=0 plant=1 at=1,1 kv=1\n", 2,
+     "option 'plant' given twice"},
+    {"NoFigureKind", "size 10 10\nelement A at=1,1 kv=1\n", 2,
+     "exactly one of plant=, code= and default="},
+    {"TwoFigureKinds", "size 10 10\nelement A plant=1 code=2 at=1,1 kv=1\n", 2, "exactly one"},
+    {"NoPosition", "size 10 10\nelement A plant=1 kv=1\n", 2, "element 'A' needs at="},
+    {"BadPoint", "size 10 10\nelement A plant=1 at=1 kv=1\n", 2, "at takes X,Y"},
+    {"NoVoltage", "size 10 10\nelement A plant=1 at=1,1\n", 2, "needs kv="},
+    {"NegativeVoltage", "size 10 10\nelement A plant=1 at=1,1 kv=-5\n", 2, "from 0 to 10000 kV"},
+    {"TurnOutOfRange", "size 10 10\nelement A plant=1 at=1,1 kv=1 turn=4\n", 2,
+     "turn takes a whole number from 0 to 3"},
+    {"AngleAndTurn", "size 10 10\nelement A plant=1 at=1,1 kv=1 turn=1 angle=90\n", 2,
+     "exclude each other"},
+    {"NameTwice", "size 10 10\nbus A from=0,0 to=5,0 kv=1\nelement A plant=1 at=1,1 kv=1\n", 3,
+     "'A' is already the name of line 2"},
+    {"BadName", "size 10 10\nelement A.1 plant=1 at=1,1 kv=1\n", 2, "is not a name"},
+    {"SlantedBus", "size 10 10\nbus B from=0,0 to=5,5 kv=1\n", 2, "horizontal or vertical"},
+    {"LineToNowhere", "size 10 10\nline X.0 1,1 kv=1\n", 2, "no element 'X'"},
+    {"LineToNoBus", "size 10 10\nline 0,0 B@3 kv=1\n", 2, "no bus 'B'"},
+    {"BadEnd", "size 10 10\nline A 1,1 kv=1\n", 2, "ELEMENT.N, BUS@N or X,Y"},
+    {"LineWithoutVoltage", "size 10 10\nline 0,0 1,1\n", 2, "a line needs kv="},
+    {"BadAlign", "size 10 10\ntext 1,1 hi align=middle\n", 2, "align takes left, center or right"},
+    {"NotUtf8", "size 10 10\ntext 1,1 \"\xff\xfe\"\n", 2, "not UTF-8 text that GBK can hold"},
+    {"GroupsTwice", "size 10 10\ngroups 40 0,1 2,3\ngroups 40 0 1 2 3\n", 3,
+     "already given on line 2"},
+};
+
+class DamagedDiagramTest : public testing::TestWithParam<Case> {};
+
+TEST_P(DamagedDiagramTest, GivesTheLineAndWhatIsWrong) {
+    Error error;
+    EXPECT_FALSE(ParseDiagram(GetParam().text, error));
+    EXPECT_EQ(error.nLine, GetParam().nLine);
+    EXPECT_NE(error.message.find(GetParam().message), std::string::npos) << error.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parser, DamagedDiagramTest, testing::ValuesIn(kDamaged), CaseName);
+
+TEST(DiagramFileTest, QuotesCommentsAndEndsAreRead) {
+    Error error;
+    const std::optional<Diagram> d =
+        ParseDiagram("# a comment line\n"
+                     "size 300 200   # and a comment after a statement\n"
+                     "title \"两个 词\"\n"
+                     "bus B from=0,50 to=300,50 kv=110 label=\"110kV #1\"\n"
+                     "element T plant=11 at=100,100 kv=110,10.5dc angle=90 label-at=5,-5\n"
+                     "line B@100 T.0 kv=110 via=100,70;100,75\n",
+                     error);
+    ASSERT_TRUE(d) << error.message;
+    EXPECT_EQ(d->title, "两个 词");
+    EXPECT_EQ(d->buses[0].label, "110kV #1"); // '#' inside quotes is text
+    const Element& t = d->elements[0];
+    ASSERT_EQ(t.windings.size(), 2u);
+    EXPECT_FALSE(t.windings[0].bDc);
+    EXPECT_TRUE(t.windings[1].bDc);
+    EXPECT_FLOAT_EQ(t.windings[1].fKv, 10.5f);
+    EXPECT_EQ(t.dAngle, 90.0);
+    const Connection& c = d->connections[0];
+    EXPECT_EQ(c.from.kind, End::OnBus);
+    EXPECT_EQ(c.from.nIndex, 100);
+    EXPECT_EQ(c.to.kind, End::Focus);
+    EXPECT_EQ(c.via.size(), 2u);
+}
+
+TEST(DiagramFileTest, ReadReportsFileAndLine) {
+    std::string error;
+    EXPECT_FALSE(ReadDiagramFile("/no/such/diagram.dia", error));
+    EXPECT_EQ(error, "/no/such/diagram.dia: cannot open the file");
+    EXPECT_EQ(FormatError("a.dia", Error{7, "bad"}), "a.dia:7: bad");
+}
+
+// Every plant-type mapping of the lookup, inverted.
+TEST(DiagramFileTest, PlantTypeOfCodeInvertsTheLookup) {
+    EXPECT_EQ(PlantTypeOfCode(1), 0);
+    EXPECT_EQ(PlantTypeOfCode(7), 6);
+    EXPECT_EQ(PlantTypeOfCode(40), 11);
+    EXPECT_EQ(PlantTypeOfCode(61), 8);
+    EXPECT_EQ(PlantTypeOfCode(63), 10);
+    EXPECT_EQ(PlantTypeOfCode(65), 12);
+    EXPECT_EQ(PlantTypeOfCode(500), 500);
+    EXPECT_EQ(PlantTypeOfCode(64), std::nullopt); // plant type 11 goes to 40, not 64
+    EXPECT_EQ(PlantTypeOfCode(8), std::nullopt);
+    EXPECT_EQ(PlantTypeOfCode(0), std::nullopt);
+}
+
+// With the example's symbols and voltage table loaded, as the tool and the viewer load them.
+class SceneTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_ui.SetFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
+        ASSERT_TRUE(CFigure::OpenFigureFile((kExamples + "Figure.TXT").c_str(), FALSE));
+        ASSERT_TRUE(m_doc.OnOpenDocument((kExamples + "Pelmora.Fig").c_str()));
+    }
+    void TearDown() override { CFigure::RemoveAllFigures(); }
+
+    std::optional<Scene> Build(const std::string& text, Error& error) {
+        std::optional<Diagram> d = ParseDiagram(text, error);
+        if (!d)
+            return std::nullopt;
+        if (!ApplyGroups(*d, error))
+            return std::nullopt;
+        return Scene::Build(*d, m_doc, error);
+    }
+
+    ScriptedBackend m_ui;
+    CVoltDoc m_doc;
+};
+
+// Faults that only the loaded symbols show.
+const Case kUnresolved[] = {
+    {"NoSuchFigure", "size 99 99\nelement A code=64 at=1,1 kv=1\n", 2, "which no plant type"},
+    {"FigureNotLoaded", "size 99 99\nelement A plant=499 at=1,1 kv=1\n", 2,
+     "no figure for plant type 499"},
+    {"BusbarVoltageOutOfEveryRange", "size 99 99\nelement A plant=7 at=1,1 kv=5000\n", 2,
+     "plant type 7 at 5000 kV"},
+    {"FocusPointMissing", "size 99 99\nelement A plant=0 at=1,1 kv=1\n\nline A.2 5,5 kv=1\n", 4,
+     "element 'A' has 2 focus point(s); no point 2"},
+    {"PointOffTheBus", "size 99 99\nbus B from=10,10 to=50,10 kv=1\nline B@60 0,0 kv=1\n", 3,
+     "point 60 is not on bus 'B'"},
+    {"GroupMissesARecord", "size 99 99\ngroups 40 0,1 2\n", 2, "record 3 of figure 40 is listed 0"},
+    {"GroupRepeatsARecord", "size 99 99\ngroups 40 0,1 1,2,3\n", 2, "listed 2 times"},
+    {"GroupPastTheStream", "size 99 99\ngroups 40 0,1,2,3,4\n", 2, "has 4 records; no record 4"},
+    {"GroupOfAnAbsentFigure", "size 99 99\ngroups 552 0\n", 2, "no figure with code 552"},
+};
+
+class UnresolvedDiagramTest : public SceneTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(UnresolvedDiagramTest, GivesTheLineAndWhatIsWrong) {
+    Error error;
+    EXPECT_FALSE(Build(GetParam().text, error));
+    EXPECT_EQ(error.nLine, GetParam().nLine);
+    EXPECT_NE(error.message.find(GetParam().message), std::string::npos) << error.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, UnresolvedDiagramTest, testing::ValuesIn(kUnresolved), CaseName);
+
+TEST_F(SceneTest, GroupsRebuildTheStreamWithSeparators) {
+    CDWordArray& data = *CFigure::FindFigure(11, 0.0f)->GetData(); // code 40
+    std::vector<LONG> before;
+    for (int i = 0; i < data.GetSize(); ++i)
+        before.push_back(LONG(data.GetAt(i)));
+    Error error;
+    ASSERT_TRUE(Build("size 9 9\ngroups 40 2,3 0,1\n", error)) << error.message;
+    // Records 2 and 3 (lower circle, lower lead: 6 + 7 words), a separator, records 0 and 1.
+    std::vector<LONG> after;
+    for (int i = 0; i < data.GetSize(); ++i)
+        after.push_back(LONG(data.GetAt(i)));
+    std::vector<LONG> expected(before.begin() + 13, before.begin() + 26);
+    expected.push_back(7);
+    expected.insert(expected.end(), before.begin(), before.begin() + 13);
+    expected.push_back(-9999);
+    EXPECT_EQ(after, expected);
+}
+
+// A voltage no range covers goes through the document's question once, whatever the number of
+// elements at it; the answer No leaves the default colour.
+TEST_F(SceneTest, AMissingVoltageIsAskedOnce) {
+    m_ui.AnswerMessageBox(IDNO, "电压等级 (12.0kV) 不存在，您想输入它吗？");
+    Error error;
+    const std::optional<Scene> scene = Build("size 99 99\n"
+                                             "element A plant=0 at=10,10 kv=12\n"
+                                             "element B plant=0 at=50,10 kv=12\n"
+                                             "line A.1 B.1 kv=12\n",
+                                             error);
+    ASSERT_TRUE(scene) << error.message;
+    EXPECT_EQ(m_ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(scene->MissingVoltages(), std::vector<float>{12.0f});
+}
+
+TEST_F(SceneTest, TheExampleHasFortyElementsOnFourLevelsAndADcLink) {
+    std::string error;
+    const std::optional<Diagram> d = ReadDiagramFile(kExamples + "substation.dia", error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_GE(d->elements.size(), 40u);
+    std::set<float> ac;
+    bool bDc = false;
+    for (const Element& e : d->elements)
+        for (const Voltage& v : e.windings)
+            v.bDc ? void(bDc = true) : void(ac.insert(v.fKv));
+    EXPECT_EQ(ac, (std::set<float>{35, 110, 220, 500}));
+    EXPECT_TRUE(bDc);
+    Error e;
+    EXPECT_TRUE(ApplyGroups(*d, e)) << e.message;
+    const std::optional<Scene> scene = Scene::Build(*d, m_doc, e);
+    ASSERT_TRUE(scene) << e.message;
+    EXPECT_TRUE(scene->MissingVoltages().empty());
+}
+
+// The example's picture, pixel for pixel. When a change to the drawing is meant, regenerate
+// the reference with tests/diagram/regenerate.sh and look at it.
+TEST_F(SceneTest, TheExamplePictureIsUnchanged) {
+    std::string error;
+    const std::optional<Diagram> d = ReadDiagramFile(kExamples + "substation.dia", error);
+    ASSERT_TRUE(d) << error;
+    Error e;
+    ASSERT_TRUE(ApplyGroups(*d, e)) << e.message;
+    const std::optional<Scene> scene = Scene::Build(*d, m_doc, e);
+    ASSERT_TRUE(scene) << e.message;
+    PictureWriter writer(scene->Width(), scene->Height());
+    const QImage actual =
+        writer.Image([&](CDC& dc, QtPainterTarget& target) { scene->Paint(dc, target); })
+            .convertToFormat(QImage::Format_RGB32);
+    const QImage golden = QImage(PELMORA_SOURCE_DIR "/tests/diagram/substation.png")
+                              .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(golden.isNull());
+    ASSERT_EQ(actual.size(), golden.size());
+    int nDiffering = 0;
+    for (int y = 0; y < golden.height(); ++y)
+        for (int x = 0; x < golden.width(); ++x)
+            nDiffering += actual.pixel(x, y) != golden.pixel(x, y);
+    if (nDiffering) {
+        actual.save("substation-actual.png");
+        ADD_FAILURE() << nDiffering << " pixels differ from tests/diagram/substation.png; the "
+                      << "picture drawn is in substation-actual.png beside the test";
+    }
+}
+
+} // namespace
+} // namespace pelmora::diagram

@@ -1,0 +1,123 @@
+// The viewer as a host: it opens the example, recolours through the library's dialog and
+// repaints, saves the colours to the file it opened and exports what it shows. The library's
+// dialogs are driven by the scripted backend.
+#include "ViewerWindow.h"
+
+#include <pelmora/Testing.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+const std::string kExamples = PELMORA_SOURCE_DIR "/examples/";
+
+class ViewerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_ui.SetFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
+        m_dir = std::filesystem::temp_directory_path() /
+                ("pelmora-viewer-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+        for (const char* name : {"substation.dia", "Figure.TXT", "Pelmora.Fig"})
+            std::filesystem::copy_file(kExamples + name, m_dir / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    QString Path(const char* name) const { return QString::fromStdString((m_dir / name).string()); }
+
+    // The exported picture's pixel, as a COLORREF.
+    COLORREF Pixel(ViewerWindow& w, int x, int y) {
+        EXPECT_TRUE(w.Export(Path("view.png")));
+        const QRgb rgb = QImage(Path("view.png")).pixel(x, y);
+        return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+    }
+
+    pelmora::ScriptedBackend m_ui;
+    std::filesystem::path m_dir;
+};
+
+// The DC line under the smoothing reactor, at canvas (1240, 515) below the title band.
+constexpr int kDcX = 1240, kDcY = 44 + 515;
+
+TEST_F(ViewerTest, RecolouringInTheDialogRepaintsAndSavesToTheOpenedFile) {
+    ViewerWindow w;
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    EXPECT_EQ(Pixel(w, kDcX, kDcY), COLORREF(0xF0B000)); // the table's DC colour
+
+    m_ui.RunDialog(281, [](CDialog& dlg) {
+        pelmora::DialogDriver drv(dlg);
+        drv.ChooseColor(1027, RGB(255, 0, 0)); // the DC colour picker
+        drv.Click(IDOK);                       // Close
+    });
+    w.EditVoltageColors();
+    EXPECT_EQ(m_ui.PendingSteps(), 0);
+    EXPECT_EQ(Pixel(w, kDcX, kDcY), RGB(255, 0, 0));
+
+    w.SaveColors();
+    CVoltDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(Path("Pelmora.Fig").toLocal8Bit().constData()));
+    EXPECT_EQ(saved.GetDCColor(), RGB(255, 0, 0));
+}
+
+TEST_F(ViewerTest, ADialogClosedWithoutChangeLeavesThePicture) {
+    ViewerWindow w;
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    m_ui.RunDialog(281, [](CDialog& dlg) { pelmora::DialogDriver(dlg).Click(IDOK); });
+    w.EditVoltageColors();
+    EXPECT_EQ(Pixel(w, kDcX, kDcY), COLORREF(0xF0B000));
+}
+
+// Reloading shows the loader's summary box and draws the same picture again.
+TEST_F(ViewerTest, ReloadingTheSymbolsShowsTheSummary) {
+    ViewerWindow w;
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    m_ui.AnswerMessageBox(IDOK);
+    w.ReloadSymbols();
+    ASSERT_EQ(m_ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(Pixel(w, kDcX, kDcY), COLORREF(0xF0B000));
+}
+
+// A damaged diagram is reported with its line, and what was shown stays.
+TEST_F(ViewerTest, ADamagedDiagramIsReportedWithItsLine) {
+    ViewerWindow w;
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    { std::ofstream(m_dir / "bad.dia") << "size 10 10\n\nwire A B\n"; }
+    m_ui.AnswerMessageBox(IDOK);
+    EXPECT_FALSE(w.OpenDiagram(Path("bad.dia")));
+    ASSERT_EQ(m_ui.MessageBoxes().size(), 1u);
+    EXPECT_NE(m_ui.MessageBoxes()[0].text.find("bad.dia:3: unknown statement 'wire'"),
+              std::string::npos)
+        << m_ui.MessageBoxes()[0].text;
+    EXPECT_EQ(m_ui.MessageBoxes()[0].nType, UINT(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(Pixel(w, kDcX, kDcY), COLORREF(0xF0B000));
+}
+
+// Symbols that cannot be loaded take the shown diagram with them: nothing dangles.
+TEST_F(ViewerTest, MissingSymbolsLeaveTheWindowEmpty) {
+    ViewerWindow w;
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    std::filesystem::remove(m_dir / "Figure.TXT");
+    m_ui.AnswerMessageBox(IDOK).AnswerMessageBox(IDOK); // the loader's box, then the viewer's
+    w.ReloadSymbols();
+    EXPECT_EQ(m_ui.PendingSteps(), 0);
+    EXPECT_FALSE(w.Export(Path("empty.png")));
+    w.repaint();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

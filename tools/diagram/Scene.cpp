@@ -1,0 +1,348 @@
+#include "Scene.h"
+
+#include "platform/Gbk.h"
+#include "platform/qt/QtPainterTarget.h"
+#include "symbols/Turn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+
+namespace pelmora::diagram {
+namespace {
+
+using namespace pelmora::figure;
+
+constexpr int kTitleBand = 44; // drawing units above the canvas for the title
+constexpr int kLegendGap = 16; // between the canvas and the legend
+constexpr int kLegendWidth = 250;
+constexpr int kLegendRow = 22;
+constexpr int kLabelSize = 12;
+constexpr int kTitleSize = 22;
+constexpr COLORREF kInk = 0x000000;
+constexpr COLORREF kGrey = 0x606060;
+
+CString Gbk(const std::string& utf8) {
+    return CString(Utf8ToGbk(utf8).value_or(std::string()));
+}
+
+std::string Kv(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(f));
+    return buf;
+}
+
+// The pen and the brush of one drawing step, selected back when it ends.
+class Tools {
+public:
+    Tools(CDC& dc, COLORREF crPen, int nWidth, std::optional<COLORREF> crFill)
+        : m_dc(dc), m_pen(PS_SOLID, nWidth, crPen) {
+        m_pOldPen = dc.SelectObject(&m_pen);
+        if (crFill && m_brush.CreateSolidBrush(*crFill))
+            m_pOldBrush = dc.SelectObject(&m_brush);
+        else
+            m_pOldStock = dc.SelectStockObject(NULL_BRUSH);
+    }
+    ~Tools() {
+        if (m_pOldPen)
+            m_dc.SelectObject(m_pOldPen);
+        if (m_pOldBrush)
+            m_dc.SelectObject(m_pOldBrush);
+        else if (m_pOldStock)
+            m_dc.SelectObject(static_cast<CBrush*>(m_pOldStock));
+    }
+    Tools(const Tools&) = delete;
+    Tools& operator=(const Tools&) = delete;
+
+private:
+    CDC& m_dc;
+    CPen m_pen;
+    CBrush m_brush;
+    CPen* m_pOldPen = nullptr;
+    CBrush* m_pOldBrush = nullptr;
+    CGdiObject* m_pOldStock = nullptr;
+};
+
+void DrawText(CDC& dc, QtPainterTarget& target, const QString& family, int x, int y,
+              const CString& text, int nSize, UINT nAlign, COLORREF cr) {
+    target.SetFont(family, nSize);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(cr);
+    dc.SetTextAlign(nAlign);
+    dc.TextOut(x, y, text);
+}
+
+// The voltage colours and widths of one build: each voltage is asked of the document once.
+class Palette {
+public:
+    explicit Palette(CVoltDoc& doc) : m_doc(doc) {}
+
+    COLORREF Color(const Voltage& v) {
+        if (v.bDc)
+            return m_doc.GetDCColor();
+        auto it = m_colors.find(v.fKv);
+        if (it != m_colors.end())
+            return it->second;
+        if (!m_doc.m_voltages.FindVoltage(v.fKv))
+            m_missing.push_back(v.fKv);
+        return m_colors[v.fKv] = m_doc.GetVoltageColor(v.fKv);
+    }
+    int Width(const Voltage& v) { return m_doc.GetVoltageWidth(v.fKv); }
+    std::vector<float> Missing() const { return m_missing; }
+
+private:
+    CVoltDoc& m_doc;
+    std::map<float, COLORREF> m_colors;
+    std::vector<float> m_missing;
+};
+
+CFigure* FindElementFigure(const Element& e) {
+    const float fKv = e.windings.empty() ? 0.0f : e.windings[0].fKv;
+    switch (e.by) {
+    case FigureBy::Plant:
+        return CFigure::FindFigure(WORD(e.nValue), fKv);
+    case FigureBy::Code:
+        if (std::optional<WORD> plant = PlantTypeOfCode(e.nValue))
+            return CFigure::FindFigure(*plant, fKv);
+        return nullptr;
+    case FigureBy::Default:
+        return CFigure::GetDefaultFigure(e.nValue, fKv);
+    }
+    return nullptr;
+}
+
+std::string FigureName(const Element& e) {
+    switch (e.by) {
+    case FigureBy::Plant:
+        return "plant type " + std::to_string(e.nValue);
+    case FigureBy::Code:
+        return PlantTypeOfCode(e.nValue)
+                   ? "code " + std::to_string(e.nValue)
+                   : "code " + std::to_string(e.nValue) + ", which no plant type reaches,";
+    case FigureBy::Default:
+        return "the default figure (flag " + std::to_string(e.nValue) + ")";
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<WORD> PlantTypeOfCode(int nCode) {
+    if (nCode >= 1 && nCode <= 7)
+        return WORD(nCode - 1);
+    if (nCode == 40)
+        return WORD(11);
+    if (nCode >= 500 && nCode <= 65535)
+        return WORD(nCode);
+    if (nCode >= 61 && nCode <= 63)
+        return WORD(nCode - 53);
+    if (nCode >= 65 && nCode <= 552)
+        return WORD(nCode - 53);
+    return std::nullopt;
+}
+
+bool ApplyGroups(const Diagram& d, Error& error) {
+    for (const Groups& g : d.groups) {
+        const std::optional<WORD> plant = PlantTypeOfCode(g.nCode);
+        CFigure* pFigure = plant ? CFigure::FindFigure(*plant, 0.0f) : nullptr;
+        if (!pFigure) {
+            error = {g.nLine, "no figure with code " + std::to_string(g.nCode) +
+                                  " that a plant type reaches in the symbol file"};
+            return false;
+        }
+        CDWordArray& data = *pFigure->GetData();
+        std::vector<std::pair<int, int>> records; // first word, length
+        for (int i = 0, n; (n = RecordLength(data, i)) > 0; i += n)
+            records.emplace_back(i, n);
+        std::vector<int> uses(records.size(), 0);
+        for (const std::vector<int>& group : g.records)
+            for (int r : group) {
+                if (r >= int(records.size())) {
+                    error = {g.nLine, "figure " + std::to_string(g.nCode) + " has " +
+                                          std::to_string(records.size()) + " records; no record " +
+                                          std::to_string(r)};
+                    return false;
+                }
+                ++uses[size_t(r)];
+            }
+        for (size_t r = 0; r < uses.size(); ++r)
+            if (uses[r] != 1) {
+                error = {g.nLine, "record " + std::to_string(r) + " of figure " +
+                                      std::to_string(g.nCode) + " is listed " +
+                                      std::to_string(uses[r]) + " times; every record once"};
+                return false;
+            }
+        CDWordArray stream;
+        for (size_t i = 0; i < g.records.size(); ++i) {
+            if (i)
+                stream.Add(DWORD(kNextColor));
+            for (int r : g.records[i])
+                for (int w = 0; w < records[size_t(r)].second; ++w)
+                    stream.Add(data.GetAt(records[size_t(r)].first + w));
+        }
+        stream.Add(DWORD(kEnd));
+        data.SetSize(0);
+        for (int i = 0; i < stream.GetSize(); ++i)
+            data.Add(stream.GetAt(i));
+    }
+    return true;
+}
+
+std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error) {
+    Scene s;
+    Palette palette(doc);
+    const CPoint offset(0, kTitleBand);
+    auto place = [&](Point p) { return CPoint(p.x + offset.x, p.y + offset.y); };
+
+    std::map<std::string, std::vector<CPoint>> focus; // element -> its turned focus points
+    for (const Element& e : d.elements) {
+        CFigure* pFigure = FindElementFigure(e);
+        if (!pFigure) {
+            error = {e.nLine, "element '" + e.id + "': the symbol file has no figure for " +
+                                  FigureName(e) + " at " + Kv(e.windings[0].fKv) + " kV"};
+            return std::nullopt;
+        }
+        Figure f{pFigure, place(e.at), {}, e.nTurn, e.dAngle * std::numbers::pi / 180.0, {}, {}};
+        for (const Voltage& v : e.windings)
+            f.colors.push_back(palette.Color(v));
+        const double dAngle = e.nTurn ? TurnAngle(e.nTurn) : f.dAngle;
+        std::vector<CPoint>& points = focus[e.id];
+        for (int i = 0; i < pFigure->m_nFocus; ++i) {
+            const CPoint& pt = pFigure->GetFocus(i);
+            const CPoint turned = TurnPoint(pt.x, pt.y, dAngle);
+            points.emplace_back(turned.x + f.at.x, turned.y + f.at.y);
+        }
+        const CRect box = TurnRect(pFigure->GetFigureRect(), dAngle);
+        f.label = Gbk(e.label);
+        f.labelAt = e.labelAt ? CPoint(f.at.x + e.labelAt->x, f.at.y + e.labelAt->y)
+                              : CPoint(f.at.x + box.right + 4, f.at.y + box.top);
+        s.m_figures.push_back(std::move(f));
+    }
+    for (const Bus& b : d.buses) {
+        const int nWidth = palette.Width(b.kv);
+        s.m_buses.push_back(
+            Polyline{{place(b.from), place(b.to)}, palette.Color(b.kv), 2 * nWidth + 2});
+        if (!b.label.empty())
+            s.m_labels.push_back(Label{CPoint(place(b.from).x, place(b.from).y - nWidth - 4),
+                                       Gbk(b.label), kLabelSize, TA_LEFT | TA_BOTTOM, kInk});
+    }
+    for (const Connection& c : d.connections) {
+        Polyline line{{}, palette.Color(c.kv), palette.Width(c.kv)};
+        auto end = [&](const End& e) -> std::optional<CPoint> {
+            switch (e.kind) {
+            case End::Free:
+                return place(e.pt);
+            case End::Focus: {
+                const std::vector<CPoint>& points = focus[e.id];
+                if (e.nIndex >= int(points.size())) {
+                    error = {c.nLine, "element '" + e.id + "' has " +
+                                          std::to_string(points.size()) +
+                                          " focus point(s); no point " + std::to_string(e.nIndex)};
+                    return std::nullopt;
+                }
+                return points[size_t(e.nIndex)];
+            }
+            case End::OnBus: {
+                const Bus& b = *d.FindBus(e.id);
+                const bool bHorizontal = b.from.y == b.to.y;
+                const int a = bHorizontal ? b.from.x : b.from.y, z = bHorizontal ? b.to.x : b.to.y;
+                if (e.nIndex < std::min(a, z) || e.nIndex > std::max(a, z)) {
+                    error = {c.nLine,
+                             "point " + std::to_string(e.nIndex) + " is not on bus '" + e.id + "'"};
+                    return std::nullopt;
+                }
+                return bHorizontal ? place(Point{e.nIndex, b.from.y})
+                                   : place(Point{b.from.x, e.nIndex});
+            }
+            }
+            return std::nullopt;
+        };
+        const std::optional<CPoint> from = end(c.from), to = end(c.to);
+        if (!from || !to)
+            return std::nullopt;
+        line.points.push_back(*from);
+        for (const Point& p : c.via)
+            line.points.push_back(place(p));
+        line.points.push_back(*to);
+        s.m_lines.push_back(std::move(line));
+    }
+    for (const Text& t : d.texts) {
+        const UINT nAlign = (t.nAlign < 0 ? TA_LEFT : t.nAlign > 0 ? TA_RIGHT : TA_CENTER) | TA_TOP;
+        s.m_labels.push_back(Label{place(t.at), Gbk(t.text), t.nSize, nAlign, kInk});
+    }
+    s.m_title = Gbk(d.title);
+    s.m_missing = palette.Missing();
+
+    // The legend: every range of the table with its colour and width, then DC and default.
+    for (int i = 0; i < doc.m_voltages.GetSize(); ++i) {
+        const CVoltage* p = doc.m_voltages.GetVoltage(i);
+        std::string text = p->m_fLower == p->m_fUpper
+                               ? Kv(p->m_fUpper) + " kV"
+                               : Kv(p->m_fLower) + " – " + Kv(p->m_fUpper) + " kV";
+        text += "    线宽 " + std::to_string(p->m_nWidth);
+        s.m_legend.push_back(LegendRow{Gbk(text), p->m_crColor, p->m_nWidth});
+    }
+    s.m_legend.push_back(LegendRow{Gbk("直流"), doc.GetDCColor(), 0});
+    s.m_legend.push_back(LegendRow{Gbk("其它电压 (默认)"), doc.m_crDefColor, 0});
+
+    s.m_nLegendX = d.nWidth + kLegendGap;
+    s.m_nWidth = s.m_nLegendX + kLegendWidth;
+    const int nLegendHeight = 40 + kLegendRow * int(s.m_legend.size()) + 12;
+    s.m_nHeight = kTitleBand + std::max(d.nHeight, nLegendHeight);
+    return s;
+}
+
+void Scene::Paint(CDC& dc, QtPainterTarget& target) const {
+    const QString family = target.Font().family();
+    for (const std::vector<Polyline>* lines : {&m_lines, &m_buses})
+        for (const Polyline& l : *lines) {
+            Tools tools(dc, l.cr, l.nWidth, std::nullopt);
+            dc.MoveTo(l.points[0]);
+            for (size_t i = 1; i < l.points.size(); ++i)
+                dc.LineTo(l.points[i]);
+            // LineTo leaves the last pixel out; the end of a connection is drawn too.
+            dc.LineTo(l.points.back().x + 1, l.points.back().y);
+        }
+    for (const Figure& f : m_figures) {
+        CPoint at = f.at;
+        std::vector<COLORREF> colors = f.colors;
+        if (f.nTurn)
+            f.pFigure->Draw(&dc, at, colors.data(), int(colors.size()), f.nTurn);
+        else
+            f.pFigure->Draw(&dc, at, colors.data(), int(colors.size()), f.dAngle);
+        if (!f.label.IsEmpty())
+            DrawText(dc, target, family, f.labelAt.x, f.labelAt.y, f.label, kLabelSize,
+                     TA_LEFT | TA_TOP, kInk);
+    }
+    for (const Label& l : m_labels)
+        DrawText(dc, target, family, l.at.x, l.at.y, l.text, l.nSize, l.nAlign, l.cr);
+
+    if (!m_title.IsEmpty())
+        DrawText(dc, target, family, 12, 10, m_title, kTitleSize, TA_LEFT | TA_TOP, kInk);
+
+    // The legend's frame, heading and rows.
+    const int x = m_nLegendX, y = kTitleBand;
+    {
+        Tools frame(dc, kGrey, 1, std::nullopt);
+        dc.Rectangle(x, y, x + kLegendWidth - 8, y + 40 + kLegendRow * int(m_legend.size()));
+    }
+    DrawText(dc, target, family, x + 10, y + 10, Gbk("电压颜色"), 14, TA_LEFT | TA_TOP, kInk);
+    for (size_t i = 0; i < m_legend.size(); ++i) {
+        const LegendRow& r = m_legend[i];
+        const int ry = y + 40 + kLegendRow * int(i);
+        {
+            Tools swatch(dc, kInk, 1, r.cr);
+            dc.Rectangle(x + 10, ry, x + 30, ry + 14);
+        }
+        if (r.nWidth > 0) {
+            Tools sample(dc, r.cr, r.nWidth, std::nullopt);
+            dc.MoveTo(x + 38, ry + 7);
+            dc.LineTo(x + 70, ry + 7);
+        }
+        DrawText(dc, target, family, x + 80, ry, r.text, kLabelSize, TA_LEFT | TA_TOP, kInk);
+    }
+}
+
+} // namespace pelmora::diagram

@@ -1,0 +1,83 @@
+// A diagram resolved through the library as a host paints it: each element's figure found by
+// plant type and voltage, its windings' colours from the voltage table, every connection's
+// colour and width; then painted on a device context with a title and a legend of the table.
+#pragma once
+
+#include "Diagram.h"
+
+#include <pelmora/Pelmora.h>
+
+#include <optional>
+#include <vector>
+
+namespace pelmora {
+class QtPainterTarget;
+}
+
+namespace pelmora::diagram {
+
+// The plant type that FindFigure maps onto a type code; nullopt for a code no plant type
+// reaches.
+std::optional<WORD> PlantTypeOfCode(int nCode);
+
+// Rebuilds the streams of the figures that the diagram gives colour groups, through
+// CFigure::GetData, as a host edits them: the records of each group in the order listed, a
+// colour-group separator between groups. Run once after each load of the symbol file.
+bool ApplyGroups(const Diagram& d, Error& error);
+
+class Scene {
+public:
+    // Resolves the diagram against the loaded symbols and the document. Every voltage is
+    // asked of the document once; a voltage no range covers goes through the document's
+    // question (the UI backend answers it) and is listed in MissingVoltages.
+    static std::optional<Scene> Build(const Diagram& d, CVoltDoc& doc, Error& error);
+
+    // The picture's size in drawing units: the title band, the canvas and the legend.
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    const std::vector<float>& MissingVoltages() const { return m_missing; }
+
+    // Paints everything at the target's mapping; the background is the caller's.
+    void Paint(CDC& dc, QtPainterTarget& target) const;
+
+private:
+    struct Figure {
+        CFigure* pFigure;
+        CPoint at;
+        std::vector<COLORREF> colors;
+        int nTurn;
+        double dAngle; // radians, when nTurn is 0
+        CString label;
+        CPoint labelAt;
+    };
+    struct Polyline {
+        std::vector<CPoint> points;
+        COLORREF cr;
+        int nWidth;
+    };
+    struct Label {
+        CPoint at;
+        CString text;
+        int nSize;
+        UINT nAlign;
+        COLORREF cr;
+    };
+    struct LegendRow {
+        CString text;
+        COLORREF cr;
+        int nWidth; // 0: no line sample
+    };
+
+    std::vector<Polyline> m_lines;
+    std::vector<Polyline> m_buses;
+    std::vector<Figure> m_figures;
+    std::vector<Label> m_labels;
+    std::vector<LegendRow> m_legend;
+    std::vector<float> m_missing;
+    CString m_title;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nLegendX = 0;
+};
+
+} // namespace pelmora::diagram

@@ -1,0 +1,235 @@
+#include "ViewerWindow.h"
+
+#include <pelmora/Qt.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int kMaxRecent = 8;
+
+// A path for the library: GBK bytes, as the file layer expects them.
+std::string LibraryPath(const QString& path) {
+    return pelmora::Utf8ToGbk(path.toStdString()).value_or(path.toStdString());
+}
+
+QString Beside(const QString& diagram, const std::string& name) {
+    const QString n = QString::fromStdString(name);
+    return QFileInfo(n).isAbsolute() ? n : QFileInfo(diagram).dir().filePath(n);
+}
+
+} // namespace
+
+ViewerWindow::ViewerWindow() : m_pView(new DiagramView(this)) {
+    setCentralWidget(m_pView);
+    setWindowTitle(QStringLiteral("pelmora-view"));
+    resize(1280, 800);
+
+    QMenu* pFile = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    pFile->addAction(QStringLiteral("打开(&O)…"), QKeySequence::Open, this,
+                     &ViewerWindow::OpenWithDialog);
+    m_pRecent = pFile->addMenu(QStringLiteral("最近的文件(&R)"));
+    pFile->addAction(QStringLiteral("导出(&E)…"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
+                     &ViewerWindow::ExportWithDialog);
+    pFile->addSeparator();
+    pFile->addAction(QStringLiteral("退出(&X)"), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu* pView = menuBar()->addMenu(QStringLiteral("视图(&V)"));
+    pView->addAction(QStringLiteral("放大"), QKeySequence::ZoomIn, m_pView, &DiagramView::ZoomIn);
+    pView->addAction(QStringLiteral("缩小"), QKeySequence::ZoomOut, m_pView, &DiagramView::ZoomOut);
+    pView->addAction(QStringLiteral("适合窗口"), QKeySequence(Qt::CTRL | Qt::Key_0), m_pView,
+                     &DiagramView::FitToWindow);
+
+    QMenu* pColors = menuBar()->addMenu(QStringLiteral("电压(&C)"));
+    pColors->addAction(QStringLiteral("电压颜色…"), this, &ViewerWindow::EditVoltageColors);
+    pColors->addAction(QStringLiteral("保存颜色(&S)"), QKeySequence::Save, this,
+                       &ViewerWindow::SaveColors);
+    pColors->addSeparator();
+    pColors->addAction(QStringLiteral("重新载入图符"), QKeySequence::Refresh, this,
+                       &ViewerWindow::ReloadSymbols);
+    FillRecentMenu();
+}
+
+ViewerWindow::~ViewerWindow() {
+    // The scene points at figures of the registry; both go before the module's teardown.
+    m_scene.reset();
+    CFigure::RemoveAllFigures();
+}
+
+void ViewerWindow::Clear() {
+    m_pView->SetScene(nullptr, false);
+    m_scene.reset();
+    m_diagram.reset();
+    m_pDoc.reset();
+    m_diagramPath.clear();
+    setWindowTitle(QStringLiteral("pelmora-view"));
+}
+
+void ViewerWindow::Error(const QString& text) {
+    // Through the library's UI backend, as its own failures are: a real box on the Qt
+    // backend, an answer that a test scripts on the scripted one.
+    AfxMessageBox(LibraryPath(text).c_str(), MB_OK | MB_ICONERROR);
+}
+
+bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const QString& figures) {
+    std::string error;
+    std::optional<pelmora::diagram::Diagram> d =
+        pelmora::diagram::ReadDiagramFile(path.toStdString(), error);
+    if (!d) {
+        Error(QStringLiteral("无法打开图形文件：\n%1").arg(QString::fromStdString(error)));
+        return false;
+    }
+    const QString colorsPath =
+        !colors.isEmpty()
+            ? colors
+            : Beside(path, d->voltageColors.empty() ? CVoltDoc::GetDefFileName().GetString()
+                                                    : d->voltageColors);
+    const QString figuresPath =
+        !figures.isEmpty()
+            ? figures
+            : Beside(path, d->figures.empty() ? CFigure::GetDefFileName().GetString() : d->figures);
+    // The document reports its own failures to the user through the UI backend.
+    auto pDoc = std::make_unique<CVoltDoc>();
+    if (!pDoc->OnOpenDocument(LibraryPath(colorsPath).c_str())) {
+        Error(QStringLiteral("无法读取电压颜色文件：\n%1").arg(colorsPath));
+        return false;
+    }
+    // Opening does not set the path; saving the colours writes back to the file opened.
+    pDoc->SetPathName(LibraryPath(colorsPath).c_str());
+
+    // Loading the symbols replaces every figure the shown scene points at: whatever happens
+    // next, the old diagram is gone.
+    Clear();
+    if (!CFigure::OpenFigureFile(LibraryPath(figuresPath).c_str(), FALSE)) {
+        Error(QStringLiteral("无法读取图符文件：\n%1").arg(figuresPath));
+        return false;
+    }
+    pelmora::diagram::Error e;
+    if (!pelmora::diagram::ApplyGroups(*d, e)) {
+        Error(QString::fromStdString(pelmora::diagram::FormatError(path.toStdString(), e)));
+        CFigure::RemoveAllFigures();
+        return false;
+    }
+    m_diagram = std::move(d);
+    m_pDoc = std::move(pDoc);
+    m_diagramPath = path;
+    m_colorsPath = colorsPath;
+    m_figuresPath = figuresPath;
+    if (!Rebuild(true))
+        return false;
+    setWindowTitle(QStringLiteral("%1 - pelmora-view").arg(QFileInfo(path).fileName()));
+    AddRecent(path);
+    return true;
+}
+
+bool ViewerWindow::Rebuild(bool bFit) {
+    if (!m_diagram || !m_pDoc)
+        return false;
+    m_pView->SetScene(nullptr, false);
+    m_scene.reset();
+    pelmora::diagram::Error e;
+    // A voltage that no range covers asks the user here, through the UI backend.
+    m_scene = pelmora::diagram::Scene::Build(*m_diagram, *m_pDoc, e);
+    if (!m_scene) {
+        Error(
+            QString::fromStdString(pelmora::diagram::FormatError(m_diagramPath.toStdString(), e)));
+        return false;
+    }
+    m_pView->SetScene(&*m_scene, bFit);
+    statusBar()->showMessage(
+        QStringLiteral("%1 · %2 · %3").arg(m_diagramPath, m_colorsPath, m_figuresPath));
+    return true;
+}
+
+void ViewerWindow::EditVoltageColors() {
+    if (!m_pDoc)
+        return;
+    // 1 when the user changed, saved or recoloured something: the picture is drawn anew.
+    if (m_pDoc->ShowVoltages() == 1)
+        Rebuild(false);
+}
+
+void ViewerWindow::SaveColors() {
+    if (m_pDoc && m_pDoc->SaveVoltDoc())
+        statusBar()->showMessage(QStringLiteral("已保存 %1").arg(m_colorsPath), 5000);
+}
+
+void ViewerWindow::ReloadSymbols() {
+    if (!m_diagram)
+        return;
+    m_pView->SetScene(nullptr, false);
+    m_scene.reset();
+    // With the summary box, which tells the user how many figures were read.
+    pelmora::diagram::Error e;
+    if (!CFigure::OpenFigureFile(LibraryPath(m_figuresPath).c_str(), TRUE)) {
+        Error(QStringLiteral("无法读取图符文件：\n%1").arg(m_figuresPath));
+    } else if (!pelmora::diagram::ApplyGroups(*m_diagram, e)) {
+        Error(
+            QString::fromStdString(pelmora::diagram::FormatError(m_diagramPath.toStdString(), e)));
+    } else {
+        Rebuild(false);
+        return;
+    }
+    // Without its symbols the diagram cannot be shown; the window stays empty.
+    Clear();
+}
+
+bool ViewerWindow::Export(const QString& path) {
+    if (!m_scene)
+        return false;
+    pelmora::PictureWriter writer(m_scene->Width(), m_scene->Height());
+    writer.SetSmooth(!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive));
+    QString why;
+    if (!writer.Write(
+            path, [&](CDC& dc, pelmora::QtPainterTarget& t) { m_scene->Paint(dc, t); }, &why)) {
+        Error(QStringLiteral("无法导出：\n%1").arg(why));
+        return false;
+    }
+    statusBar()->showMessage(QStringLiteral("已导出 %1").arg(path), 5000);
+    return true;
+}
+
+void ViewerWindow::OpenWithDialog() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("打开图形"), QFileInfo(m_diagramPath).path(),
+        QStringLiteral("图形文件 (*.dia);;所有文件 (*)"));
+    if (!path.isEmpty())
+        OpenDiagram(path);
+}
+
+void ViewerWindow::ExportWithDialog() {
+    if (!m_scene)
+        return;
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出"), QFileInfo(m_diagramPath).completeBaseName() + ".png",
+        QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
+    if (!path.isEmpty())
+        Export(path);
+}
+
+void ViewerWindow::AddRecent(const QString& path) {
+    QSettings settings(QStringLiteral("pelmora"), QStringLiteral("pelmora-view"));
+    QStringList recent = settings.value(QStringLiteral("recent")).toStringList();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    while (recent.size() > kMaxRecent)
+        recent.removeLast();
+    settings.setValue(QStringLiteral("recent"), recent);
+    FillRecentMenu();
+}
+
+void ViewerWindow::FillRecentMenu() {
+    m_pRecent->clear();
+    QSettings settings(QStringLiteral("pelmora"), QStringLiteral("pelmora-view"));
+    const QStringList recent = settings.value(QStringLiteral("recent")).toStringList();
+    for (const QString& path : recent)
+        m_pRecent->addAction(path, this, [this, path] { OpenDiagram(path); });
+    m_pRecent->setEnabled(!recent.isEmpty());
+}

@@ -1,0 +1,53 @@
+// The viewer's main window: a host of the library that opens a diagram with its voltage-colour
+// file and its symbol file, shows it, and lets the user edit the colours in the library's own
+// dialog, save them, reload the symbols and export the picture.
+#pragma once
+
+#include "Diagram.h"
+#include "DiagramView.h"
+#include "Scene.h"
+
+#include <pelmora/Pelmora.h>
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QMenu;
+
+class ViewerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    ViewerWindow();
+    ~ViewerWindow() override;
+
+    // Opens the diagram; the voltage-colour and symbol files come from the arguments when they
+    // are given, else from the diagram. False, after a message box, when it cannot be shown.
+    bool OpenDiagram(const QString& path, const QString& colors = {}, const QString& figures = {});
+
+    // The actions of the menus, for the screenshot script and the tests.
+    void EditVoltageColors();
+    void SaveColors();
+    void ReloadSymbols();
+    bool Export(const QString& path);
+
+private:
+    void OpenWithDialog();
+    void ExportWithDialog();
+    // Resolves the scene again (after the table or the symbols changed) and repaints.
+    bool Rebuild(bool bFit);
+    // Shows nothing: the scene, the diagram and the document go.
+    void Clear();
+    void Error(const QString& text);
+    void AddRecent(const QString& path);
+    void FillRecentMenu();
+
+    DiagramView* m_pView;
+    QMenu* m_pRecent = nullptr;
+    std::optional<pelmora::diagram::Diagram> m_diagram;
+    std::optional<pelmora::diagram::Scene> m_scene;
+    std::unique_ptr<CVoltDoc> m_pDoc;
+    QString m_diagramPath, m_colorsPath, m_figuresPath;
+};

@@ -1,0 +1,187 @@
+// pelmora diagram FILE.dia -o OUT: a single-line diagram painted as a host paints it.
+#include "Commands.h"
+
+#include "Diagram.h"
+#include "Scene.h"
+
+#include "platform/qt/PictureWriter.h"
+
+#include <pelmora/Pelmora.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace pelmora::tool {
+namespace {
+
+const char kDiagramUsage[] =
+    "usage: pelmora diagram FILE.dia -o OUT.png|OUT.svg|OUT.pdf [options]\n"
+    "\n"
+    "Paints the diagram with the figures of a symbol file, coloured by a voltage-colour file,\n"
+    "with a title and a legend of the voltage table. SVG and PDF hold vector shapes.\n"
+    "  --figures FILE.TXT        the symbol file (default: the diagram's figures line, else\n"
+    "                            Figure.TXT beside the diagram)\n"
+    "  --voltage-colors FILE.Fig the voltage-colour file (default: the diagram's\n"
+    "                            voltage-colors line, else Pelmora.Fig beside the diagram)\n"
+    "  --scale K                 pixels per diagram unit (default 1)\n"
+    "  --smooth                  antialiased PNG instead of the original pixels\n"
+    "  --background COLOUR       #RRGGBB, 0xBBGGRR or transparent (default white)\n"
+    "  -o -                      the picture to standard output, as --format png|svg|pdf\n";
+
+constexpr int kMaxScale = 8;
+
+int Usage(const std::string& message) {
+    std::fprintf(stderr, "pelmora diagram: %s\n(pelmora diagram --help for the options)\n",
+                 message.c_str());
+    return 2;
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "pelmora diagram: %s\n", message.c_str());
+    return 1;
+}
+
+// A file named by the diagram: relative to the diagram's folder.
+std::string Beside(const std::string& diagram, const std::string& name) {
+    const std::filesystem::path p(name);
+    if (p.is_absolute())
+        return name;
+    return (std::filesystem::path(diagram).parent_path() / p).string();
+}
+
+} // namespace
+
+int RunDiagram(const Args& args) {
+    if (args.empty()) {
+        std::fputs(kDiagramUsage, stderr);
+        return 2;
+    }
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::fputs(kDiagramUsage, stdout);
+        return 0;
+    }
+    std::string file, out, figures, colors, format, background;
+    int nScale = 1;
+    bool bSmooth = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--smooth") {
+            bSmooth = true;
+            continue;
+        }
+        if (a.empty() || a[0] != '-') {
+            if (!file.empty())
+                return Usage("unexpected argument '" + a + "'");
+            file = a;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return Usage("option '" + a + "' needs a value");
+        const std::string& v = args[++i];
+        if (a == "-o" || a == "--output") {
+            out = v;
+        } else if (a == "--figures") {
+            figures = v;
+        } else if (a == "--voltage-colors") {
+            colors = v;
+        } else if (a == "--scale") {
+            long long n;
+            if (!ParseWhole(v, 1, kMaxScale, n))
+                return Usage("--scale takes a whole number from 1 to " + std::to_string(kMaxScale) +
+                             ", not '" + v + "'");
+            nScale = int(n);
+        } else if (a == "--background") {
+            PictureWriter probe(1, 1);
+            if (!ParseBackground(v, probe))
+                return Usage("--background takes #RRGGBB, 0xBBGGRR or transparent, not '" + v +
+                             "'");
+            background = v;
+        } else if (a == "--format") {
+            if (v != "png" && v != "svg" && v != "pdf")
+                return Usage("--format takes png, svg or pdf, not '" + v + "'");
+            format = v;
+        } else {
+            return Usage("unknown option '" + a + "'");
+        }
+    }
+    if (file.empty())
+        return Usage("no diagram given");
+    if (out.empty())
+        return Usage("no picture given: -o OUT.png, OUT.svg, OUT.pdf or -");
+    if (!format.empty() && out != "-")
+        return Usage("--format goes with -o - only; a file's name gives its format");
+    const std::string suffix = PictureFormat(out, format);
+    if (suffix.empty())
+        return Usage("'" + out + "': the picture's name must end in .png, .svg or .pdf");
+
+    // A damaged diagram stops here, before anything is drawn or written.
+    std::string error;
+    const std::optional<diagram::Diagram> d = diagram::ReadDiagramFile(file, error);
+    if (!d) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (figures.empty())
+        figures =
+            Beside(file, d->figures.empty() ? AfxToUtf8(CFigure::GetDefFileName()) : d->figures);
+    if (colors.empty())
+        colors = Beside(file, d->voltageColors.empty() ? AfxToUtf8(CVoltDoc::GetDefFileName())
+                                                       : d->voltageColors);
+
+    if (!StartQtForPictures())
+        return Fail("cannot start Qt's graphics");
+    CVoltDoc doc;
+    {
+        CountingConsole console;
+        if (!doc.OnOpenDocument(PathArgument(colors)) || console.Boxes() > 0)
+            return Fail("cannot read '" + colors + "' as a voltage-colour file");
+    }
+    int nStatus = 0;
+    {
+        CountingConsole console;
+        if (!CFigure::OpenFigureFile(PathArgument(figures), FALSE) || console.Boxes() > 0)
+            nStatus = Fail("cannot load '" + figures + "' as a symbol file");
+    }
+    if (nStatus == 0) {
+        diagram::Error e;
+        std::optional<diagram::Scene> scene;
+        // The document asks about each voltage no range covers while its countdown lasts; the
+        // console prints the question and answers No.
+        int nAsked = 0;
+        if (diagram::ApplyGroups(*d, e)) {
+            CountingConsole console;
+            scene = diagram::Scene::Build(*d, doc, e);
+            nAsked = console.Boxes();
+        }
+        if (!scene) {
+            std::fprintf(stderr, "%s\n", diagram::FormatError(file, e).c_str());
+            nStatus = 1;
+        } else {
+            // The voltages asked about come first; the rest are noted here, once each.
+            const std::vector<float>& missing = scene->MissingVoltages();
+            for (size_t i = size_t(std::min<int>(nAsked, int(missing.size()))); i < missing.size();
+                 ++i)
+                std::fprintf(stderr,
+                             "pelmora diagram: no range covers %g kV; drawn in the "
+                             "default colour\n",
+                             double(missing[i]));
+            PictureWriter writer(scene->Width() * nScale, scene->Height() * nScale);
+            writer.SetScale(nScale);
+            // Vector files get vector shapes; a PNG keeps the original pixels unless asked.
+            writer.SetSmooth(bSmooth || suffix != "png");
+            if (!background.empty())
+                ParseBackground(background, writer);
+            std::string why;
+            if (!WritePicture(
+                    writer, out, suffix,
+                    [&](CDC& dc, QtPainterTarget& target) { scene->Paint(dc, target); }, why))
+                nStatus = Fail(why);
+        }
+    }
+    CFigure::RemoveAllFigures();
+    return nStatus;
+}
+
+} // namespace pelmora::tool
