@@ -1,7 +1,7 @@
 #include "platform/qt/QtPainterTarget.h"
 
 #include "platform/Gbk.h"
-#include "platform/qt/GdiRaster.h"
+#include "platform/GdiRaster.h"
 
 #include <QFontMetrics>
 #include <QPaintDevice>
@@ -257,7 +257,7 @@ void QtPainterTarget::Line(const DrawState& st, POINT from, POINT to) {
         return;
     }
     PainterState state(m_pPainter);
-    gdi::Shape shape = gdi::Line(Clip(), a, b, *pen);
+    gdi::Shape shape = gdi::Line(Clip(), gdi::StyleOf(st, m_nScale), a, b);
     Paint(shape.outline, st.pen.lopnColor);
 }
 
@@ -278,7 +278,7 @@ void QtPainterTarget::Rectangle(const DrawState& st, const RECT& rc) {
         return;
     }
     PainterState state(m_pPainter);
-    gdi::Shape shape = gdi::Rectangle(Clip(), box, pen ? &*pen : nullptr, HasFill(st.brush));
+    gdi::Shape shape = gdi::Rectangle(Clip(), gdi::StyleOf(st, m_nScale), box);
     Paint(shape.fill, st.brush.lbColor);
     Paint(shape.outline, st.pen.lopnColor);
 }
@@ -297,7 +297,7 @@ void QtPainterTarget::Ellipse(const DrawState& st, const RECT& rc) {
         return;
     }
     PainterState state(m_pPainter);
-    gdi::Shape shape = gdi::Ellipse(Clip(), box, pen ? &*pen : nullptr, HasFill(st.brush));
+    gdi::Shape shape = gdi::Ellipse(Clip(), gdi::StyleOf(st, m_nScale), box);
     Paint(shape.fill, st.brush.lbColor);
     Paint(shape.outline, st.pen.lopnColor);
 }
@@ -324,8 +324,7 @@ void QtPainterTarget::Polygon(const DrawState& st, const POINT* pts, int nCount)
         return;
     }
     PainterState state(m_pPainter);
-    gdi::Shape shape =
-        gdi::Polygon(Clip(), points.data(), nCount, pen ? &*pen : nullptr, HasFill(st.brush));
+    gdi::Shape shape = gdi::Polygon(Clip(), gdi::StyleOf(st, m_nScale), points.data(), nCount);
     Paint(shape.fill, st.brush.lbColor);
     Paint(shape.outline, st.pen.lopnColor);
 }
@@ -345,7 +344,7 @@ void QtPainterTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POIN
         return;
     }
     PainterState state(m_pPainter);
-    gdi::Shape shape = gdi::Arc(Clip(), box, s, e, *pen);
+    gdi::Shape shape = gdi::Arc(Clip(), gdi::StyleOf(st, m_nScale), box, s, e);
     Paint(shape.outline, st.pen.lopnColor);
 }
 
@@ -366,7 +365,7 @@ void QtPainterTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POIN
         return;
     }
     PainterState state(m_pPainter);
-    gdi::Shape shape = gdi::Pie(Clip(), box, s, e, pen ? &*pen : nullptr, HasFill(st.brush));
+    gdi::Shape shape = gdi::Pie(Clip(), gdi::StyleOf(st, m_nScale), box, s, e);
     Paint(shape.fill, st.brush.lbColor);
     Paint(shape.outline, st.pen.lopnColor);
 }

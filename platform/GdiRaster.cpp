@@ -1,0 +1,782 @@
+#include "platform/GdiRaster.h"
+
+#include "platform/Gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace pelmora::gdi {
+namespace {
+
+using I64 = std::int64_t;
+__extension__ typedef __int128 I128;
+
+// A pen this wide covers every clip rectangle that lies inside the coordinate range, from
+// any path inside it, so wider pens draw the same.
+constexpr I64 kMaxPenWidth = I64(1) << 29;
+
+bool InRange(I64 v) {
+    return v >= -kMaxCoordinate && v <= kMaxCoordinate;
+}
+bool InRange(Point p) {
+    return InRange(p.x) && InRange(p.y);
+}
+bool InRange(const Box& b) {
+    return InRange(b.left) && InRange(b.top) && InRange(b.right) && InRange(b.bottom);
+}
+
+// Floor and ceiling of n / d for d > 0.
+I64 FloorDiv(I64 n, I64 d) {
+    I64 q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+I64 CeilDiv(I64 n, I64 d) {
+    I64 q = n / d;
+    return (n % d != 0 && n > 0) ? q + 1 : q;
+}
+// n / d rounded to the nearest integer, a half toward minus infinity (d > 0). Rounding on the
+// exact line, not step by step, makes a line's pixels the same whichever end it starts from.
+I64 RoundHalfDown(I64 n, I64 d) {
+    return CeilDiv(2 * n - d, 2 * d);
+}
+
+// The pixels of the 1-pixel line from a to b: n of them, the pixel at b left out.
+struct Segment {
+    Segment(Point from, Point to)
+        : a(from), dx(to.x - from.x), dy(to.y - from.y), xMajor(std::abs(dx) >= std::abs(dy)),
+          n(std::max(std::abs(dx), std::abs(dy))) {}
+
+    Point At(I64 i) const {
+        if (xMajor)
+            return Point{a.x + (dx < 0 ? -i : i), a.y + RoundHalfDown(i * dy, n)};
+        return Point{a.x + RoundHalfDown(i * dx, n), a.y + (dy < 0 ? -i : i)};
+    }
+
+    // The indexes [first, last) of the pixels that may lie within nMargin pixels of the clip;
+    // a bound that keeps the work to the visible part of a long line.
+    std::pair<I64, I64> Visible(const RECT& rc, I64 nMargin) const {
+        I64 first = 0, last = n;
+        const I64 major0 = xMajor ? a.x : a.y;
+        const I64 minor0 = xMajor ? a.y : a.x;
+        const I64 dMajor = xMajor ? dx : dy;
+        const I64 dMinor = xMajor ? dy : dx;
+        const I64 lo = (xMajor ? rc.left : rc.top) - nMargin;
+        const I64 hi = (xMajor ? rc.right : rc.bottom) - 1 + nMargin;
+        if (dMajor > 0) {
+            first = std::max(first, lo - major0);
+            last = std::min(last, hi - major0 + 1);
+        } else {
+            first = std::max(first, major0 - hi);
+            last = std::min(last, major0 - lo + 1);
+        }
+        const I64 mlo = (xMajor ? rc.top : rc.left) - nMargin - 1;
+        const I64 mhi = (xMajor ? rc.bottom : rc.right) + nMargin + 1;
+        if (dMinor == 0) {
+            if (minor0 < mlo || minor0 > mhi)
+                return {0, 0};
+        } else {
+            // The minor coordinate moves by dMinor / n per pixel; two pixels of slack cover
+            // the rounding.
+            double i0 = double(mlo - minor0) * double(n) / double(dMinor);
+            double i1 = double(mhi - minor0) * double(n) / double(dMinor);
+            if (i0 > i1)
+                std::swap(i0, i1);
+            if (i0 > double(last) || i1 < double(first))
+                return {0, 0};
+            first = std::max(first, I64(std::floor(i0)) - 2);
+            last = std::min(last, I64(std::ceil(i1)) + 3);
+        }
+        return {first, std::max(first, last)};
+    }
+
+    Point a;
+    I64 dx;
+    I64 dy;
+    bool xMajor;
+    I64 n;
+};
+
+// The row interval [lo, hi] of the capsule around the segment p0-p1 (radius r) on the
+// horizontal line at y; false when the line misses it.
+bool CapsuleRow(double x0, double y0, double x1, double y1, double r, double y, double& lo,
+                double& hi) {
+    lo = HUGE_VAL;
+    hi = -HUGE_VAL;
+    auto disc = [&](double cx, double cy) {
+        const double d = y - cy;
+        const double h2 = r * r - d * d;
+        if (h2 < 0)
+            return;
+        const double h = std::sqrt(h2);
+        lo = std::min(lo, cx - h);
+        hi = std::max(hi, cx + h);
+    };
+    disc(x0, y0);
+    disc(x1, y1);
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double len = std::hypot(dx, dy);
+    if (len > 0) {
+        // The band of the segment: the rectangle with the segment along its middle.
+        const double nx = -dy / len * r, ny = dx / len * r;
+        const double qx[4] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx};
+        const double qy[4] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
+        for (int k = 0; k < 4; ++k) {
+            const int j = (k + 1) % 4;
+            const double ya = qy[k], yb = qy[j];
+            if ((ya - y) * (yb - y) > 0)
+                continue;
+            if (ya == yb) {
+                lo = std::min({lo, qx[k], qx[j]});
+                hi = std::max({hi, qx[k], qx[j]});
+            } else {
+                const double x = qx[k] + (y - ya) * (qx[j] - qx[k]) / (yb - ya);
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        }
+    }
+    return lo <= hi;
+}
+
+// Draws a path with a pen: segments and single pixels of curves in the order of the path, so
+// that a dash pattern runs on along it.
+class Stroker {
+public:
+    Stroker(PixelSet& out, const Pen& pen)
+        : m_out(out), m_pen(pen), m_nWidth(std::clamp<I64>(pen.nWidth, 1, kMaxPenWidth)) {
+        for (int n : pen.dashes)
+            m_nPeriod += std::max(n, 0);
+    }
+
+    // The line from a to b, b left out. A wide pen centres on the pixels of the 1-pixel line.
+    void Line(Point a, Point b) {
+        if (a == b)
+            return;
+        const Segment seg(a, b);
+        if (m_nWidth > 1 && m_nPeriod == 0) {
+            Capsule(a, seg.At(seg.n - 1));
+            return;
+        }
+        const auto [first, last] = seg.Visible(m_out.Clip(), m_nWidth / 2 + 1);
+        if (m_nWidth == 1) {
+            for (I64 i = first; i < last; ++i)
+                if (On(m_nPhase + i))
+                    m_out.AddPixel(seg.At(i).x, seg.At(i).y);
+        } else {
+            // A wide dashed pen: each dash is a capsule from its first pixel to its last.
+            I64 nStart = -1;
+            for (I64 i = first; i <= last; ++i) {
+                const bool bOn = i < last && On(m_nPhase + i);
+                if (bOn && nStart < 0)
+                    nStart = i;
+                if (!bOn && nStart >= 0) {
+                    Capsule(seg.At(nStart), seg.At(i - 1));
+                    nStart = -1;
+                }
+            }
+        }
+        m_nPhase += seg.n;
+    }
+
+    // The next pixel of a curve.
+    void Pixel(Point p) {
+        if (On(m_nPhase)) {
+            if (m_nWidth == 1)
+                m_out.AddPixel(p.x, p.y);
+            else
+                Capsule(p, p);
+        }
+        ++m_nPhase;
+    }
+
+    bool IsDashed() const { return m_nPeriod > 0; }
+
+private:
+    bool On(I64 nPhase) const {
+        if (m_nPeriod == 0)
+            return true;
+        I64 k = nPhase % m_nPeriod;
+        for (size_t i = 0; i < m_pen.dashes.size(); ++i) {
+            k -= std::max(m_pen.dashes[i], 0);
+            if (k < 0)
+                return i % 2 == 0;
+        }
+        return false;
+    }
+
+    // The pixels whose centres lie within half the pen's width of the segment a-b. Odd
+    // widths centre on the pixels' centres, even widths on their top-left corners.
+    void Capsule(Point a, Point b) {
+        const double o = m_nWidth % 2 ? 0.5 : 0.0;
+        const double r = double(m_nWidth) / 2;
+        const double x0 = double(a.x) + o, y0 = double(a.y) + o;
+        const double x1 = double(b.x) + o, y1 = double(b.y) + o;
+        const RECT& rc = m_out.Clip();
+        const double top = std::max(std::min(y0, y1) - r - 1, double(rc.top));
+        const double bottom = std::min(std::max(y0, y1) + r + 1, double(rc.bottom));
+        constexpr double eps = 1e-7;
+        for (I64 y = I64(std::floor(top)); double(y) < bottom; ++y) {
+            double lo, hi;
+            if (!CapsuleRow(x0, y0, x1, y1, r, double(y) + 0.5, lo, hi))
+                continue;
+            lo = std::max(lo, double(rc.left) - 2);
+            hi = std::min(hi, double(rc.right) + 2);
+            if (lo > hi)
+                continue;
+            const I64 xa = I64(std::ceil(lo - 0.5 - eps));
+            const I64 xb = I64(std::floor(hi - 0.5 + eps));
+            m_out.Add(y, xa, xb + 1);
+        }
+    }
+
+    PixelSet& m_out;
+    const Pen& m_pen;
+    I64 m_nWidth;
+    I64 m_nPeriod = 0;
+    I64 m_nPhase = 0;
+};
+
+// Fills the polygon through the points with the alternate rule: a pixel is inside when its
+// centre is, taking the vertices at pixel centres; left and top edges in, right and bottom out.
+void FillPolygon(PixelSet& out, const Point* pts, int nCount) {
+    if (nCount < 3)
+        return;
+    I64 yMin = pts[0].y, yMax = pts[0].y;
+    for (int i = 1; i < nCount; ++i) {
+        yMin = std::min(yMin, pts[i].y);
+        yMax = std::max(yMax, pts[i].y);
+    }
+    const RECT& rc = out.Clip();
+    std::vector<I64> xs;
+    for (I64 y = std::max<I64>(yMin, rc.top); y < std::min<I64>(yMax, rc.bottom); ++y) {
+        xs.clear();
+        for (int i = 0; i < nCount; ++i) {
+            const Point& p = pts[i];
+            const Point& q = pts[(i + 1) % nCount];
+            if (p.y == q.y || y < std::min(p.y, q.y) || y >= std::max(p.y, q.y))
+                continue;
+            I64 den = q.y - p.y;
+            I64 num = p.x * den + (y - p.y) * (q.x - p.x);
+            if (den < 0) {
+                den = -den;
+                num = -num;
+            }
+            // The first pixel at or right of the crossing.
+            xs.push_back(CeilDiv(num, den));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t k = 0; k + 1 < xs.size(); k += 2)
+            out.Add(y, xs[k], xs[k + 1]);
+    }
+}
+
+// The pixels whose centres lie inside the ellipse inscribed in a normalised box. Worked in
+// doubled coordinates, where pixel centres and the box's centre are integers.
+class EllipseRegion {
+public:
+    explicit EllipseRegion(const Box& b)
+        : m_box(b), m_w(b.right - b.left), m_h(b.bottom - b.top), m_cx2(b.left + b.right),
+          m_cy2(b.top + b.bottom), m_w2(I128(m_w) * m_w), m_h2(I128(m_h) * m_h) {}
+
+    bool IsEmpty() const { return m_w <= 0 || m_h <= 0; }
+    const Box& GetBox() const { return m_box; }
+    I64 CentreX2() const { return m_cx2; }
+    I64 CentreY2() const { return m_cy2; }
+    I64 Width() const { return m_w; }
+    I64 Height() const { return m_h; }
+
+    // The first and last pixel of row y inside the ellipse; false when there is none.
+    bool Span(I64 y, I64& x0, I64& x1) const {
+        if (IsEmpty() || y < m_box.top || y >= m_box.bottom)
+            return false;
+        const I64 Y = 2 * y + 1 - m_cy2;
+        const I128 s = m_w2 * (m_h2 - I128(Y) * Y);
+        // The largest doubled offset X with X^2 h^2 <= s.
+        I64 X = I64(std::sqrt(static_cast<long double>(s) / static_cast<long double>(m_h2)));
+        while (X > 0 && I128(X) * X * m_h2 > s)
+            --X;
+        while (I128(X + 1) * (X + 1) * m_h2 <= s)
+            ++X;
+        x0 = CeilDiv(m_cx2 - 1 - X, 2);
+        x1 = FloorDiv(m_cx2 - 1 + X, 2);
+        return x0 <= x1;
+    }
+
+    // The outline pixels of row y, as one or two runs [x0, x1).
+    template <class F> void BoundaryRuns(I64 y, F add) const {
+        I64 x0, x1;
+        if (!Span(y, x0, x1))
+            return;
+        I64 a0, a1, b0, b1;
+        if (!Span(y - 1, a0, a1) || !Span(y + 1, b0, b1)) {
+            add(y, x0, x1 + 1);
+            return;
+        }
+        const I64 i0 = std::max({x0 + 1, a0, b0});
+        const I64 i1 = std::min({x1 - 1, a1, b1});
+        if (i0 > i1) {
+            add(y, x0, x1 + 1);
+            return;
+        }
+        add(y, x0, i0);
+        add(y, i1 + 1, x1 + 1);
+    }
+
+private:
+    Box m_box;
+    I64 m_w;
+    I64 m_h;
+    I64 m_cx2;
+    I64 m_cy2;
+    I128 m_w2;
+    I128 m_h2;
+};
+
+// A direction from the ellipse's centre, in doubled units with y pointing up, so that
+// counterclockwise on screen is the mathematical positive sense.
+struct Dir {
+    I64 x;
+    I64 y;
+};
+
+I64 Cross(Dir a, Dir b) {
+    return a.x * b.y - a.y * b.x;
+}
+I64 Dot(Dir a, Dir b) {
+    return a.x * b.x + a.y * b.y;
+}
+
+// The angles, counted counterclockwise from ref over a whole turn, of a and b: whether a's
+// is the smaller. A zero direction counts as ref itself.
+bool Before(Dir ref, Dir a, Dir b) {
+    if (a.x == 0 && a.y == 0)
+        a = ref;
+    if (b.x == 0 && b.y == 0)
+        b = ref;
+    auto half = [&](Dir v) {
+        const I64 c = Cross(ref, v);
+        return (c > 0 || (c == 0 && Dot(ref, v) > 0)) ? 0 : 1;
+    };
+    const int ha = half(a), hb = half(b);
+    if (ha != hb)
+        return ha < hb;
+    return Cross(a, b) > 0;
+}
+
+// The part of an ellipse between two radials, and the pixels where it starts and ends.
+class ArcGeometry {
+public:
+    ArcGeometry(const EllipseRegion& region, Point start, Point end) : m_region(region) {
+        m_start = PointDir(start);
+        if (m_start.x == 0 && m_start.y == 0)
+            m_start = Dir{1, 0};
+        m_end = PointDir(end);
+        if (m_end.x == 0 && m_end.y == 0)
+            m_end = m_start;
+        m_bFull = Cross(m_start, m_end) == 0 && Dot(m_start, m_end) > 0;
+    }
+
+    Dir PixelDir(I64 x, I64 y) const {
+        return Dir{2 * x + 1 - m_region.CentreX2(), -(2 * y + 1 - m_region.CentreY2())};
+    }
+    bool Contains(I64 x, I64 y) const { return m_bFull || Before(m_start, PixelDir(x, y), m_end); }
+    bool IsFull() const { return m_bFull; }
+    Dir Start() const { return m_start; }
+    Dir End() const { return m_end; }
+
+    // The pixel where the radial crosses the ellipse: the one that holds the crossing point,
+    // kept inside the box, whose right and bottom edges belong to the next pixels.
+    Point RadialPixel(Dir ref) const {
+        const double w = double(m_region.Width()), h = double(m_region.Height());
+        const double rx = double(ref.x), ry = double(ref.y);
+        const double t = 1 / std::sqrt((rx / w) * (rx / w) + (ry / h) * (ry / h));
+        const I64 qx = I64(std::floor((double(m_region.CentreX2()) + t * rx) / 2));
+        const I64 qy = I64(std::floor((double(m_region.CentreY2()) - t * ry) / 2));
+        const Box& b = m_region.GetBox();
+        return Point{std::clamp(qx, b.left, b.right - 1), std::clamp(qy, b.top, b.bottom - 1)};
+    }
+
+private:
+    Dir PointDir(Point p) const {
+        return Dir{2 * p.x - m_region.CentreX2(), -(2 * p.y - m_region.CentreY2())};
+    }
+
+    const EllipseRegion& m_region;
+    Dir m_start;
+    Dir m_end;
+    bool m_bFull;
+};
+
+// The rows and columns of the clip widened by a pen's reach.
+struct Reach {
+    Reach(const RECT& rc, const Pen* pPen) {
+        const I64 m = pPen ? std::clamp<I64>(pPen->nWidth, 1, kMaxPenWidth) / 2 + 1 : 0;
+        top = rc.top - m;
+        bottom = rc.bottom + m;
+        left = rc.left - m;
+        right = rc.right + m;
+    }
+    I64 top, bottom, left, right;
+};
+
+// The outline pixels of the ellipse within reach, in rows; the arc's when pArc is given.
+std::vector<Point> OutlinePixels(const EllipseRegion& region, const Reach& reach,
+                                 const ArcGeometry* pArc) {
+    std::vector<Point> pixels;
+    const Box& b = region.GetBox();
+    for (I64 y = std::max(b.top, reach.top); y < std::min(b.bottom, reach.bottom); ++y)
+        region.BoundaryRuns(y, [&](I64 yy, I64 x0, I64 x1) {
+            for (I64 x = std::max(x0, reach.left); x < std::min(x1, reach.right); ++x)
+                if (!pArc || pArc->Contains(x, yy))
+                    pixels.push_back(Point{x, yy});
+        });
+    return pixels;
+}
+
+// Orders curve pixels counterclockwise from the radial ref.
+void SortAlong(std::vector<Point>& pixels, const ArcGeometry& arc, Dir ref) {
+    std::sort(pixels.begin(), pixels.end(), [&](const Point& a, const Point& b) {
+        return Before(ref, arc.PixelDir(a.x, a.y), arc.PixelDir(b.x, b.y));
+    });
+}
+
+} // namespace
+
+Box Normalised(Box b) {
+    if (b.left > b.right)
+        std::swap(b.left, b.right);
+    if (b.top > b.bottom)
+        std::swap(b.top, b.bottom);
+    return b;
+}
+
+// --- PixelSet
+
+void PixelSet::Add(std::int64_t y, std::int64_t x0, std::int64_t x1) {
+    if (y < m_rcClip.top || y >= m_rcClip.bottom)
+        return;
+    x0 = std::max<std::int64_t>(x0, m_rcClip.left);
+    x1 = std::min<std::int64_t>(x1, m_rcClip.right);
+    if (x0 >= x1)
+        return;
+    m_runs.push_back(Run{int(y), int(x0), int(x1)});
+    m_bNormal = false;
+}
+
+const std::vector<Run>& PixelSet::Runs() {
+    if (m_bNormal)
+        return m_runs;
+    std::sort(m_runs.begin(), m_runs.end(),
+              [](const Run& a, const Run& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    size_t n = 0;
+    for (const Run& r : m_runs) {
+        if (n > 0 && m_runs[n - 1].y == r.y && r.x0 <= m_runs[n - 1].x1)
+            m_runs[n - 1].x1 = std::max(m_runs[n - 1].x1, r.x1);
+        else
+            m_runs[n++] = r;
+    }
+    m_runs.resize(n);
+    m_bNormal = true;
+    return m_runs;
+}
+
+bool PixelSet::Contains(int x, int y) {
+    for (const Run& r : Runs())
+        if (r.y == y && x >= r.x0 && x < r.x1)
+            return true;
+    return false;
+}
+
+// --- the drawing calls
+
+std::vector<int> DashPattern(int nStyle, int nWidth, int nScale) {
+    if (nWidth > 1)
+        return {};
+    std::vector<int> dashes;
+    switch (nStyle) {
+    case PS_DASH:
+        dashes = {18, 6};
+        break;
+    case PS_DOT:
+        dashes = {3, 3};
+        break;
+    case PS_DASHDOT:
+        dashes = {9, 6, 3, 6};
+        break;
+    case PS_DASHDOTDOT:
+        dashes = {9, 3, 3, 3, 3, 3};
+        break;
+    default:
+        return {};
+    }
+    for (int& n : dashes)
+        n *= std::max(nScale, 1);
+    return dashes;
+}
+
+Shape OldLine(const RECT& rcClip, Point from, Point to, const Pen& pen) {
+    Shape shape(rcClip);
+    if (!InRange(from) || !InRange(to))
+        return shape;
+    Stroker(shape.outline, pen).Line(from, to);
+    return shape;
+}
+
+Shape OldRectangle(const RECT& rcClip, Box box, const Pen* pPen, bool bFill) {
+    Shape shape(rcClip);
+    if (!InRange(box))
+        return shape;
+    box = Normalised(box);
+    if (box.right == box.left || box.bottom == box.top)
+        return shape;
+    const Point corners[4] = {{box.left, box.top},
+                              {box.right - 1, box.top},
+                              {box.right - 1, box.bottom - 1},
+                              {box.left, box.bottom - 1}};
+    if (bFill)
+        FillPolygon(shape.fill, corners, 4);
+    if (pPen) {
+        Stroker stroker(shape.outline, *pPen);
+        for (int i = 0; i < 4; ++i)
+            stroker.Line(corners[i], corners[(i + 1) % 4]);
+    }
+    return shape;
+}
+
+Shape OldPolygon(const RECT& rcClip, const Point* pts, int nCount, const Pen* pPen, bool bFill) {
+    Shape shape(rcClip);
+    if (!pts || nCount < 2)
+        return shape;
+    for (int i = 0; i < nCount; ++i)
+        if (!InRange(pts[i]))
+            return shape;
+    if (bFill)
+        FillPolygon(shape.fill, pts, nCount);
+    if (pPen) {
+        Stroker stroker(shape.outline, *pPen);
+        for (int i = 0; i < nCount; ++i)
+            stroker.Line(pts[i], pts[(i + 1) % nCount]);
+    }
+    return shape;
+}
+
+Shape OldEllipse(const RECT& rcClip, Box box, const Pen* pPen, bool bFill) {
+    Shape shape(rcClip);
+    if (!InRange(box))
+        return shape;
+    const EllipseRegion region(Normalised(box));
+    if (region.IsEmpty())
+        return shape;
+    const Box& b = region.GetBox();
+    if (bFill) {
+        for (I64 y = std::max<I64>(b.top, rcClip.top); y < std::min<I64>(b.bottom, rcClip.bottom);
+             ++y) {
+            I64 x0, x1;
+            if (region.Span(y, x0, x1))
+                shape.fill.Add(y, x0, x1 + 1);
+        }
+    }
+    if (!pPen)
+        return shape;
+    Stroker stroker(shape.outline, *pPen);
+    const Reach reach(rcClip, pPen);
+    if (pPen->nWidth <= 1 && !stroker.IsDashed()) {
+        for (I64 y = std::max(b.top, reach.top); y < std::min(b.bottom, reach.bottom); ++y)
+            region.BoundaryRuns(y, [&](I64 yy, I64 x0, I64 x1) { shape.outline.Add(yy, x0, x1); });
+        return shape;
+    }
+    // A dash pattern needs the pixels in their order along the outline, which starts at the
+    // rightmost point and runs counterclockwise.
+    const ArcGeometry whole(region, Point{b.right, (b.top + b.bottom) / 2},
+                            Point{b.right, (b.top + b.bottom) / 2});
+    std::vector<Point> pixels = OutlinePixels(region, reach, nullptr);
+    if (stroker.IsDashed())
+        SortAlong(pixels, whole, Dir{1, 0});
+    for (const Point& p : pixels)
+        stroker.Pixel(p);
+    return shape;
+}
+
+Shape OldArc(const RECT& rcClip, Box box, Point start, Point end, const Pen& pen) {
+    Shape shape(rcClip);
+    if (!InRange(box) || !InRange(start) || !InRange(end))
+        return shape;
+    const EllipseRegion region(Normalised(box));
+    if (region.IsEmpty())
+        return shape;
+    const ArcGeometry arc(region, start, end);
+    std::vector<Point> pixels = OutlinePixels(region, Reach(rcClip, &pen), &arc);
+    SortAlong(pixels, arc, arc.Start());
+    Stroker stroker(shape.outline, pen);
+    for (const Point& p : pixels)
+        stroker.Pixel(p);
+    return shape;
+}
+
+Shape OldPie(const RECT& rcClip, Box box, Point start, Point end, const Pen* pPen, bool bFill) {
+    Shape shape(rcClip);
+    if (!InRange(box) || !InRange(start) || !InRange(end))
+        return shape;
+    const EllipseRegion region(Normalised(box));
+    if (region.IsEmpty())
+        return shape;
+    const ArcGeometry arc(region, start, end);
+    const Box& b = region.GetBox();
+    if (bFill) {
+        for (I64 y = std::max<I64>(b.top, rcClip.top); y < std::min<I64>(b.bottom, rcClip.bottom);
+             ++y) {
+            I64 x0, x1;
+            if (!region.Span(y, x0, x1))
+                continue;
+            for (I64 x = std::max<I64>(x0, rcClip.left); x <= std::min<I64>(x1, rcClip.right - 1);
+                 ++x)
+                if (arc.Contains(x, y))
+                    shape.fill.AddPixel(x, y);
+        }
+    }
+    if (!pPen)
+        return shape;
+    std::vector<Point> pixels = OutlinePixels(region, Reach(rcClip, pPen), &arc);
+    SortAlong(pixels, arc, arc.Start());
+    Stroker stroker(shape.outline, *pPen);
+    for (const Point& p : pixels)
+        stroker.Pixel(p);
+    // The path goes on from where the arc stops to the centre and back to where it started.
+    const Point centre{b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2};
+    const Point first = arc.RadialPixel(arc.Start());
+    const Point last = arc.IsFull() ? first : arc.RadialPixel(arc.End());
+    stroker.Line(last, centre);
+    stroker.Line(centre, first);
+    return shape;
+}
+
+Style StyleOf(const DrawState& st, int nScale) {
+    Style style;
+    if (st.pen.lopnStyle != UINT(PS_NULL)) {
+        const std::int64_t w = st.pen.lopnWidth.x;
+        Pen pen;
+        pen.nWidth = w < 1 ? 1 : int(std::min<std::int64_t>(w * nScale, kMaxPenWidth));
+        pen.dashes = DashPattern(int(st.pen.lopnStyle), int(w), nScale);
+        style.pen = pen;
+    }
+    style.bInsideFrame = st.pen.lopnStyle == UINT(PS_INSIDEFRAME);
+    style.bFill = st.brush.lbStyle != BS_NULL;
+    style.bWinding = st.nPolyFillMode == WINDING;
+    style.bClockwise = st.nArcDirection == AD_CLOCKWISE;
+    return style;
+}
+
+namespace {
+const Pen* PenOf(const Style& style) {
+    return style.pen ? &*style.pen : nullptr;
+}
+} // namespace
+
+Shape Line(const RECT& rcClip, const Style& style, Point from, Point to) {
+    if (!style.pen)
+        return Shape(rcClip);
+    return OldLine(rcClip, from, to, *style.pen);
+}
+
+Shape Polyline(const RECT& rcClip, const Style& style, const Point* pts, int nCount) {
+    Shape shape(rcClip);
+    if (!style.pen || !pts || nCount < 2)
+        return shape;
+    for (int i = 0; i < nCount; ++i)
+        if (!InRange(pts[i]))
+            return shape;
+    Stroker stroker(shape.outline, *style.pen);
+    for (int i = 0; i + 1 < nCount; ++i)
+        stroker.Line(pts[i], pts[i + 1]);
+    return shape;
+}
+
+Shape Rectangle(const RECT& rcClip, const Style& style, Box box) {
+    return OldRectangle(rcClip, box, PenOf(style), style.bFill);
+}
+
+Shape Ellipse(const RECT& rcClip, const Style& style, Box box) {
+    return OldEllipse(rcClip, box, PenOf(style), style.bFill);
+}
+
+Shape Polygon(const RECT& rcClip, const Style& style, const Point* pts, int nCount) {
+    return OldPolygon(rcClip, pts, nCount, PenOf(style), style.bFill);
+}
+
+Shape Arc(const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
+    if (!style.pen)
+        return Shape(rcClip);
+    if (style.bClockwise)
+        std::swap(start, end);
+    return OldArc(rcClip, box, start, end, *style.pen);
+}
+
+Shape Pie(const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
+    if (style.bClockwise)
+        std::swap(start, end);
+    return OldPie(rcClip, box, start, end, PenOf(style), style.bFill);
+}
+
+Shape Chord(const RECT& rcClip, const Style&, Box, Point, Point) {
+    return Shape(rcClip);
+}
+
+Hatched Hatch(PixelSet& fill, int) {
+    Hatched h(fill.Clip());
+    for (const Run& r : fill.Runs())
+        h.lines.Add(r.y, r.x0, r.x1);
+    return h;
+}
+
+PixelSet Fill(const RECT& rcClip, Box box) {
+    PixelSet set(rcClip);
+    if (box.right <= box.left)
+        return set;
+    for (I64 y = std::max<I64>(box.top, rcClip.top); y < std::min<I64>(box.bottom, rcClip.bottom);
+         ++y)
+        set.Add(y, box.left, box.right);
+    return set;
+}
+
+PixelSet Frame(const RECT& rcClip, Box box, int nThickness) {
+    PixelSet set(rcClip);
+    if (box.right <= box.left || box.bottom <= box.top || nThickness <= 0)
+        return set;
+    const I64 t = nThickness;
+    for (I64 y = std::max<I64>(box.top, rcClip.top); y < std::min<I64>(box.bottom, rcClip.bottom);
+         ++y) {
+        if (y < box.top + t || y >= box.bottom - t) {
+            set.Add(y, box.left, box.right);
+        } else {
+            set.Add(y, box.left, std::min(box.left + t, box.right));
+            set.Add(y, std::max(box.right - t, box.left), box.right);
+        }
+    }
+    return set;
+}
+
+PixelSet FocusDots(const RECT& rcClip, Box box) {
+    PixelSet set(rcClip);
+    if (box.right <= box.left || box.bottom <= box.top)
+        return set;
+    auto dot = [&](I64 x, I64 y) {
+        if (((x + y) & 1) == 0)
+            set.AddPixel(x, y);
+    };
+    const I64 x0 = std::max<I64>(box.left, rcClip.left - 1);
+    const I64 x1 = std::min<I64>(box.right, rcClip.right + 1);
+    const I64 y0 = std::max<I64>(box.top, rcClip.top - 1);
+    const I64 y1 = std::min<I64>(box.bottom, rcClip.bottom + 1);
+    for (I64 x = x0; x < x1; ++x) {
+        dot(x, box.top);
+        dot(x, box.bottom - 1);
+    }
+    for (I64 y = y0; y < y1; ++y) {
+        dot(box.left, y);
+        dot(box.right - 1, y);
+    }
+    return set;
+}
+
+} // namespace pelmora::gdi
