@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace pelmora::gdi {
@@ -237,9 +238,10 @@ private:
     I64 m_nPhase = 0;
 };
 
-// Fills the polygon through the points with the alternate rule: a pixel is inside when its
-// centre is, taking the vertices at pixel centres; left and top edges in, right and bottom out.
-void FillPolygon(PixelSet& out, const Point* pts, int nCount) {
+// Fills the polygon through the points: a pixel is inside when its centre is, taking the
+// vertices at pixel centres; left and top edges in, right and bottom out. The alternate rule
+// counts crossings, the winding rule their directions.
+void FillPolygon(PixelSet& out, const Point* pts, int nCount, bool bWinding = false) {
     if (nCount < 3)
         return;
     I64 yMin = pts[0].y, yMax = pts[0].y;
@@ -248,7 +250,11 @@ void FillPolygon(PixelSet& out, const Point* pts, int nCount) {
         yMax = std::max(yMax, pts[i].y);
     }
     const RECT& rc = out.Clip();
-    std::vector<I64> xs;
+    struct Crossing {
+        I64 x;
+        int nDir;
+    };
+    std::vector<Crossing> xs;
     for (I64 y = std::max<I64>(yMin, rc.top); y < std::min<I64>(yMax, rc.bottom); ++y) {
         xs.clear();
         for (int i = 0; i < nCount; ++i) {
@@ -263,13 +269,24 @@ void FillPolygon(PixelSet& out, const Point* pts, int nCount) {
                 num = -num;
             }
             // The first pixel at or right of the crossing.
-            xs.push_back(CeilDiv(num, den));
+            xs.push_back(Crossing{CeilDiv(num, den), q.y > p.y ? 1 : -1});
         }
-        std::sort(xs.begin(), xs.end());
-        for (size_t k = 0; k + 1 < xs.size(); k += 2)
-            out.Add(y, xs[k], xs[k + 1]);
+        std::sort(xs.begin(), xs.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        if (!bWinding) {
+            for (size_t k = 0; k + 1 < xs.size(); k += 2)
+                out.Add(y, xs[k].x, xs[k + 1].x);
+            continue;
+        }
+        int nWinding = 0;
+        for (size_t k = 0; k + 1 < xs.size(); ++k) {
+            nWinding += xs[k].nDir;
+            if (nWinding != 0)
+                out.Add(y, xs[k].x, xs[k + 1].x);
+        }
     }
 }
+
 
 // The pixels whose centres lie inside the ellipse inscribed in a normalised box. Worked in
 // doubled coordinates, where pixel centres and the box's centre are integers.
@@ -364,50 +381,6 @@ bool Before(Dir ref, Dir a, Dir b) {
     return Cross(a, b) > 0;
 }
 
-// The part of an ellipse between two radials, and the pixels where it starts and ends.
-class ArcGeometry {
-public:
-    ArcGeometry(const EllipseRegion& region, Point start, Point end) : m_region(region) {
-        m_start = PointDir(start);
-        if (m_start.x == 0 && m_start.y == 0)
-            m_start = Dir{1, 0};
-        m_end = PointDir(end);
-        if (m_end.x == 0 && m_end.y == 0)
-            m_end = m_start;
-        m_bFull = Cross(m_start, m_end) == 0 && Dot(m_start, m_end) > 0;
-    }
-
-    Dir PixelDir(I64 x, I64 y) const {
-        return Dir{2 * x + 1 - m_region.CentreX2(), -(2 * y + 1 - m_region.CentreY2())};
-    }
-    bool Contains(I64 x, I64 y) const { return m_bFull || Before(m_start, PixelDir(x, y), m_end); }
-    bool IsFull() const { return m_bFull; }
-    Dir Start() const { return m_start; }
-    Dir End() const { return m_end; }
-
-    // The pixel where the radial crosses the ellipse: the one that holds the crossing point,
-    // kept inside the box, whose right and bottom edges belong to the next pixels.
-    Point RadialPixel(Dir ref) const {
-        const double w = double(m_region.Width()), h = double(m_region.Height());
-        const double rx = double(ref.x), ry = double(ref.y);
-        const double t = 1 / std::sqrt((rx / w) * (rx / w) + (ry / h) * (ry / h));
-        const I64 qx = I64(std::floor((double(m_region.CentreX2()) + t * rx) / 2));
-        const I64 qy = I64(std::floor((double(m_region.CentreY2()) - t * ry) / 2));
-        const Box& b = m_region.GetBox();
-        return Point{std::clamp(qx, b.left, b.right - 1), std::clamp(qy, b.top, b.bottom - 1)};
-    }
-
-private:
-    Dir PointDir(Point p) const {
-        return Dir{2 * p.x - m_region.CentreX2(), -(2 * p.y - m_region.CentreY2())};
-    }
-
-    const EllipseRegion& m_region;
-    Dir m_start;
-    Dir m_end;
-    bool m_bFull;
-};
-
 // The rows and columns of the clip widened by a pen's reach.
 struct Reach {
     Reach(const RECT& rc, const Pen* pPen) {
@@ -420,26 +393,153 @@ struct Reach {
     I64 top, bottom, left, right;
 };
 
-// The outline pixels of the ellipse within reach, in rows; the arc's when pArc is given.
-std::vector<Point> OutlinePixels(const EllipseRegion& region, const Reach& reach,
-                                 const ArcGeometry* pArc) {
+// The outline pixels of the ellipse within reach, in rows.
+std::vector<Point> OutlinePixels(const EllipseRegion& region, const Reach& reach) {
     std::vector<Point> pixels;
     const Box& b = region.GetBox();
     for (I64 y = std::max(b.top, reach.top); y < std::min(b.bottom, reach.bottom); ++y)
         region.BoundaryRuns(y, [&](I64 yy, I64 x0, I64 x1) {
             for (I64 x = std::max(x0, reach.left); x < std::min(x1, reach.right); ++x)
-                if (!pArc || pArc->Contains(x, yy))
-                    pixels.push_back(Point{x, yy});
+                pixels.push_back(Point{x, yy});
         });
     return pixels;
 }
 
-// Orders curve pixels counterclockwise from the radial ref.
-void SortAlong(std::vector<Point>& pixels, const ArcGeometry& arc, Dir ref) {
-    std::sort(pixels.begin(), pixels.end(), [&](const Point& a, const Point& b) {
-        return Before(ref, arc.PixelDir(a.x, a.y), arc.PixelDir(b.x, b.y));
-    });
+// --- the ellipse's path
+//
+// GDI walks a quarter of the ellipse through the pixels of the box, in doubled coordinates
+// from the centre (so that the centres of pixels are integers whatever the box's parity) with
+// y pointing up, and mirrors it into the other quarters. A and B are the doubled half axes,
+// width - 1 and height - 1. The walk starts at the rightmost point and climbs row by row, the
+// x of each row staying or moving one pixel in, whichever puts the pixel nearer the ellipse as
+// the squares measure it; once the curve runs flatter than the diagonal, it goes on column by
+// column, each y staying or moving one pixel up. The pixels it visits are the vertices of a
+// closed path of 1-pixel lines. When the walk meets the middle column before the curve
+// flattens (a tall, narrow ellipse), it stops there: the top and bottom rows stay open.
+
+// Of two candidate doubled offsets c0 > c1 across the axis of length A, at the doubled offset
+// v along the axis of length B, the one nearer the ellipse; a tie takes c1.
+I64 Nearer(I128 A, I128 B, I64 v, I64 c0, I64 c1) {
+    const I128 rhs = A * A * (B * B - I128(v) * v);
+    return (I128(c0) * c0 + I128(c1) * c1) * B * B < 2 * rhs ? c0 : c1;
 }
+
+// The boxes whose vertices are listed; larger ones are drawn by the region rule below.
+constexpr I64 kMaxVertexBox = I64(1) << 16;
+
+bool ListsVertices(const Box& b) {
+    return b.right - b.left <= kMaxVertexBox && b.bottom - b.top <= kMaxVertexBox;
+}
+
+// The vertices of the ellipse's path in a normalised box wider and taller than 2 pixels,
+// counterclockwise on screen from the rightmost one, each once.
+std::vector<Point> EllipseVertices(const Box& b) {
+    const I64 A = b.right - b.left - 1, B = b.bottom - b.top - 1;
+    std::vector<std::pair<I64, I64>> quarter;
+    I64 X = A, Y = B % 2;
+    for (; Y < B; Y += 2) {
+        if (X - 2 >= A % 2)
+            X = Nearer(A, B, Y, X, X - 2);
+        quarter.emplace_back(X, Y);
+        if (!(I128(B) * B * X > I128(A) * A * (Y + 1)))
+            break;
+    }
+    Y = quarter.empty() ? B % 2 : quarter.back().second;
+    for (X -= 2; X >= A % 2; X -= 2) {
+        if (Y + 2 <= B)
+            Y = Nearer(B, A, X, Y + 2, Y);
+        quarter.emplace_back(X, Y);
+    }
+    std::vector<Point> pts;
+    auto add = [&](I64 x, I64 y) {
+        const Point p{b.left + (x + A) / 2, b.top + (B - y) / 2};
+        if (pts.empty() || !(pts.back() == p))
+            pts.push_back(p);
+    };
+    for (const auto& [x, y] : quarter)
+        add(x, y);
+    for (auto it = quarter.rbegin(); it != quarter.rend(); ++it)
+        add(-it->first, it->second);
+    for (const auto& [x, y] : quarter)
+        add(-x, -y);
+    for (auto it = quarter.rbegin(); it != quarter.rend(); ++it)
+        add(it->first, -it->second);
+    while (pts.size() > 1 && pts.back() == pts.front())
+        pts.pop_back();
+    return pts;
+}
+
+// The per-row extent of the pixels of a closed 1-pixel path, for the fill inside it.
+class RowSpans {
+public:
+    RowSpans(I64 top, I64 bottom)
+        : m_top(top), m_spans(size_t(std::max<I64>(bottom - top, 0)), kEmpty) {}
+
+    void Path(const std::vector<Point>& pts, bool bClosed) {
+        const size_t n = pts.size();
+        if (n == 1)
+            Pixel(pts[0]);
+        for (size_t i = 0; i + (bClosed ? 0 : 1) < n && n > 1; ++i) {
+            const Segment seg(pts[i], pts[(i + 1) % n]);
+            for (I64 k = 0; k < seg.n; ++k)
+                Pixel(seg.At(k));
+        }
+    }
+    void Pixel(Point p) {
+        const I64 i = p.y - m_top;
+        if (i < 0 || i >= I64(m_spans.size()))
+            return;
+        auto& s = m_spans[size_t(i)];
+        s.first = std::min(s.first, p.x);
+        s.second = std::max(s.second, p.x);
+    }
+    void Fill(PixelSet& out) const {
+        for (size_t i = 0; i < m_spans.size(); ++i)
+            if (m_spans[i].first <= m_spans[i].second)
+                out.Add(m_top + I64(i), m_spans[i].first, m_spans[i].second + 1);
+    }
+
+private:
+    I64 m_top;
+    std::vector<std::pair<I64, I64>> m_spans;
+    static constexpr std::pair<I64, I64> kEmpty{INT64_MAX, INT64_MIN};
+};
+
+// The vertices of an arc of the ellipse: from the first vertex at or after the start radial
+// to the last one before the end radial, in the arc's direction. Directions are taken from
+// the centre of the box's pixels, (left + right - 1) / 2, to the radial points and to the
+// vertices. Equal radials give the whole path, not closed.
+std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClockwise,
+                               bool& bFull) {
+    std::vector<Point> pts = EllipseVertices(b);
+    const I64 cx2 = b.left + b.right - 1, cy2 = b.top + b.bottom - 1;
+    const I64 sy = bClockwise ? 1 : -1;
+    // Measured in the direction of the arc: clockwise arcs mirror the picture.
+    auto dir = [&](I64 x2, I64 y2) { return Dir{x2 - cx2, sy * (y2 - cy2)}; };
+    if (bClockwise && pts.size() > 1)
+        std::reverse(pts.begin() + 1, pts.end());
+    Dir s = dir(2 * start.x, 2 * start.y), e = dir(2 * end.x, 2 * end.y);
+    if (s.x == 0 && s.y == 0)
+        s = Dir{1, 0};
+    if (e.x == 0 && e.y == 0)
+        e = s;
+    bFull = Cross(s, e) == 0 && Dot(s, e) > 0;
+    const size_t n = pts.size();
+    // The vertex nearest after the start radial.
+    size_t first = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (Before(s, dir(2 * pts[i].x, 2 * pts[i].y), dir(2 * pts[first].x, 2 * pts[first].y)))
+            first = i;
+    std::vector<Point> arc;
+    for (size_t k = 0; k < n; ++k) {
+        const Point& p = pts[(first + k) % n];
+        if (!bFull && !Before(s, dir(2 * p.x, 2 * p.y), e))
+            break;
+        arc.push_back(p);
+    }
+    return arc;
+}
+
 
 } // namespace
 
@@ -515,142 +615,6 @@ std::vector<int> DashPattern(int nStyle, int nWidth, int nScale) {
     return dashes;
 }
 
-Shape OldLine(const RECT& rcClip, Point from, Point to, const Pen& pen) {
-    Shape shape(rcClip);
-    if (!InRange(from) || !InRange(to))
-        return shape;
-    Stroker(shape.outline, pen).Line(from, to);
-    return shape;
-}
-
-Shape OldRectangle(const RECT& rcClip, Box box, const Pen* pPen, bool bFill) {
-    Shape shape(rcClip);
-    if (!InRange(box))
-        return shape;
-    box = Normalised(box);
-    if (box.right == box.left || box.bottom == box.top)
-        return shape;
-    const Point corners[4] = {{box.left, box.top},
-                              {box.right - 1, box.top},
-                              {box.right - 1, box.bottom - 1},
-                              {box.left, box.bottom - 1}};
-    if (bFill)
-        FillPolygon(shape.fill, corners, 4);
-    if (pPen) {
-        Stroker stroker(shape.outline, *pPen);
-        for (int i = 0; i < 4; ++i)
-            stroker.Line(corners[i], corners[(i + 1) % 4]);
-    }
-    return shape;
-}
-
-Shape OldPolygon(const RECT& rcClip, const Point* pts, int nCount, const Pen* pPen, bool bFill) {
-    Shape shape(rcClip);
-    if (!pts || nCount < 2)
-        return shape;
-    for (int i = 0; i < nCount; ++i)
-        if (!InRange(pts[i]))
-            return shape;
-    if (bFill)
-        FillPolygon(shape.fill, pts, nCount);
-    if (pPen) {
-        Stroker stroker(shape.outline, *pPen);
-        for (int i = 0; i < nCount; ++i)
-            stroker.Line(pts[i], pts[(i + 1) % nCount]);
-    }
-    return shape;
-}
-
-Shape OldEllipse(const RECT& rcClip, Box box, const Pen* pPen, bool bFill) {
-    Shape shape(rcClip);
-    if (!InRange(box))
-        return shape;
-    const EllipseRegion region(Normalised(box));
-    if (region.IsEmpty())
-        return shape;
-    const Box& b = region.GetBox();
-    if (bFill) {
-        for (I64 y = std::max<I64>(b.top, rcClip.top); y < std::min<I64>(b.bottom, rcClip.bottom);
-             ++y) {
-            I64 x0, x1;
-            if (region.Span(y, x0, x1))
-                shape.fill.Add(y, x0, x1 + 1);
-        }
-    }
-    if (!pPen)
-        return shape;
-    Stroker stroker(shape.outline, *pPen);
-    const Reach reach(rcClip, pPen);
-    if (pPen->nWidth <= 1 && !stroker.IsDashed()) {
-        for (I64 y = std::max(b.top, reach.top); y < std::min(b.bottom, reach.bottom); ++y)
-            region.BoundaryRuns(y, [&](I64 yy, I64 x0, I64 x1) { shape.outline.Add(yy, x0, x1); });
-        return shape;
-    }
-    // A dash pattern needs the pixels in their order along the outline, which starts at the
-    // rightmost point and runs counterclockwise.
-    const ArcGeometry whole(region, Point{b.right, (b.top + b.bottom) / 2},
-                            Point{b.right, (b.top + b.bottom) / 2});
-    std::vector<Point> pixels = OutlinePixels(region, reach, nullptr);
-    if (stroker.IsDashed())
-        SortAlong(pixels, whole, Dir{1, 0});
-    for (const Point& p : pixels)
-        stroker.Pixel(p);
-    return shape;
-}
-
-Shape OldArc(const RECT& rcClip, Box box, Point start, Point end, const Pen& pen) {
-    Shape shape(rcClip);
-    if (!InRange(box) || !InRange(start) || !InRange(end))
-        return shape;
-    const EllipseRegion region(Normalised(box));
-    if (region.IsEmpty())
-        return shape;
-    const ArcGeometry arc(region, start, end);
-    std::vector<Point> pixels = OutlinePixels(region, Reach(rcClip, &pen), &arc);
-    SortAlong(pixels, arc, arc.Start());
-    Stroker stroker(shape.outline, pen);
-    for (const Point& p : pixels)
-        stroker.Pixel(p);
-    return shape;
-}
-
-Shape OldPie(const RECT& rcClip, Box box, Point start, Point end, const Pen* pPen, bool bFill) {
-    Shape shape(rcClip);
-    if (!InRange(box) || !InRange(start) || !InRange(end))
-        return shape;
-    const EllipseRegion region(Normalised(box));
-    if (region.IsEmpty())
-        return shape;
-    const ArcGeometry arc(region, start, end);
-    const Box& b = region.GetBox();
-    if (bFill) {
-        for (I64 y = std::max<I64>(b.top, rcClip.top); y < std::min<I64>(b.bottom, rcClip.bottom);
-             ++y) {
-            I64 x0, x1;
-            if (!region.Span(y, x0, x1))
-                continue;
-            for (I64 x = std::max<I64>(x0, rcClip.left); x <= std::min<I64>(x1, rcClip.right - 1);
-                 ++x)
-                if (arc.Contains(x, y))
-                    shape.fill.AddPixel(x, y);
-        }
-    }
-    if (!pPen)
-        return shape;
-    std::vector<Point> pixels = OutlinePixels(region, Reach(rcClip, pPen), &arc);
-    SortAlong(pixels, arc, arc.Start());
-    Stroker stroker(shape.outline, *pPen);
-    for (const Point& p : pixels)
-        stroker.Pixel(p);
-    // The path goes on from where the arc stops to the centre and back to where it started.
-    const Point centre{b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2};
-    const Point first = arc.RadialPixel(arc.Start());
-    const Point last = arc.IsFull() ? first : arc.RadialPixel(arc.End());
-    stroker.Line(last, centre);
-    stroker.Line(centre, first);
-    return shape;
-}
-
 Style StyleOf(const DrawState& st, int nScale) {
     Style style;
     if (st.pen.lopnStyle != UINT(PS_NULL)) {
@@ -668,66 +632,228 @@ Style StyleOf(const DrawState& st, int nScale) {
 }
 
 namespace {
-const Pen* PenOf(const Style& style) {
-    return style.pen ? &*style.pen : nullptr;
+
+bool AllInRange(const Point* pts, int nCount) {
+    for (int i = 0; i < nCount; ++i)
+        if (!InRange(pts[i]))
+            return false;
+    return true;
 }
+
+// Strokes the path through the points with the pen, closed or open.
+void StrokePath(PixelSet& out, const Pen& pen, const Point* pts, size_t n, bool bClosed) {
+    Stroker stroker(out, pen);
+    for (size_t i = 0; i + 1 < n; ++i)
+        stroker.Line(pts[i], pts[i + 1]);
+    if (bClosed && n > 1)
+        stroker.Line(pts[n - 1], pts[0]);
+}
+
+// An inside-frame pen wider than 1 keeps its band inside the box: the path moves in by half
+// the pen's width.
+Box FrameBox(const Style& style, Box box) {
+    if (!style.bInsideFrame || !style.pen || style.pen->nWidth <= 1)
+        return box;
+    const I64 w = style.pen->nWidth;
+    box.left += w / 2;
+    box.top += w / 2;
+    box.right -= (w - 1) / 2;
+    box.bottom -= (w - 1) / 2;
+    return box;
+}
+
+// The whole-ellipse drawing of boxes too large to list the vertices of: the pixels whose
+// centres lie inside the inscribed ellipse, outlined by those with a side neighbour outside.
+Shape LargeEllipse(const RECT& rcClip, const Style& style, const Box& b) {
+    Shape shape(rcClip);
+    const EllipseRegion region(b);
+    if (style.bFill) {
+        for (I64 y = std::max<I64>(b.top, rcClip.top); y < std::min<I64>(b.bottom, rcClip.bottom);
+             ++y) {
+            I64 x0, x1;
+            if (region.Span(y, x0, x1))
+                shape.fill.Add(y, x0, x1 + 1);
+        }
+    }
+    if (!style.pen)
+        return shape;
+    const Reach reach(rcClip, &*style.pen);
+    Stroker stroker(shape.outline, *style.pen);
+    for (const Point& p : OutlinePixels(region, reach))
+        stroker.Pixel(p);
+    return shape;
+}
+
+// An arc, pie or chord: the arc's vertices, closed through the centre pixel for a pie and
+// straight across for a chord.
+enum class ArcKind { Arc, Pie, Chord };
+
+Shape ArcShape(const RECT& rcClip, const Style& style, Box box, Point start, Point end,
+               ArcKind kind) {
+    Shape shape(rcClip);
+    if (!InRange(box) || !InRange(start) || !InRange(end))
+        return shape;
+    const Box b = Normalised(box);
+    if (b.right - b.left < 1 || b.bottom - b.top < 1 || !ListsVertices(b))
+        return shape;
+    bool bFull = false;
+    std::vector<Point> pts = ArcVertices(b, start, end, style.bClockwise, bFull);
+    if (kind == ArcKind::Arc) {
+        if (style.pen)
+            StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), false);
+        return shape;
+    }
+    if (kind == ArcKind::Pie && !bFull)
+        pts.push_back(Point{b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2});
+    if (style.bFill) {
+        if (bFull) {
+            RowSpans spans(std::max<I64>(b.top, rcClip.top), std::min<I64>(b.bottom, rcClip.bottom));
+            spans.Path(pts, true);
+            spans.Fill(shape.fill);
+        } else {
+            FillPolygon(shape.fill, pts.data(), int(pts.size()));
+        }
+    }
+    if (style.pen)
+        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true);
+    return shape;
+}
+
 } // namespace
 
 Shape Line(const RECT& rcClip, const Style& style, Point from, Point to) {
-    if (!style.pen)
-        return Shape(rcClip);
-    return OldLine(rcClip, from, to, *style.pen);
+    Shape shape(rcClip);
+    if (!style.pen || !InRange(from) || !InRange(to))
+        return shape;
+    Stroker(shape.outline, *style.pen).Line(from, to);
+    return shape;
 }
 
 Shape Polyline(const RECT& rcClip, const Style& style, const Point* pts, int nCount) {
     Shape shape(rcClip);
-    if (!style.pen || !pts || nCount < 2)
+    if (!style.pen || !pts || nCount < 2 || !AllInRange(pts, nCount))
         return shape;
-    for (int i = 0; i < nCount; ++i)
-        if (!InRange(pts[i]))
-            return shape;
-    Stroker stroker(shape.outline, *style.pen);
-    for (int i = 0; i + 1 < nCount; ++i)
-        stroker.Line(pts[i], pts[i + 1]);
+    StrokePath(shape.outline, *style.pen, pts, size_t(nCount), false);
     return shape;
 }
 
 Shape Rectangle(const RECT& rcClip, const Style& style, Box box) {
-    return OldRectangle(rcClip, box, PenOf(style), style.bFill);
+    Shape shape(rcClip);
+    if (!InRange(box))
+        return shape;
+    box = FrameBox(style, Normalised(box));
+    if (box.right <= box.left || box.bottom <= box.top)
+        return shape;
+    const Point corners[4] = {{box.left, box.top},
+                              {box.right - 1, box.top},
+                              {box.right - 1, box.bottom - 1},
+                              {box.left, box.bottom - 1}};
+    if (style.bFill)
+        FillPolygon(shape.fill, corners, 4);
+    if (style.pen)
+        StrokePath(shape.outline, *style.pen, corners, 4, true);
+    return shape;
 }
 
 Shape Ellipse(const RECT& rcClip, const Style& style, Box box) {
-    return OldEllipse(rcClip, box, PenOf(style), style.bFill);
+    Shape shape(rcClip);
+    if (!InRange(box))
+        return shape;
+    const Box b = FrameBox(style, Normalised(box));
+    // Boxes of 2 pixels or less across are drawn as rectangles.
+    if (b.right - b.left <= 2 || b.bottom - b.top <= 2)
+        return Rectangle(rcClip, Style{style.pen, false, style.bFill}, b);
+    if (!ListsVertices(b))
+        return LargeEllipse(rcClip, style, b);
+    const std::vector<Point> pts = EllipseVertices(b);
+    if (style.bFill) {
+        RowSpans spans(std::max<I64>(b.top, rcClip.top), std::min<I64>(b.bottom, rcClip.bottom));
+        spans.Path(pts, true);
+        spans.Fill(shape.fill);
+    }
+    if (style.pen)
+        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true);
+    return shape;
 }
 
 Shape Polygon(const RECT& rcClip, const Style& style, const Point* pts, int nCount) {
-    return OldPolygon(rcClip, pts, nCount, PenOf(style), style.bFill);
+    Shape shape(rcClip);
+    if (!pts || nCount < 2 || !AllInRange(pts, nCount))
+        return shape;
+    if (style.bFill)
+        FillPolygon(shape.fill, pts, nCount, style.bWinding);
+    if (style.pen)
+        StrokePath(shape.outline, *style.pen, pts, size_t(nCount), true);
+    return shape;
 }
 
 Shape Arc(const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
-    if (!style.pen)
-        return Shape(rcClip);
-    if (style.bClockwise)
-        std::swap(start, end);
-    return OldArc(rcClip, box, start, end, *style.pen);
+    return ArcShape(rcClip, Style{style.pen, style.bInsideFrame, false, false, style.bClockwise},
+                    box, start, end, ArcKind::Arc);
 }
 
 Shape Pie(const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
-    if (style.bClockwise)
-        std::swap(start, end);
-    return OldPie(rcClip, box, start, end, PenOf(style), style.bFill);
+    return ArcShape(rcClip, style, box, start, end, ArcKind::Pie);
 }
 
-Shape Chord(const RECT& rcClip, const Style&, Box, Point, Point) {
-    return Shape(rcClip);
+Shape Chord(const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
+    return ArcShape(rcClip, style, box, start, end, ArcKind::Chord);
 }
 
-Hatched Hatch(PixelSet& fill, int) {
+ArcSweep SweepOf(Box box, Point start, Point end, bool bClockwise) {
+    const Box b = Normalised(box);
+    const double w = double(b.right - b.left), h = double(b.bottom - b.top);
+    const double cx2 = double(b.left + b.right - 1), cy2 = double(b.top + b.bottom - 1);
+    // The parameter angle where the radial meets the ellipse, counterclockwise on screen.
+    auto angle = [&](Point p, bool& bZero) {
+        const double dx = 2 * double(p.x) - cx2, dy = -(2 * double(p.y) - cy2);
+        bZero = dx == 0 && dy == 0;
+        return std::atan2(dy * w, dx * h) * 180 / std::numbers::pi;
+    };
+    bool bZeroStart, bZeroEnd;
+    const double a0 = angle(start, bZeroStart), a1 = angle(end, bZeroEnd);
+    ArcSweep sweep{bZeroStart ? 0.0 : a0, 360, true};
+    const I64 sx = 2 * start.x - (b.left + b.right - 1), sy = 2 * start.y - (b.top + b.bottom - 1);
+    const I64 ex = 2 * end.x - (b.left + b.right - 1), ey = 2 * end.y - (b.top + b.bottom - 1);
+    const bool bSame = bZeroEnd || (!bZeroStart && sx * ey - sy * ex == 0 && sx * ex + sy * ey > 0);
+    if (bSame)
+        return sweep;
+    double d = std::fmod((bClockwise ? sweep.startDegrees - a1 : a1 - sweep.startDegrees) + 720, 360);
+    if (d == 0)
+        d = 360;
+    sweep.sweepDegrees = bClockwise ? -d : d;
+    sweep.bFull = false;
+    return sweep;
+}
+
+Hatched Hatch(PixelSet& fill, int nHatch) {
     Hatched h(fill.Clip());
+    // The 8 by 8 patterns, fixed to the device's origin.
+    auto line = [nHatch](I64 x, I64 y) {
+        const I64 u = x & 7, v = y & 7;
+        switch (nHatch) {
+        case HS_HORIZONTAL:
+            return v == 3;
+        case HS_VERTICAL:
+            return u == 3;
+        case HS_FDIAGONAL:
+            return u == v;
+        case HS_BDIAGONAL:
+            return ((u + v) & 7) == 7;
+        case HS_CROSS:
+            return u == 3 || v == 3;
+        case HS_DIAGCROSS:
+            return u == v || ((u + v) & 7) == 7;
+        default:
+            return true;
+        }
+    };
     for (const Run& r : fill.Runs())
-        h.lines.Add(r.y, r.x0, r.x1);
+        for (I64 x = r.x0; x < r.x1; ++x)
+            (line(x, r.y) ? h.lines : h.gaps).AddPixel(x, r.y);
     return h;
 }
+
 
 PixelSet Fill(const RECT& rcClip, Box box) {
     PixelSet set(rcClip);
