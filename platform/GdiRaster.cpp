@@ -287,7 +287,6 @@ void FillPolygon(PixelSet& out, const Point* pts, int nCount, bool bWinding = fa
     }
 }
 
-
 // The pixels whose centres lie inside the ellipse inscribed in a normalised box. Worked in
 // doubled coordinates, where pixel centres and the box's centre are integers.
 class EllipseRegion {
@@ -508,9 +507,9 @@ private:
 // The vertices of an arc of the ellipse: from the first vertex at or after the start radial
 // to the last one before the end radial, in the arc's direction. Directions are taken from
 // the centre of the box's pixels, (left + right - 1) / 2, to the radial points and to the
-// vertices. Equal radials give the whole path, not closed.
-std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClockwise,
-                               bool& bFull) {
+// vertices. Radials that are one seen from the box's centre, (left + right) / 2, give the
+// whole path, not closed.
+std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClockwise, bool& bFull) {
     std::vector<Point> pts = EllipseVertices(b);
     const I64 cx2 = b.left + b.right - 1, cy2 = b.top + b.bottom - 1;
     const I64 sy = bClockwise ? 1 : -1;
@@ -523,7 +522,9 @@ std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClock
         s = Dir{1, 0};
     if (e.x == 0 && e.y == 0)
         e = s;
-    bFull = Cross(s, e) == 0 && Dot(s, e) > 0;
+    const Dir s0{2 * start.x - (b.left + b.right), 2 * start.y - (b.top + b.bottom)};
+    const Dir e0{2 * end.x - (b.left + b.right), 2 * end.y - (b.top + b.bottom)};
+    bFull = (e0.x == 0 && e0.y == 0) || (Cross(s0, e0) == 0 && Dot(s0, e0) > 0);
     const size_t n = pts.size();
     // The vertex nearest after the start radial.
     size_t first = 0;
@@ -539,7 +540,6 @@ std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClock
     }
     return arc;
 }
-
 
 } // namespace
 
@@ -707,7 +707,8 @@ Shape ArcShape(const RECT& rcClip, const Style& style, Box box, Point start, Poi
         pts.push_back(Point{b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2});
     if (style.bFill) {
         if (bFull) {
-            RowSpans spans(std::max<I64>(b.top, rcClip.top), std::min<I64>(b.bottom, rcClip.bottom));
+            RowSpans spans(std::max<I64>(b.top, rcClip.top),
+                           std::min<I64>(b.bottom, rcClip.bottom));
             spans.Path(pts, true);
             spans.Fill(shape.fill);
         } else {
@@ -744,10 +745,11 @@ Shape Rectangle(const RECT& rcClip, const Style& style, Box box) {
     box = FrameBox(style, Normalised(box));
     if (box.right <= box.left || box.bottom <= box.top)
         return shape;
-    const Point corners[4] = {{box.left, box.top},
-                              {box.right - 1, box.top},
-                              {box.right - 1, box.bottom - 1},
-                              {box.left, box.bottom - 1}};
+    // The path runs counterclockwise from the top-right corner, where a dash pattern starts.
+    const Point corners[4] = {{box.right - 1, box.top},
+                              {box.left, box.top},
+                              {box.left, box.bottom - 1},
+                              {box.right - 1, box.bottom - 1}};
     if (style.bFill)
         FillPolygon(shape.fill, corners, 4);
     if (style.pen)
@@ -818,7 +820,8 @@ ArcSweep SweepOf(Box box, Point start, Point end, bool bClockwise) {
     const bool bSame = bZeroEnd || (!bZeroStart && sx * ey - sy * ex == 0 && sx * ex + sy * ey > 0);
     if (bSame)
         return sweep;
-    double d = std::fmod((bClockwise ? sweep.startDegrees - a1 : a1 - sweep.startDegrees) + 720, 360);
+    double d =
+        std::fmod((bClockwise ? sweep.startDegrees - a1 : a1 - sweep.startDegrees) + 720, 360);
     if (d == 0)
         d = 360;
     sweep.sweepDegrees = bClockwise ? -d : d;
@@ -835,13 +838,13 @@ Hatched Hatch(PixelSet& fill, int nHatch) {
         case HS_HORIZONTAL:
             return v == 3;
         case HS_VERTICAL:
-            return u == 3;
+            return u == 4;
         case HS_FDIAGONAL:
             return u == v;
         case HS_BDIAGONAL:
             return ((u + v) & 7) == 7;
         case HS_CROSS:
-            return u == 3 || v == 3;
+            return u == 4 || v == 3;
         case HS_DIAGCROSS:
             return u == v || ((u + v) & 7) == 7;
         default:
@@ -853,7 +856,6 @@ Hatched Hatch(PixelSet& fill, int nHatch) {
             (line(x, r.y) ? h.lines : h.gaps).AddPixel(x, r.y);
     return h;
 }
-
 
 PixelSet Fill(const RECT& rcClip, Box box) {
     PixelSet set(rcClip);

@@ -114,16 +114,18 @@ TEST(EllipseTest, TenByTenIsSymmetricAndFilledToItsOutline) {
     Painted painted(canvas);
     canvas.Dc().Ellipse(0, 0, 10, 10);
     const Art art = canvas.Art();
+    // As real GDI draws it: the outline is a path of 1-pixel lines through the ellipse's
+    // vertices, the fill everything between.
     EXPECT_EQ(Join(art), Join({
                              "...####.....",
-                             ".##oooo##...",
+                             "..#oooo#....",
                              ".#oooooo#...",
                              "#oooooooo#..",
                              "#oooooooo#..",
                              "#oooooooo#..",
                              "#oooooooo#..",
                              ".#oooooo#...",
-                             ".##oooo##...",
+                             "..#oooo#....",
                              "...####.....",
                              "............",
                              "............",
@@ -193,9 +195,11 @@ TEST(LineTest, AClosedPolylineInksEveryCornerOnce) {
 
 // --- arcs and pies
 
-// Arc(0, 0, 10, 10) from the radial to (10, 5), angle 0, to the radial to (5, 0), angle 90.
+// Arc(0, 0, 10, 10) from the radial to (10, 5), angle 0, to the radial to (5, 0), angle 90,
+// as real GDI draws it: the vertices from the start radial on, the last one before the end
+// radial left out as a line's last pixel.
 const Art kUpperRightQuarter = {
-    ".....##.....", ".......##...", "........#...", ".........#..", ".........#..", "............",
+    "............", ".......#....", "........#...", ".........#..", ".........#..", "............",
     "............", "............", "............", "............", "............", "............",
 };
 
@@ -215,7 +219,7 @@ TEST(ArcTest, RunsCounterclockwiseFromTheStartRadialToTheEndRadial) {
             << "pixel " << p.first << "," << p.second << " in both arcs";
 }
 
-TEST(ArcTest, QuartersTileTheEllipseAndEqualRadialsDrawAllOfIt) {
+TEST(ArcTest, EachQuarterLeavesOutThePixelBeforeItsEndAndEqualRadialsDrawAllButOne) {
     // The whole outline, from an ellipse without a fill.
     Canvas whole(12, 12);
     {
@@ -226,8 +230,8 @@ TEST(ArcTest, QuartersTileTheEllipseAndEqualRadialsDrawAllOfIt) {
     }
     const Pixels outline = whole.PixelsNot(0xFFFFFF);
 
-    // Four quarter arcs meet without a gap and without a pixel drawn twice: each leaves out
-    // the pixel at its end radial, which the next one starts with.
+    // Four quarter arcs: each leaves out the last vertex before its end radial, so together
+    // they miss one pixel at each of the four radials (as real GDI draws them).
     const POINT radials[4] = {{10, 5}, {5, 0}, {0, 5}, {5, 10}};
     std::multiset<std::pair<int, int>> inked;
     for (int q = 0; q < 4; ++q) {
@@ -238,28 +242,34 @@ TEST(ArcTest, QuartersTileTheEllipseAndEqualRadialsDrawAllOfIt) {
         for (const auto& p : canvas.PixelsNot(0xFFFFFF))
             inked.insert(p);
     }
-    Pixels sorted = outline;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(Pixels(inked.begin(), inked.end()), sorted);
+    Pixels missing;
+    for (const auto& p : outline)
+        if (inked.count(p) == 0)
+            missing.push_back(p);
+    EXPECT_EQ(missing, (Pixels{{6, 0}, {9, 4}, {0, 5}, {3, 9}}));
+    EXPECT_EQ(inked.size(), outline.size() - 4) << "no pixel drawn twice";
 
-    // Start and end on one radial, at different distances: the whole ellipse.
+    // Start and end on one radial, at different distances: the whole path but its last pixel.
     Canvas full(12, 12);
     Painted painted(full);
     full.Dc().Arc(0, 0, 10, 10, 7, 5, 30, 5);
-    EXPECT_EQ(full.PixelsNot(0xFFFFFF), outline);
+    Pixels expected = outline;
+    expected.erase(std::find(expected.begin(), expected.end(), std::make_pair(9, 5)));
+    EXPECT_EQ(full.PixelsNot(0xFFFFFF), expected);
 }
 
 TEST(PieTest, RadiiMeetAtTheBoxCentrePixel) {
     Canvas canvas(12, 12);
     Painted painted(canvas);
     canvas.Dc().Pie(0, 0, 10, 10, 10, 5, 5, 0);
+    // As real GDI draws it.
     EXPECT_EQ(Join(canvas.Art()), Join({
+                                      "......#.....",
+                                      "......##....",
+                                      "......#o#...",
+                                      ".....#ooo#..",
+                                      ".....#o###..",
                                       ".....##.....",
-                                      ".....#o##...",
-                                      ".....#oo#...",
-                                      ".....#ooo#..",
-                                      ".....#ooo#..",
-                                      ".....####...",
                                       "............",
                                       "............",
                                       "............",
@@ -270,18 +280,15 @@ TEST(PieTest, RadiiMeetAtTheBoxCentrePixel) {
 }
 
 TEST(PieTest, LowerLeftQuarterOfAWideBox) {
-    // Box 0..16 by 0..8: centre pixel (8, 4); from the radial at 180 degrees to 270.
+    // Box 0..16 by 0..8: centre pixel (8, 4); from the radial at 180 degrees to 270, as real
+    // GDI draws it.
     Canvas canvas(17, 9);
     Painted painted(canvas);
     canvas.Dc().Pie(0, 0, 16, 8, 0, 4, 8, 8);
-    const Art art = canvas.Art();
-    EXPECT_EQ(art[4].substr(0, 9), "#########") << Join(art);
-    EXPECT_EQ(art[7][8], '#') << Join(art);
-    EXPECT_EQ(art[5][4], 'o') << Join(art);
-    for (int y = 0; y < 4; ++y)
-        EXPECT_EQ(art[size_t(y)], std::string(17, '.')) << Join(art);
-    for (int y = 4; y < 9; ++y)
-        EXPECT_EQ(art[size_t(y)].substr(10), std::string(7, '.')) << Join(art);
+    EXPECT_EQ(Join(canvas.Art()),
+              Join({".................", ".................", ".................",
+                    "#####............", "#oooo####........", ".#oooooo#........",
+                    "..##oooo#........", "....#####........", "................."}));
 }
 
 // --- polygons
@@ -409,12 +416,17 @@ TEST(PenStyleTest, PatternRunsOnRoundARectangle) {
     canvas.Dc().Rectangle(0, 0, 11, 11);
     canvas.Dc().SelectStockObject(WHITE_BRUSH);
     const Art art = canvas.Art();
-    EXPECT_EQ(art[0].substr(0, 11), "###...###..") << Join(art);
-    // The right side starts at pixel 10 of the path, which is the second of a dot.
-    std::string right;
-    for (int y = 0; y < 11; ++y)
+    // The path runs counterclockwise from the top-right corner: leftwards along the top, down
+    // the left side, along the bottom and up the right side (as real GDI draws it).
+    EXPECT_EQ(art[0].substr(0, 11), "..###...###") << Join(art);
+    std::string left, right;
+    for (int y = 0; y < 11; ++y) {
+        left += art[size_t(y)][0];
         right += art[size_t(y)][10];
+    }
+    EXPECT_EQ(left, "..###...###") << Join(art);
     EXPECT_EQ(right, "..###...###") << Join(art);
+    EXPECT_EQ(art[10].substr(0, 11), "#...###...#") << Join(art);
 }
 
 // --- antialiasing

@@ -180,6 +180,16 @@ case("brush_hatch_transparent", 40, 32, "clear 0x808080", "bkmode transparent",
 case("brush_hatch_bkcolor", 40, 32, "bkcolor 0x00FFFF", "brush hatch 4 0xFF0000",
      poly("polygon", [(2, 2), (37, 8), (20, 30)]))
 
+# --- small pictures that the Qt target's own tests show as text
+case("small_ellipse_10", 12, 12, "brush solid 0x0000FF", "ellipse 0 0 10 10")
+case("small_ellipse_10_hollow", 12, 12, "brush null", "ellipse 0 0 10 10")
+for i, q in enumerate(["10 5 5 0", "5 0 0 5", "0 5 5 10", "5 10 10 5", "5 0 10 5"]):
+    case("small_arc_10_%d" % i, 12, 12, "arc 0 0 10 10 " + q)
+case("small_arc_10_same_radial", 12, 12, "arc 0 0 10 10 7 5 30 5")
+case("small_pie_10", 12, 12, "brush solid 0x0000FF", "pie 0 0 10 10 10 5 5 0")
+case("small_pie_16x8", 17, 9, "brush solid 0x0000FF", "pie 0 0 16 8 0 4 8 8")
+case("small_dot_rectangle_11", 12, 12, "pen dot 1 0", "brush null", "rectangle 0 0 11 11")
+
 
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
