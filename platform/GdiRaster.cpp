@@ -140,6 +140,11 @@ bool CapsuleRow(double x0, double y0, double x1, double y1, double r, double y, 
     return lo <= hi;
 }
 
+// The pixels that a solid pen w pixels wide (w > 1) covers along the segment a-b, both ends
+// included: a band between the two sides of the segment, each moved out from it by a rounded
+// offset, and the pen's round tip, a filled ellipse w pixels across, at both ends.
+void WideSegment(PixelSet& out, Point a, Point b, I64 w);
+
 // Draws a path with a pen: segments and single pixels of curves in the order of the path, so
 // that a dash pattern runs on along it.
 class Stroker {
@@ -156,7 +161,7 @@ public:
             return;
         const Segment seg(a, b);
         if (m_nWidth > 1 && m_nPeriod == 0) {
-            Capsule(a, seg.At(seg.n - 1));
+            WideSegment(m_out, a, b, m_nWidth);
             return;
         }
         const auto [first, last] = seg.Visible(m_out.Clip(), m_nWidth / 2 + 1);
@@ -503,6 +508,61 @@ private:
     std::vector<std::pair<I64, I64>> m_spans;
     static constexpr std::pair<I64, I64> kEmpty{INT64_MAX, INT64_MIN};
 };
+
+// The pixels of GDI's filled ellipse w pixels across centred on the origin (w > 2), as runs
+// relative to it; the box runs from -w/2 to w - w/2, so even widths lean up and left.
+std::vector<Run> TipRuns(I64 w) {
+    const Box box{-(w / 2), -(w / 2), w - w / 2, w - w / 2};
+    PixelSet set(RECT{LONG(box.left), LONG(box.top), LONG(box.right), LONG(box.bottom)});
+    RowSpans spans(box.top, box.bottom);
+    spans.Path(EllipseVertices(box), true);
+    spans.Fill(set);
+    return set.Runs();
+}
+
+void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
+    const RECT& rc = out.Clip();
+    if (w > kMaxVertexBox) {
+        // Wider than any picture: everything within reach of the segment.
+        const I64 r = w / 2;
+        for (I64 y = std::max<I64>(std::min(a.y, b.y) - r, rc.top);
+             y < std::min<I64>(std::max(a.y, b.y) + r, rc.bottom); ++y)
+            out.Add(y, std::min(a.x, b.x) - r, std::max(a.x, b.x) + r);
+        return;
+    }
+    const double dx = double(b.x - a.x), dy = double(b.y - a.y);
+    const double len = std::hypot(dx, dy);
+    if (len > 0) {
+        const double nx = -dy / len, ny = dx / len;
+        auto round = [](double v) { return I64(std::floor(v + 0.5)); };
+        const I64 ox = round(nx * double(w) / 2), oy = round(ny * double(w) / 2);
+        const I64 qx = round(nx * double(w)), qy = round(ny * double(w));
+        const Point band[4] = {{a.x + ox, a.y + oy},
+                               {b.x + ox, b.y + oy},
+                               {b.x + ox - qx, b.y + oy - qy},
+                               {a.x + ox - qx, a.y + oy - qy}};
+        FillPolygon(out, band, 4);
+    }
+    // The tips: thread-local, so that a pen's shape is worked out once.
+    thread_local I64 tl_w = 0;
+    thread_local std::vector<Run> tl_runs;
+    if (tl_w != w) {
+        if (w <= 2) {
+            tl_runs.clear();
+            for (I64 y = -(w / 2); y < w - w / 2; ++y)
+                tl_runs.push_back(Run{int(y), int(-(w / 2)), int(w - w / 2)});
+        } else {
+            tl_runs = TipRuns(w);
+        }
+        tl_w = w;
+    }
+    for (const Point& p : {a, b}) {
+        if (p.y + w < rc.top || p.y - w > rc.bottom)
+            continue;
+        for (const Run& r : tl_runs)
+            out.Add(p.y + r.y, p.x + r.x0, p.x + r.x1);
+    }
+}
 
 // The vertices of an arc of the ellipse: from the first vertex at or after the start radial
 // to the last one before the end radial, in the arc's direction. Directions are taken from
