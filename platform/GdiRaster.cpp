@@ -530,17 +530,21 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
             out.Add(y, std::min(a.x, b.x) - r, std::max(a.x, b.x) + r);
         return;
     }
-    const double dx = double(b.x - a.x), dy = double(b.y - a.y);
+    // The band is the same whichever way the segment runs: worked out from its upper end (the
+    // left one of a level segment).
+    const bool bSwap = a.y > b.y || (a.y == b.y && a.x > b.x);
+    const Point top = bSwap ? b : a, bottom = bSwap ? a : b;
+    const double dx = double(bottom.x - top.x), dy = double(bottom.y - top.y);
     const double len = std::hypot(dx, dy);
     if (len > 0) {
         const double nx = -dy / len, ny = dx / len;
         auto round = [](double v) { return I64(std::floor(v + 0.5)); };
         const I64 ox = round(nx * double(w) / 2), oy = round(ny * double(w) / 2);
         const I64 qx = round(nx * double(w)), qy = round(ny * double(w));
-        const Point band[4] = {{a.x + ox, a.y + oy},
-                               {b.x + ox, b.y + oy},
-                               {b.x + ox - qx, b.y + oy - qy},
-                               {a.x + ox - qx, a.y + oy - qy}};
+        const Point band[4] = {{top.x + ox, top.y + oy},
+                               {bottom.x + ox, bottom.y + oy},
+                               {bottom.x + ox - qx, bottom.y + oy - qy},
+                               {top.x + ox - qx, top.y + oy - qy}};
         FillPolygon(out, band, 4);
     }
     // The tips: thread-local, so that a pen's shape is worked out once.
