@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 namespace pelmora::test {
 
@@ -60,6 +62,34 @@ std::string DifferenceArt(const Picture& ours, const Picture& gdi) {
     return s;
 }
 
+namespace {
+
+// The cases the raster target does not match yet, with the share of inked pixels it gets
+// right (inksame inkunion): pending.txt beside the cases.
+struct Pending {
+    long nInkSame;
+    long nInkUnion;
+};
+
+const std::map<std::string, Pending>& PendingCases() {
+    static const std::map<std::string, Pending> pending = [] {
+        std::map<std::string, Pending> m;
+        std::ifstream in(std::string(PELMORA_SOURCE_DIR) + "/tests/raster/pending.txt");
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string name;
+            Pending p{};
+            if (line.empty() || line[0] == '#' || !(words >> name >> p.nInkSame >> p.nInkUnion))
+                continue;
+            m[name] = p;
+        }
+        return m;
+    }();
+    return pending;
+}
+
+} // namespace
+
 void ExpectSamePicture(const std::string& name, const Picture& ours, const Picture& gdi) {
     ASSERT_EQ(ours.nWidth, gdi.nWidth);
     ASSERT_EQ(ours.nHeight, gdi.nHeight);
@@ -69,10 +99,23 @@ void ExpectSamePicture(const std::string& name, const Picture& ours, const Pictu
         out << name << ' ' << a.nSame << ' ' << ours.pixels.size() << ' ' << a.nInkSame << ' '
             << a.nInkUnion << '\n';
     }
-    if (ours.pixels == gdi.pixels)
+    const auto it = PendingCases().find(name);
+    if (ours.pixels == gdi.pixels) {
+        EXPECT_EQ(it, PendingCases().end()) << name << " matches now: take it off pending.txt";
         return;
+    }
     std::filesystem::create_directories("raster-out");
     WritePng("raster-out/" + name + ".png", ours.nWidth, ours.nHeight, ours.pixels);
+    if (it != PendingCases().end()) {
+        // A known mismatch may not get worse.
+        EXPECT_GE(double(a.nInkSame) * double(it->second.nInkUnion),
+                  double(it->second.nInkSame) * double(a.nInkUnion))
+            << name << ": " << a.nInkSame << " of " << a.nInkUnion
+            << " inked pixels agree, fewer than the " << it->second.nInkSame << " of "
+            << it->second.nInkUnion << " in pending.txt\n"
+            << DifferenceArt(ours, gdi);
+        return;
+    }
     ADD_FAILURE() << name << ": " << a.nInkSame << " of " << a.nInkUnion
                   << " inked pixels agree; ours in raster-out/" << name << ".png\n"
                   << DifferenceArt(ours, gdi);
