@@ -161,7 +161,10 @@ public:
             return;
         const Segment seg(a, b);
         if (m_nWidth > 1 && m_nPeriod == 0) {
-            WideSegment(m_out, a, b, m_nWidth);
+            if (m_pen.bZoomed)
+                Capsule(a, seg.At(seg.n - 1));
+            else
+                WideSegment(m_out, a, b, m_nWidth);
             return;
         }
         const auto [first, last] = seg.Visible(m_out.Clip(), m_nWidth / 2 + 1);
@@ -686,6 +689,7 @@ Style StyleOf(const DrawState& st, int nScale) {
         Pen pen;
         pen.nWidth = w < 1 ? 1 : int(std::min<std::int64_t>(w * nScale, kMaxPenWidth));
         pen.dashes = DashPattern(int(st.pen.lopnStyle), int(w), nScale);
+        pen.bZoomed = nScale > 1 && w <= 1;
         style.pen = pen;
     }
     style.bInsideFrame = st.pen.lopnStyle == UINT(PS_INSIDEFRAME);

@@ -83,6 +83,9 @@ private:
 struct Pen {
     int nWidth = 1;
     std::vector<int> dashes;
+    // A 1-pixel pen drawn on a zoomed device: it covers the zoomed pixels of the 1-pixel line,
+    // its last one left out, rather than drawing as a pen of its zoomed width would.
+    bool bZoomed = false;
 };
 
 // What one drawing call covers: the fill, painted first, and the outline painted over it.

@@ -131,9 +131,8 @@ TEST_F(FigureRasterTest, EveryFigureAtFourRotationsDrawsWhatGdiDraws) {
                 CDC dc(&target);
                 Draw(*pFigure, dc, layout.pos, v);
             }
-            ExpectSamePicture("figure_" + name, Picture{layout.nWidth, layout.nHeight,
-                                                        target.Pixels()},
-                              gdi);
+            ExpectSamePicture("figure_" + name,
+                              Picture{layout.nWidth, layout.nHeight, target.Pixels()}, gdi);
             ++nCompared;
         }
     }
