@@ -34,13 +34,14 @@ const fs::path kFigures = fs::path(PELMORA_SOURCE_DIR) / "tests" / "raster" / "f
 // The rotations, as the tool's options give them.
 struct Variant {
     const char* name;
-    double angle; // radians, for --angle
-    int nTurn;    // for --turn; 0 when the angle is used
+    double angle;        // radians, for --angle
+    int nTurn;           // for --turn; 0 when the angle is used
+    const char* options; // the tool's options for it
 };
-const Variant kVariants[] = {{"angle0", 0.0, 0},
-                             {"angle0.3", 0.3, 0},
-                             {"quarter", 1.5707963267948966, 0},
-                             {"turn1", 0.0, 1}};
+const Variant kVariants[] = {{"angle0", 0.0, 0, ""},
+                             {"angle0.3", 0.3, 0, " --angle 0.3"},
+                             {"quarter", 1.5707963267948966, 0, " --angle 1.5707963267948966"},
+                             {"turn1", 0.0, 1, " --turn 1"}};
 
 constexpr int kMargin = 4;
 
@@ -112,10 +113,7 @@ TEST_F(FigureRasterTest, EveryFigureAtFourRotationsDrawsWhatGdiDraws) {
             ASSERT_TRUE(ToCallList(recording.Calls(), calls));
             calls = "# size " + std::to_string(layout.nWidth) + " " +
                     std::to_string(layout.nHeight) + "\n# pelmora render examples/Figure.TXT " +
-                    "--code " + std::to_string(wCode) +
-                    (v.nTurn ? " --turn " + std::to_string(v.nTurn)
-                             : (v.angle != 0 ? " --angle " + std::string(v.name + 5) : "")) +
-                    "\n" + calls;
+                    "--code " + std::to_string(wCode) + v.options + "\n" + calls;
             if (pWrite) {
                 std::ofstream(fs::path(pWrite) / (name + ".txt")) << calls;
                 continue;
