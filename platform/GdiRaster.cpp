@@ -571,6 +571,34 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
     }
 }
 
+// The radials of an arc, pie or chord, in the arc's direction (clockwise arcs mirror the
+// picture): doubled directions, y up, from the centre of the box's pixels,
+// (left + right - 1) / 2, to the radial points. A radial point at the box's centre,
+// (left + right) / 2, points along the x axis; an end point there, or one on the start's radial
+// as seen from the box's centre, gives the whole ellipse.
+struct Radials {
+    Dir start;
+    Dir end;
+    bool bFull;
+};
+
+Radials RadialsOf(const Box& b, Point start, Point end, bool bClockwise) {
+    const I64 sy = bClockwise ? 1 : -1;
+    auto from = [&](I64 cx2, I64 cy2, Point p) { return Dir{2 * p.x - cx2, sy * (2 * p.y - cy2)}; };
+    auto zero = [](Dir d) { return d.x == 0 && d.y == 0; };
+    const I64 cx2 = b.left + b.right, cy2 = b.top + b.bottom;
+    Dir s0 = from(cx2, cy2, start), e0 = from(cx2, cy2, end);
+    Radials r{from(cx2 - 1, cy2 - 1, start), from(cx2 - 1, cy2 - 1, end), false};
+    if (zero(s0) || zero(r.start))
+        s0 = r.start = Dir{1, 0};
+    if (zero(e0) || zero(r.end)) {
+        e0 = s0;
+        r.end = r.start;
+    }
+    r.bFull = Cross(s0, e0) == 0 && Dot(s0, e0) > 0;
+    return r;
+}
+
 // The vertices of an arc of the ellipse: from the first vertex at or after the start radial
 // to the last one before the end radial, in the arc's direction. Directions are taken from
 // the centre of the box's pixels, (left + right - 1) / 2, to the radial points and to the
@@ -578,20 +606,14 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
 // whole path, not closed.
 std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClockwise, bool& bFull) {
     std::vector<Point> pts = EllipseVertices(b);
+    const Radials r = RadialsOf(b, start, end, bClockwise);
     const I64 cx2 = b.left + b.right - 1, cy2 = b.top + b.bottom - 1;
     const I64 sy = bClockwise ? 1 : -1;
-    // Measured in the direction of the arc: clockwise arcs mirror the picture.
     auto dir = [&](I64 x2, I64 y2) { return Dir{x2 - cx2, sy * (y2 - cy2)}; };
     if (bClockwise && pts.size() > 1)
         std::reverse(pts.begin() + 1, pts.end());
-    Dir s = dir(2 * start.x, 2 * start.y), e = dir(2 * end.x, 2 * end.y);
-    if (s.x == 0 && s.y == 0)
-        s = Dir{1, 0};
-    if (e.x == 0 && e.y == 0)
-        e = s;
-    const Dir s0{2 * start.x - (b.left + b.right), 2 * start.y - (b.top + b.bottom)};
-    const Dir e0{2 * end.x - (b.left + b.right), 2 * end.y - (b.top + b.bottom)};
-    bFull = (e0.x == 0 && e0.y == 0) || (Cross(s0, e0) == 0 && Dot(s0, e0) > 0);
+    const Dir s = r.start, e = r.end;
+    bFull = r.bFull;
     const size_t n = pts.size();
     // The vertex nearest after the start radial.
     size_t first = 0;
@@ -872,29 +894,21 @@ Shape Chord(const RECT& rcClip, const Style& style, Box box, Point start, Point 
 
 ArcSweep SweepOf(Box box, Point start, Point end, bool bClockwise) {
     const Box b = Normalised(box);
+    const Radials r = RadialsOf(b, start, end, bClockwise);
     const double w = double(b.right - b.left), h = double(b.bottom - b.top);
-    const double cx2 = double(b.left + b.right - 1), cy2 = double(b.top + b.bottom - 1);
-    // The parameter angle where the radial meets the ellipse, counterclockwise on screen.
-    auto angle = [&](Point p, bool& bZero) {
-        const double dx = 2 * double(p.x) - cx2, dy = -(2 * double(p.y) - cy2);
-        bZero = dx == 0 && dy == 0;
-        return std::atan2(dy * w, dx * h) * 180 / std::numbers::pi;
+    // The parameter angles where the radials meet the ellipse, in the arc's direction.
+    auto angle = [&](Dir d) {
+        return std::atan2(double(d.y) * w, double(d.x) * h) * 180 / std::numbers::pi;
     };
-    bool bZeroStart, bZeroEnd;
-    const double a0 = angle(start, bZeroStart), a1 = angle(end, bZeroEnd);
-    ArcSweep sweep{bZeroStart ? 0.0 : a0, 360, true};
-    const I64 sx = 2 * start.x - (b.left + b.right - 1), sy = 2 * start.y - (b.top + b.bottom - 1);
-    const I64 ex = 2 * end.x - (b.left + b.right - 1), ey = 2 * end.y - (b.top + b.bottom - 1);
-    const bool bSame = bZeroEnd || (!bZeroStart && sx * ey - sy * ex == 0 && sx * ex + sy * ey > 0);
-    if (bSame)
-        return sweep;
-    double d =
-        std::fmod((bClockwise ? sweep.startDegrees - a1 : a1 - sweep.startDegrees) + 720, 360);
-    if (d == 0)
-        d = 360;
-    sweep.sweepDegrees = bClockwise ? -d : d;
-    sweep.bFull = false;
-    return sweep;
+    const double a0 = angle(r.start);
+    double sweep = 360;
+    if (!r.bFull) {
+        sweep = std::fmod(angle(r.end) - a0 + 720, 360);
+        if (sweep == 0)
+            sweep = 360;
+    }
+    // Back to counterclockwise on screen.
+    return bClockwise ? ArcSweep{-a0, -sweep, r.bFull} : ArcSweep{a0, sweep, r.bFull};
 }
 
 Hatched Hatch(PixelSet& fill, int nHatch) {

@@ -123,10 +123,11 @@ Shape Arc(const RECT& rcClip, const Style& style, Box box, Point start, Point en
 Shape Pie(const RECT& rcClip, const Style& style, Box box, Point start, Point end);
 Shape Chord(const RECT& rcClip, const Style& style, Box box, Point start, Point end);
 
-// Where an arc of the ellipse in a box runs, for exact and smooth drawing alike: from the
-// parameter angle where the start radial meets the ellipse, through sweep degrees
-// (counterclockwise on screen when positive), to the end radial's. Equal radials, or a
-// radial from the centre itself, give the whole ellipse.
+// Where an arc of the ellipse in a box runs, for smooth drawing, from the same radials that
+// the exact drawing takes its vertices between: from the parameter angle (counterclockwise
+// on screen) where the start radial meets the ellipse, through sweepDegrees (negative for a
+// clockwise arc), to the end radial's. A start point at the box's centre points along the
+// x axis; an end point there, or on the start's radial, gives the whole ellipse.
 struct ArcSweep {
     double startDegrees;
     double sweepDegrees;
