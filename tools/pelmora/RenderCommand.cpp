@@ -40,7 +40,8 @@ const char kRenderUsage[] =
     "  --angle RADIANS       rotate by an angle\n"
     "  --turn N              rotate by a turn number (1 to 3: N half turns)\n"
     "  --background 0xBBGGRR the background (default white)\n"
-    "  --smooth              antialiased drawing instead of the original pixels\n";
+    "  --smooth              antialiased vector paths instead of the original pixels\n"
+    "                        (always for .svg)\n";
 
 constexpr int kMaxSide = 16384;
 constexpr long long kMaxPixels = 64LL * 1024 * 1024;
@@ -62,7 +63,7 @@ struct Options {
     std::optional<double> angle;
     std::optional<int> turn;
     COLORREF background = 0xFFFFFF;
-    bool bSmooth = false;
+    bool bSmooth = false; // --smooth, or a vector picture that takes it by default
 };
 
 bool Fail(const std::string& message) {
@@ -200,6 +201,9 @@ bool ParseOptions(const Args& args, Options& o) {
     const QString suffix = QFileInfo(QString::fromStdString(o.out)).suffix().toLower();
     if (suffix != "png" && suffix != "svg" && suffix != "pdf")
         return Fail("'" + o.out + "': the picture's name must end in .png, .svg or .pdf");
+    // An SVG holds the shapes as paths, not as the pixels of one resolution.
+    if (suffix == "svg")
+        o.bSmooth = true;
     if (int(o.color.has_value()) + int(!o.groupColors.empty()) + int(o.kv.has_value()) > 1)
         return Fail("--color, --group-colors and --kv exclude each other");
     if (o.kv.has_value() != !o.voltageColors.empty())
