@@ -840,8 +840,14 @@ Shape Rectangle(const RECT& rcClip, const Style& style, Box box) {
                               {box.left, box.top},
                               {box.left, box.bottom - 1},
                               {box.right - 1, box.bottom - 1}};
-    if (style.bFill)
+    if (style.bFill && !style.pen) {
         FillPolygon(shape.fill, corners, 4);
+    } else if (style.bFill) {
+        // Inside the outline only, which shows through the gaps of a dashed pen.
+        for (I64 y = std::max<I64>(box.top + 1, rcClip.top);
+             y < std::min<I64>(box.bottom - 1, rcClip.bottom); ++y)
+            shape.fill.Add(y, box.left + 1, box.right - 1);
+    }
     if (style.pen)
         StrokePath(shape.outline, *style.pen, corners, 4, true);
     return shape;
