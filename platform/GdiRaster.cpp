@@ -739,6 +739,31 @@ void StrokePath(PixelSet& out, const Pen& pen, const Point* pts, size_t n, bool 
         stroker.Line(pts[n - 1], pts[0]);
 }
 
+// With a pen, GDI fills only the pixels that the figure's 1-pixel path leaves: they show
+// through the gaps of a dashed pen. Takes those pixels out of the fill.
+void LeavePath(Shape& shape, const Style& style, const Point* pts, size_t n) {
+    if (!style.pen || shape.fill.IsEmpty())
+        return;
+    PixelSet path(shape.fill.Clip());
+    StrokePath(path, Pen{}, pts, n, true);
+    const std::vector<Run>& cut = path.Runs();
+    PixelSet fill(shape.fill.Clip());
+    size_t j = 0;
+    for (const Run& r : shape.fill.Runs()) {
+        while (j < cut.size() && (cut[j].y < r.y || (cut[j].y == r.y && cut[j].x1 <= r.x0)))
+            ++j;
+        int x = r.x0;
+        for (size_t k = j; k < cut.size() && cut[k].y == r.y && cut[k].x0 < r.x1; ++k) {
+            if (cut[k].x0 > x)
+                fill.Add(r.y, x, cut[k].x0);
+            x = std::max(x, cut[k].x1);
+        }
+        if (x < r.x1)
+            fill.Add(r.y, x, r.x1);
+    }
+    shape.fill = std::move(fill);
+}
+
 // An inside-frame pen wider than 1 keeps its band inside the box: the path moves in by half
 // the pen's width.
 Box FrameBox(const Style& style, Box box) {
@@ -804,6 +829,7 @@ Shape ArcShape(const RECT& rcClip, const Style& style, Box box, Point start, Poi
         } else {
             FillPolygon(shape.fill, pts.data(), int(pts.size()));
         }
+        LeavePath(shape, style, pts.data(), pts.size());
     }
     if (style.pen)
         StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true);
@@ -868,6 +894,7 @@ Shape Ellipse(const RECT& rcClip, const Style& style, Box box) {
         RowSpans spans(std::max<I64>(b.top, rcClip.top), std::min<I64>(b.bottom, rcClip.bottom));
         spans.Path(pts, true);
         spans.Fill(shape.fill);
+        LeavePath(shape, style, pts.data(), pts.size());
     }
     if (style.pen)
         StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true);
@@ -878,8 +905,10 @@ Shape Polygon(const RECT& rcClip, const Style& style, const Point* pts, int nCou
     Shape shape(rcClip);
     if (!pts || nCount < 2 || !AllInRange(pts, nCount))
         return shape;
-    if (style.bFill)
+    if (style.bFill) {
         FillPolygon(shape.fill, pts, nCount, style.bWinding);
+        LeavePath(shape, style, pts, size_t(nCount));
+    }
     if (style.pen)
         StrokePath(shape.outline, *style.pen, pts, size_t(nCount), true);
     return shape;

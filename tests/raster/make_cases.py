@@ -164,6 +164,12 @@ case("pen_dash_lineto_chain", 64, 24, "pen dash 1 0x000000", "moveto 2 2", "line
 case("pen_dash_figure_after_figure", 64, 32, "pen dash 1 0x000000", "moveto 2 2",
      "lineto 13 2", "moveto 2 6", "lineto 60 6", "brush null", "rectangle 2 10 21 30",
      "rectangle 30 10 45 30")
+case("pen_dot_ellipse_filled", 44, 36, "pen dot 1 0x000000", "brush solid 0x0000FF",
+     "ellipse 2 2 42 34")
+case("pen_dash_pie_filled", 44, 36, "pen dash 1 0x000000", "brush solid 0x0000FF",
+     "pie 2 2 42 34 42 2 2 30")
+case("pen_dot_polygon_filled", 40, 40, "pen dot 1 0x000000", "brush solid 0x0000FF",
+     poly("polygon", star))
 case("pen_dashdot_polygon", 40, 40, "pen dashdot 1 0x000000", "brush null",
      poly("polygon", star))
 
