@@ -8,11 +8,15 @@
 #     apt-get install -y mingw-w64 wine64
 # `make test` does not need them: the pictures are kept in the repository.
 #
-# The figures' call lists come from the renderers themselves:
-#     build/tests/pelmora_tests --gtest_filter='FigureRaster*' --write-figure-calls=tests/raster/figures
-# writes them (see FigureRasterTest.cpp); run that first when the renderers change.
+# The figures' call lists come from the renderers themselves, through the recording target
+# and the converter of the test tooling (FigureRasterTest.cpp): with a build in BUILD
+# (default build/ of the repository) they are written again first.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+tests=${BUILD:-$here/../../build}/tests/pelmora_tests
+if [ -x "$tests" ]; then
+    PELMORA_WRITE_FIGURE_CALLS="$here/figures" "$tests" --gtest_filter='FigureRaster*' >/dev/null
+fi
 tool=${GDI_RENDER:-$here/../../../../shared/gdi-render/gdi-render}
 [ -x "$tool" ] || tool=/work/shared/gdi-render/gdi-render
 python3 "$here/make_cases.py"
