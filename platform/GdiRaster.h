@@ -144,6 +144,21 @@ struct Hatched {
 };
 Hatched Hatch(PixelSet& fill, int nHatch);
 
+// Paints a shape as every target does, with paint(pixels, colour): the fill in the brush's
+// colour (a hatch's lines in it, the gaps between them in the background colour when the
+// background mode is opaque), then the outline in the pen's.
+template <class F> void PaintShape(Shape& shape, const DrawState& st, F paint) {
+    if (st.brush.lbStyle == BS_HATCHED) {
+        Hatched hatched = Hatch(shape.fill, int(st.brush.lbHatch));
+        paint(hatched.lines, st.brush.lbColor);
+        if (st.nBkMode == OPAQUE)
+            paint(hatched.gaps, st.crBk);
+    } else {
+        paint(shape.fill, st.brush.lbColor);
+    }
+    paint(shape.outline, st.pen.lopnColor);
+}
+
 // The pixels of a box, right and bottom left out (FillRect, FillSolidRect); a box whose right
 // or bottom is not beyond its left or top is empty.
 PixelSet Fill(const RECT& rcClip, Box box);

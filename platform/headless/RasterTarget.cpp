@@ -48,15 +48,7 @@ void RasterTarget::Paint(gdi::PixelSet& pixels, COLORREF cr) {
 }
 
 void RasterTarget::Paint(gdi::Shape& shape, const DrawState& st) {
-    if (st.brush.lbStyle == BS_HATCHED) {
-        gdi::Hatched hatched = gdi::Hatch(shape.fill, int(st.brush.lbHatch));
-        Paint(hatched.lines, st.brush.lbColor);
-        if (st.nBkMode == OPAQUE)
-            Paint(hatched.gaps, st.crBk);
-    } else {
-        Paint(shape.fill, st.brush.lbColor);
-    }
-    Paint(shape.outline, st.pen.lopnColor);
+    gdi::PaintShape(shape, st, [this](gdi::PixelSet& pixels, COLORREF cr) { Paint(pixels, cr); });
 }
 
 void RasterTarget::Line(const DrawState& st, POINT from, POINT to) {

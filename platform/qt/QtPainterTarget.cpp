@@ -13,20 +13,10 @@ namespace {
 using gdi::Box;
 using gdi::Point;
 
-Point Map(QPoint origin, int nScale, POINT p) {
-    return Point{origin.x() + std::int64_t(nScale) * p.x, origin.y() + std::int64_t(nScale) * p.y};
-}
-
-Box Map(QPoint origin, int nScale, const RECT& rc) {
-    const Point a = Map(origin, nScale, POINT{rc.left, rc.top});
-    const Point b = Map(origin, nScale, POINT{rc.right, rc.bottom});
-    return Box{a.x, a.y, b.x, b.y};
-}
-
-std::vector<Point> Points(QPoint origin, int nScale, const POINT* pts, int nCount) {
+template <class M> std::vector<Point> Points(const M& map, const POINT* pts, int nCount) {
     std::vector<Point> points;
     for (int i = 0; i < nCount; ++i)
-        points.push_back(Map(origin, nScale, pts[i]));
+        points.push_back(map(pts[i]));
     return points;
 }
 
@@ -46,22 +36,13 @@ void QtPainterTarget::SetFont(const QString& family, int nPixelHeight) {
 
 void QtPainterTarget::Paint(gdi::Shape& shape, const DrawState& st) {
     PainterState state(m_pPainter);
-    if (st.brush.lbStyle == BS_HATCHED) {
-        gdi::Hatched hatched = gdi::Hatch(shape.fill, int(st.brush.lbHatch));
-        Paint(hatched.lines, st.brush.lbColor);
-        if (st.nBkMode == OPAQUE)
-            Paint(hatched.gaps, st.crBk);
-    } else {
-        Paint(shape.fill, st.brush.lbColor);
-    }
-    Paint(shape.outline, st.pen.lopnColor);
+    gdi::PaintShape(shape, st, [this](gdi::PixelSet& pixels, COLORREF cr) { Paint(pixels, cr); });
 }
 
 void QtPainterTarget::Line(const DrawState& st, POINT from, POINT to) {
     if (m_bSmooth)
         return m_smooth.Line(st, from, to);
-    gdi::Shape shape = gdi::Line(Clip(), gdi::StyleOf(st, m_nScale), Map(m_origin, m_nScale, from),
-                                 Map(m_origin, m_nScale, to));
+    gdi::Shape shape = gdi::Line(Clip(), gdi::StyleOf(st, m_nScale), Map(from), Map(to));
     Paint(shape, st);
 }
 
@@ -70,7 +51,7 @@ void QtPainterTarget::Polyline(const DrawState& st, const POINT* pts, int nCount
         return m_smooth.Polyline(st, pts, nCount);
     if (!pts || nCount < 2)
         return;
-    const std::vector<Point> points = Points(m_origin, m_nScale, pts, nCount);
+    const std::vector<Point> points = Points([this](POINT p) { return Map(p); }, pts, nCount);
     gdi::Shape shape = gdi::Polyline(Clip(), gdi::StyleOf(st, m_nScale), points.data(), nCount);
     Paint(shape, st);
 }
@@ -78,16 +59,14 @@ void QtPainterTarget::Polyline(const DrawState& st, const POINT* pts, int nCount
 void QtPainterTarget::Rectangle(const DrawState& st, const RECT& rc) {
     if (m_bSmooth)
         return m_smooth.Rectangle(st, rc);
-    gdi::Shape shape =
-        gdi::Rectangle(Clip(), gdi::StyleOf(st, m_nScale), Map(m_origin, m_nScale, rc));
+    gdi::Shape shape = gdi::Rectangle(Clip(), gdi::StyleOf(st, m_nScale), Map(rc));
     Paint(shape, st);
 }
 
 void QtPainterTarget::Ellipse(const DrawState& st, const RECT& rc) {
     if (m_bSmooth)
         return m_smooth.Ellipse(st, rc);
-    gdi::Shape shape =
-        gdi::Ellipse(Clip(), gdi::StyleOf(st, m_nScale), Map(m_origin, m_nScale, rc));
+    gdi::Shape shape = gdi::Ellipse(Clip(), gdi::StyleOf(st, m_nScale), Map(rc));
     Paint(shape, st);
 }
 
@@ -96,7 +75,7 @@ void QtPainterTarget::Polygon(const DrawState& st, const POINT* pts, int nCount)
         return m_smooth.Polygon(st, pts, nCount);
     if (!pts || nCount < 2)
         return;
-    const std::vector<Point> points = Points(m_origin, m_nScale, pts, nCount);
+    const std::vector<Point> points = Points([this](POINT p) { return Map(p); }, pts, nCount);
     gdi::Shape shape = gdi::Polygon(Clip(), gdi::StyleOf(st, m_nScale), points.data(), nCount);
     Paint(shape, st);
 }
@@ -104,24 +83,22 @@ void QtPainterTarget::Polygon(const DrawState& st, const POINT* pts, int nCount)
 void QtPainterTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     if (m_bSmooth)
         return m_smooth.Arc(st, rc, start, end);
-    gdi::Shape shape = gdi::Arc(Clip(), gdi::StyleOf(st, m_nScale), Map(m_origin, m_nScale, rc),
-                                Map(m_origin, m_nScale, start), Map(m_origin, m_nScale, end));
+    gdi::Shape shape = gdi::Arc(Clip(), gdi::StyleOf(st, m_nScale), Map(rc), Map(start), Map(end));
     Paint(shape, st);
 }
 
 void QtPainterTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     if (m_bSmooth)
         return m_smooth.Pie(st, rc, start, end);
-    gdi::Shape shape = gdi::Pie(Clip(), gdi::StyleOf(st, m_nScale), Map(m_origin, m_nScale, rc),
-                                Map(m_origin, m_nScale, start), Map(m_origin, m_nScale, end));
+    gdi::Shape shape = gdi::Pie(Clip(), gdi::StyleOf(st, m_nScale), Map(rc), Map(start), Map(end));
     Paint(shape, st);
 }
 
 void QtPainterTarget::Chord(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     if (m_bSmooth)
         return m_smooth.Chord(st, rc, start, end);
-    gdi::Shape shape = gdi::Chord(Clip(), gdi::StyleOf(st, m_nScale), Map(m_origin, m_nScale, rc),
-                                  Map(m_origin, m_nScale, start), Map(m_origin, m_nScale, end));
+    gdi::Shape shape =
+        gdi::Chord(Clip(), gdi::StyleOf(st, m_nScale), Map(rc), Map(start), Map(end));
     Paint(shape, st);
 }
 

@@ -18,16 +18,6 @@ using gdi::Box;
 using gdi::Normalised;
 using gdi::Point;
 
-Point Map(QPoint origin, int nScale, POINT p) {
-    return Point{origin.x() + std::int64_t(nScale) * p.x, origin.y() + std::int64_t(nScale) * p.y};
-}
-
-Box Map(QPoint origin, int nScale, const RECT& rc) {
-    const Point a = Map(origin, nScale, POINT{rc.left, rc.top});
-    const Point b = Map(origin, nScale, POINT{rc.right, rc.bottom});
-    return Box{a.x, a.y, b.x, b.y};
-}
-
 QPen SmoothPen(const gdi::Pen& pen, COLORREF cr) {
     QPen qpen(Colour(cr));
     // Qt's pens stay below 2^15 pixels, which is wider than any picture.
@@ -122,7 +112,7 @@ double PathOffset(const gdi::Style& style) {
 
 void QtSmoothTarget::Line(const DrawState& st, POINT from, POINT to) {
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
-    const Point a = Map(m_origin, m_nScale, from), b = Map(m_origin, m_nScale, to);
+    const Point a = Map(from), b = Map(to);
     if (!style.pen || a == b || !Fits({a.x, a.y, b.x, b.y}))
         return;
     QPainterPath path;
@@ -133,24 +123,14 @@ void QtSmoothTarget::Line(const DrawState& st, POINT from, POINT to) {
 
 void QtSmoothTarget::Polyline(const DrawState& st, const POINT* pts, int nCount) {
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
-    if (!style.pen || !pts || nCount < 2)
-        return;
     QPainterPath path;
-    for (int i = 0; i < nCount; ++i) {
-        const Point p = Map(m_origin, m_nScale, pts[i]);
-        if (!Fits({p.x, p.y}))
-            return;
-        if (i == 0)
-            path.moveTo(At(p, PathOffset(style)));
-        else
-            path.lineTo(At(p, PathOffset(style)));
-    }
-    SmoothDraw(m_pPainter, path, style, st, false);
+    if (style.pen && Through(path, pts, nCount, PathOffset(style)))
+        SmoothDraw(m_pPainter, path, style, st, false);
 }
 
 void QtSmoothTarget::Rectangle(const DrawState& st, const RECT& rc) {
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
-    const Box box = Normalised(Map(m_origin, m_nScale, rc));
+    const Box box = Normalised(Map(rc));
     if (!SmoothBoxFits(box))
         return;
     const double o = PathOffset(style);
@@ -165,7 +145,7 @@ void QtSmoothTarget::Rectangle(const DrawState& st, const RECT& rc) {
 
 void QtSmoothTarget::Ellipse(const DrawState& st, const RECT& rc) {
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
-    const Box box = Normalised(Map(m_origin, m_nScale, rc));
+    const Box box = Normalised(Map(rc));
     if (!SmoothBoxFits(box))
         return;
     const double o = PathOffset(style);
@@ -176,29 +156,34 @@ void QtSmoothTarget::Ellipse(const DrawState& st, const RECT& rc) {
 }
 
 void QtSmoothTarget::Polygon(const DrawState& st, const POINT* pts, int nCount) {
-    if (!pts || nCount < 2)
-        return;
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
-    const double o = PathOffset(style);
     QPainterPath path;
     path.setFillRule(style.bWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    if (!Through(path, pts, nCount, PathOffset(style)))
+        return;
+    path.closeSubpath();
+    SmoothDraw(m_pPainter, path, style, st, true);
+}
+
+bool QtSmoothTarget::Through(QPainterPath& path, const POINT* pts, int nCount, double o) const {
+    if (!pts || nCount < 2)
+        return false;
     for (int i = 0; i < nCount; ++i) {
-        const Point p = Map(m_origin, m_nScale, pts[i]);
+        const Point p = Map(pts[i]);
         if (!Fits({p.x, p.y}))
-            return;
+            return false;
         if (i == 0)
             path.moveTo(At(p, o));
         else
             path.lineTo(At(p, o));
     }
-    path.closeSubpath();
-    SmoothDraw(m_pPainter, path, style, st, true);
+    return true;
 }
 
 void QtSmoothTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
-    const Box box = Normalised(Map(m_origin, m_nScale, rc));
-    const Point s = Map(m_origin, m_nScale, start), e = Map(m_origin, m_nScale, end);
+    const Box box = Normalised(Map(rc));
+    const Point s = Map(start), e = Map(end);
     if (!style.pen || !SmoothBoxFits(box, {s, e}))
         return;
     QPainterPath path;
@@ -208,8 +193,8 @@ void QtSmoothTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POINT
 
 void QtSmoothTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
-    const Box box = Normalised(Map(m_origin, m_nScale, rc));
-    const Point s = Map(m_origin, m_nScale, start), e = Map(m_origin, m_nScale, end);
+    const Box box = Normalised(Map(rc));
+    const Point s = Map(start), e = Map(end);
     if (!SmoothBoxFits(box, {s, e}))
         return;
     const double o = PathOffset(style);
@@ -227,8 +212,8 @@ void QtSmoothTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POINT
 
 void QtSmoothTarget::Chord(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
-    const Box box = Normalised(Map(m_origin, m_nScale, rc));
-    const Point s = Map(m_origin, m_nScale, start), e = Map(m_origin, m_nScale, end);
+    const Box box = Normalised(Map(rc));
+    const Point s = Map(start), e = Map(end);
     if (!SmoothBoxFits(box, {s, e}))
         return;
     QPainterPath path;

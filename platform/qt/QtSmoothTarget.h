@@ -6,6 +6,8 @@
 
 #include "platform/qt/QtTargetBase.h"
 
+class QPainterPath;
+
 namespace pelmora {
 
 class QtSmoothTarget : public QtTargetBase {
@@ -23,6 +25,10 @@ public:
 
 protected:
     bool IsSmoothText() const override { return true; }
+
+private:
+    // The path through the points (at least two, all within the coordinate range, else false).
+    bool Through(QPainterPath& path, const POINT* pts, int nCount, double o) const;
 };
 
 } // namespace pelmora

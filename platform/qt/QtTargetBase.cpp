@@ -19,16 +19,6 @@ namespace {
 using gdi::Box;
 using gdi::Point;
 
-Point Map(QPoint origin, int nScale, POINT p) {
-    return Point{origin.x() + std::int64_t(nScale) * p.x, origin.y() + std::int64_t(nScale) * p.y};
-}
-
-Box Map(QPoint origin, int nScale, const RECT& rc) {
-    const Point a = Map(origin, nScale, POINT{rc.left, rc.top});
-    const Point b = Map(origin, nScale, POINT{rc.right, rc.bottom});
-    return Box{a.x, a.y, b.x, b.y};
-}
-
 bool HasFill(const LOGBRUSH& brush) {
     return brush.lbStyle != BS_NULL;
 }
@@ -45,6 +35,17 @@ PainterState::PainterState(QPainter* p) : m_p(p) {
 
 PainterState::~PainterState() {
     m_p->restore();
+}
+
+Point QtTargetBase::Map(POINT p) const {
+    return Point{m_origin.x() + std::int64_t(m_nScale) * p.x,
+                 m_origin.y() + std::int64_t(m_nScale) * p.y};
+}
+
+Box QtTargetBase::Map(const RECT& rc) const {
+    const Point a = Map(POINT{rc.left, rc.top});
+    const Point b = Map(POINT{rc.right, rc.bottom});
+    return Box{a.x, a.y, b.x, b.y};
 }
 
 QtTargetBase::QtTargetBase(QPainter* pPainter)
@@ -121,7 +122,7 @@ void QtTargetBase::Paint(gdi::PixelSet& pixels, COLORREF cr) {
 // --- text
 
 void QtTargetBase::Text(const DrawState& st, int x, int y, const CString& text) {
-    const Point p = Map(m_origin, m_nScale, POINT{x, y});
+    const Point p = Map(POINT{x, y});
     constexpr std::int64_t kLimit = std::numeric_limits<int>::max() / 2;
     if (std::abs(p.x) > kLimit || std::abs(p.y) > kLimit)
         return;
@@ -175,7 +176,7 @@ SIZE QtTargetBase::TextExtent(const CString& text) {
 
 void QtTargetBase::FillSolid(const RECT& rc, COLORREF cr) {
     PainterState state(m_pPainter);
-    gdi::PixelSet pixels = gdi::Fill(Clip(), Map(m_origin, m_nScale, rc));
+    gdi::PixelSet pixels = gdi::Fill(Clip(), Map(rc));
     Paint(pixels, cr);
 }
 
@@ -189,12 +190,12 @@ void QtTargetBase::FrameRect(const RECT& rc, const LOGBRUSH& brush) {
     if (!HasFill(brush))
         return;
     PainterState state(m_pPainter);
-    gdi::PixelSet pixels = gdi::Frame(Clip(), Map(m_origin, m_nScale, rc), m_nScale);
+    gdi::PixelSet pixels = gdi::Frame(Clip(), Map(rc), m_nScale);
     Paint(pixels, brush.lbColor);
 }
 
 void QtTargetBase::FocusRect(const RECT& rc) {
-    const Box box = Map(m_origin, m_nScale, rc);
+    const Box box = Map(rc);
     PainterState state(m_pPainter);
     const QPaintEngine* pEngine = m_pPainter->paintEngine();
     if (pEngine && pEngine->type() == QPaintEngine::Raster) {

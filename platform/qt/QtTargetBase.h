@@ -19,6 +19,8 @@ namespace pelmora {
 namespace gdi {
 class PixelSet;
 struct Shape;
+struct Point;
+struct Box;
 } // namespace gdi
 
 class QtTargetBase : public DeviceTarget {
@@ -49,6 +51,9 @@ protected:
     virtual bool IsSmoothText() const = 0;
     // The painter's visible area in its own coordinates.
     RECT Clip() const;
+    // Logical coordinates in painter coordinates.
+    gdi::Point Map(POINT p) const;
+    gdi::Box Map(const RECT& rc) const;
     // Paints the pixels in the colour, runs of one extent on consecutive rows as one rectangle.
     void Paint(gdi::PixelSet& pixels, COLORREF cr);
 
