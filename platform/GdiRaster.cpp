@@ -572,10 +572,10 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
 }
 
 // The radials of an arc, pie or chord, in the arc's direction (clockwise arcs mirror the
-// picture): doubled directions, y up, from the centre of the box's pixels,
-// (left + right - 1) / 2, to the radial points. A radial point at the box's centre,
-// (left + right) / 2, points along the x axis; an end point there, or one on the start's radial
-// as seen from the box's centre, gives the whole ellipse.
+// picture): doubled directions, y up, from the box's centre in whole pixels,
+// ((left + right) / 2, (top + bottom) / 2) rounded down, to the radial points. A radial point at
+// that centre points along the x axis; an end point there, or one on the start's radial, gives
+// the whole ellipse.
 struct Radials {
     Dir start;
     Dir end;
@@ -584,26 +584,21 @@ struct Radials {
 
 Radials RadialsOf(const Box& b, Point start, Point end, bool bClockwise) {
     const I64 sy = bClockwise ? 1 : -1;
-    auto from = [&](I64 cx2, I64 cy2, Point p) { return Dir{2 * p.x - cx2, sy * (2 * p.y - cy2)}; };
+    const I64 cx2 = 2 * FloorDiv(b.left + b.right, 2), cy2 = 2 * FloorDiv(b.top + b.bottom, 2);
+    auto from = [&](Point p) { return Dir{2 * p.x - cx2, sy * (2 * p.y - cy2)}; };
     auto zero = [](Dir d) { return d.x == 0 && d.y == 0; };
-    const I64 cx2 = b.left + b.right, cy2 = b.top + b.bottom;
-    Dir s0 = from(cx2, cy2, start), e0 = from(cx2, cy2, end);
-    Radials r{from(cx2 - 1, cy2 - 1, start), from(cx2 - 1, cy2 - 1, end), false};
-    if (zero(s0) || zero(r.start))
-        s0 = r.start = Dir{1, 0};
-    if (zero(e0) || zero(r.end)) {
-        e0 = s0;
+    Radials r{from(start), from(end), false};
+    if (zero(r.start))
+        r.start = Dir{1, 0};
+    if (zero(r.end))
         r.end = r.start;
-    }
-    r.bFull = Cross(s0, e0) == 0 && Dot(s0, e0) > 0;
+    r.bFull = Cross(r.start, r.end) == 0 && Dot(r.start, r.end) > 0;
     return r;
 }
 
 // The vertices of an arc of the ellipse: from the first vertex at or after the start radial
-// to the last one before the end radial, in the arc's direction. Directions are taken from
-// the centre of the box's pixels, (left + right - 1) / 2, to the radial points and to the
-// vertices. Radials that are one seen from the box's centre, (left + right) / 2, give the
-// whole path, not closed.
+// to the last one before the end radial, in the arc's direction, the vertices seen from the
+// centre of the box's pixels, (left + right - 1) / 2. A whole ellipse's path is not closed.
 std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClockwise, bool& bFull) {
     std::vector<Point> pts = EllipseVertices(b);
     const Radials r = RadialsOf(b, start, end, bClockwise);
