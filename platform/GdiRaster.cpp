@@ -571,21 +571,19 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
     }
 }
 
-// The radials of an arc, pie or chord, in the arc's direction (clockwise arcs mirror the
-// picture): doubled directions, y up, from the box's centre in whole pixels,
-// ((left + right) / 2, (top + bottom) / 2) rounded down, to the radial points. A radial point at
-// that centre points along the x axis; an end point there, or one on the start's radial, gives
-// the whole ellipse.
+// The radials of an arc, pie or chord: doubled directions, y up, from the box's centre in
+// whole pixels, ((left + right) / 2, (top + bottom) / 2) rounded down, to the radial points. A
+// radial point at that centre points along the x axis; an end point there, or one on the
+// start's radial, gives the whole ellipse.
 struct Radials {
     Dir start;
     Dir end;
     bool bFull;
 };
 
-Radials RadialsOf(const Box& b, Point start, Point end, bool bClockwise) {
-    const I64 sy = bClockwise ? 1 : -1;
+Radials RadialsOf(const Box& b, Point start, Point end) {
     const I64 cx2 = 2 * FloorDiv(b.left + b.right, 2), cy2 = 2 * FloorDiv(b.top + b.bottom, 2);
-    auto from = [&](Point p) { return Dir{2 * p.x - cx2, sy * (2 * p.y - cy2)}; };
+    auto from = [&](Point p) { return Dir{2 * p.x - cx2, -(2 * p.y - cy2)}; };
     auto zero = [](Dir d) { return d.x == 0 && d.y == 0; };
     Radials r{from(start), from(end), false};
     if (zero(r.start))
@@ -596,32 +594,31 @@ Radials RadialsOf(const Box& b, Point start, Point end, bool bClockwise) {
     return r;
 }
 
-// The vertices of an arc of the ellipse: from the first vertex at or after the start radial
-// to the last one before the end radial, in the arc's direction, the vertices seen from the
-// centre of the box's pixels, (left + right - 1) / 2. A whole ellipse's path is not closed.
+// The vertices of an arc of the ellipse, seen from the centre of the box's pixels,
+// (left + right - 1) / 2: counterclockwise from the first vertex at or after the start radial
+// to the last one before the end radial. A clockwise arc takes the counterclockwise one from
+// its end radial to its start radial, the other way round. A whole ellipse's path is not
+// closed.
 std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClockwise, bool& bFull) {
-    std::vector<Point> pts = EllipseVertices(b);
-    const Radials r = RadialsOf(b, start, end, bClockwise);
+    const std::vector<Point> pts = EllipseVertices(b);
+    const Radials r = bClockwise ? RadialsOf(b, end, start) : RadialsOf(b, start, end);
     const I64 cx2 = b.left + b.right - 1, cy2 = b.top + b.bottom - 1;
-    const I64 sy = bClockwise ? 1 : -1;
-    auto dir = [&](I64 x2, I64 y2) { return Dir{x2 - cx2, sy * (y2 - cy2)}; };
-    if (bClockwise && pts.size() > 1)
-        std::reverse(pts.begin() + 1, pts.end());
-    const Dir s = r.start, e = r.end;
+    auto dir = [&](const Point& p) { return Dir{2 * p.x - cx2, -(2 * p.y - cy2)}; };
     bFull = r.bFull;
     const size_t n = pts.size();
-    // The vertex nearest after the start radial.
     size_t first = 0;
     for (size_t i = 1; i < n; ++i)
-        if (Before(s, dir(2 * pts[i].x, 2 * pts[i].y), dir(2 * pts[first].x, 2 * pts[first].y)))
+        if (Before(r.start, dir(pts[i]), dir(pts[first])))
             first = i;
     std::vector<Point> arc;
     for (size_t k = 0; k < n; ++k) {
         const Point& p = pts[(first + k) % n];
-        if (!bFull && !Before(s, dir(2 * p.x, 2 * p.y), e))
+        if (!bFull && !Before(r.start, dir(p), r.end))
             break;
         arc.push_back(p);
     }
+    if (bClockwise)
+        std::reverse(arc.begin(), arc.end());
     return arc;
 }
 
@@ -924,21 +921,21 @@ Shape Chord(const RECT& rcClip, const Style& style, Box box, Point start, Point 
 
 ArcSweep SweepOf(Box box, Point start, Point end, bool bClockwise) {
     const Box b = Normalised(box);
-    const Radials r = RadialsOf(b, start, end, bClockwise);
+    const Radials r = RadialsOf(b, start, end);
     const double w = double(b.right - b.left), h = double(b.bottom - b.top);
-    // The parameter angles where the radials meet the ellipse, in the arc's direction.
+    // The parameter angles where the radials meet the ellipse, counterclockwise.
     auto angle = [&](Dir d) {
         return std::atan2(double(d.y) * w, double(d.x) * h) * 180 / std::numbers::pi;
     };
     const double a0 = angle(r.start);
     double sweep = 360;
     if (!r.bFull) {
-        sweep = std::fmod(angle(r.end) - a0 + 720, 360);
+        const double d = bClockwise ? a0 - angle(r.end) : angle(r.end) - a0;
+        sweep = std::fmod(d + 720, 360);
         if (sweep == 0)
             sweep = 360;
     }
-    // Back to counterclockwise on screen.
-    return bClockwise ? ArcSweep{-a0, -sweep, r.bFull} : ArcSweep{a0, sweep, r.bFull};
+    return ArcSweep{a0, bClockwise ? -sweep : sweep, r.bFull};
 }
 
 Hatched Hatch(PixelSet& fill, int nHatch) {
