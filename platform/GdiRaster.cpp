@@ -571,10 +571,17 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
     }
 }
 
-// The radials of an arc, pie or chord: doubled directions, y up, from the box's centre in
-// whole pixels, ((left + right) / 2, (top + bottom) / 2) rounded down, to the radial points. A
-// radial point at that centre points along the x axis; an end point there, or one on the
-// start's radial, gives the whole ellipse.
+// The radials of an arc, pie or chord, and the directions of its vertices, are seen from the
+// point half a pixel right of and above the box's centre: in doubled coordinates
+// (left + right + 1, top + bottom - 1), y up. That is where GDI's arcs come out as they do.
+Dir ArcDir(const Box& b, Point p) {
+    return Dir{2 * p.x - (b.left + b.right + 1), -(2 * p.y - (b.top + b.bottom - 1))};
+}
+
+// The radials of an arc, pie or chord. A radial point at the box's centre in whole pixels,
+// ((left + right) / 2, (top + bottom) / 2) rounded down, points along the x axis; an end point
+// there, or one on the start's radial as seen from there, gives the whole ellipse, which then
+// starts at the start radial as seen from there.
 struct Radials {
     Dir start;
     Dir end;
@@ -585,25 +592,29 @@ Radials RadialsOf(const Box& b, Point start, Point end) {
     const I64 cx2 = 2 * FloorDiv(b.left + b.right, 2), cy2 = 2 * FloorDiv(b.top + b.bottom, 2);
     auto from = [&](Point p) { return Dir{2 * p.x - cx2, -(2 * p.y - cy2)}; };
     auto zero = [](Dir d) { return d.x == 0 && d.y == 0; };
-    Radials r{from(start), from(end), false};
-    if (zero(r.start))
-        r.start = Dir{1, 0};
-    if (zero(r.end))
+    Dir s0 = from(start), e0 = from(end);
+    Radials r{ArcDir(b, start), ArcDir(b, end), false};
+    if (zero(s0) || zero(r.start))
+        s0 = r.start = Dir{1, 0};
+    if (zero(e0) || zero(r.end)) {
+        e0 = s0;
         r.end = r.start;
-    r.bFull = Cross(r.start, r.end) == 0 && Dot(r.start, r.end) > 0;
+    }
+    r.bFull = Cross(s0, e0) == 0 && Dot(s0, e0) > 0;
+    if (r.bFull)
+        r.start = r.end = s0;
     return r;
 }
 
-// The vertices of an arc of the ellipse, seen from the centre of the box's pixels,
-// (left + right - 1) / 2: counterclockwise from the first vertex at or after the start radial
+// The vertices of an arc of the ellipse: counterclockwise from the first vertex at or after the
+// start radial
 // to the last one before the end radial. A clockwise arc takes the counterclockwise one from
 // its end radial to its start radial, the other way round. A whole ellipse's path is not
 // closed.
 std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClockwise, bool& bFull) {
     const std::vector<Point> pts = EllipseVertices(b);
     const Radials r = bClockwise ? RadialsOf(b, end, start) : RadialsOf(b, start, end);
-    const I64 cx2 = b.left + b.right - 1, cy2 = b.top + b.bottom - 1;
-    auto dir = [&](const Point& p) { return Dir{2 * p.x - cx2, -(2 * p.y - cy2)}; };
+    auto dir = [&](const Point& p) { return ArcDir(b, p); };
     bFull = r.bFull;
     const size_t n = pts.size();
     size_t first = 0;
