@@ -61,8 +61,13 @@ sizes = [(1, 1), (2, 2), (3, 3), (4, 4), (5, 5), (6, 6), (7, 7), (8, 8), (9, 9),
          (11, 11), (12, 12), (15, 15), (16, 16), (20, 20), (21, 21), (31, 31), (40, 40),
          (57, 57), (100, 100), (5, 3), (3, 5), (10, 4), (4, 10), (20, 6), (6, 20), (30, 11),
          (11, 30), (40, 3), (60, 5), (60, 2), (2, 40), (13, 7), (7, 13), (80, 47), (47, 80)]
+# Left out, because Wine's GDI is unreliable there (gdi-render refuses such calls): the fill of
+# an ellipse W >= 3 wide and H >= 2 (W - 1)^2 tall (3x8, 4x18, ...), whose top and bottom rows
+# come out as garbage, and arcs, pies and chords drawn with an inside-frame pen wider than their
+# box, which corrupt its heap. Tall ellipses that reach the first are drawn without a brush.
+# Kept, because they are deterministic: a tall narrow ellipse's outline stopping short of its
+# top and bottom (4x10, 6x20) and boxes 2 pixels or less across drawn as rectangles.
 for w, h in sizes:
-    # Wine's fill of a narrow tall ellipse is unreliable; such cases go without a brush.
     tall_defect = w >= 3 and h >= 2 * (w - 1) ** 2
     brush = "brush null" if tall_defect else "brush solid 0x0000FF"
     case("ellipse_%dx%d" % (w, h), w + 4, h + 4, brush, "ellipse 2 2 %d %d" % (2 + w, 2 + h))
