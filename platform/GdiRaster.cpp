@@ -149,8 +149,10 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w);
 // that a dash pattern runs on along it.
 class Stroker {
 public:
-    Stroker(PixelSet& out, const Pen& pen)
-        : m_out(out), m_pen(pen), m_nWidth(std::clamp<I64>(pen.nWidth, 1, kMaxPenWidth)) {
+    // The gaps of a dashed 1-pixel pen go to pGaps, when given.
+    Stroker(PixelSet& out, const Pen& pen, PixelSet* pGaps = nullptr)
+        : m_out(out), m_pGaps(pGaps), m_pen(pen),
+          m_nWidth(std::clamp<I64>(pen.nWidth, 1, kMaxPenWidth)) {
         for (int n : pen.dashes)
             m_nPeriod += std::max(n, 0);
     }
@@ -169,9 +171,12 @@ public:
         }
         const auto [first, last] = seg.Visible(m_out.Clip(), m_nWidth / 2 + 1);
         if (m_nWidth == 1) {
-            for (I64 i = first; i < last; ++i)
+            for (I64 i = first; i < last; ++i) {
                 if (On(m_nPhase + i))
                     m_out.AddPixel(seg.At(i).x, seg.At(i).y);
+                else if (m_pGaps)
+                    m_pGaps->AddPixel(seg.At(i).x, seg.At(i).y);
+            }
         } else {
             // A wide dashed pen: each dash is a capsule from its first pixel to its last.
             I64 nStart = -1;
@@ -240,6 +245,7 @@ private:
     }
 
     PixelSet& m_out;
+    PixelSet* m_pGaps;
     const Pen& m_pen;
     I64 m_nWidth;
     I64 m_nPeriod = 0;
@@ -734,8 +740,9 @@ bool AllInRange(const Point* pts, int nCount) {
 }
 
 // Strokes the path through the points with the pen, closed or open.
-void StrokePath(PixelSet& out, const Pen& pen, const Point* pts, size_t n, bool bClosed) {
-    Stroker stroker(out, pen);
+void StrokePath(PixelSet& out, const Pen& pen, const Point* pts, size_t n, bool bClosed,
+                PixelSet* pGaps = nullptr) {
+    Stroker stroker(out, pen, pGaps);
     for (size_t i = 0; i + 1 < n; ++i)
         stroker.Line(pts[i], pts[i + 1]);
     if (bClosed && n > 1)
@@ -818,7 +825,7 @@ Shape ArcShape(const RECT& rcClip, const Style& style, Box box, Point start, Poi
     std::vector<Point> pts = ArcVertices(b, start, end, style.bClockwise, bFull);
     if (kind == ArcKind::Arc) {
         if (style.pen)
-            StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), false);
+            StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), false, &shape.gaps);
         return shape;
     }
     if (kind == ArcKind::Pie && !bFull)
@@ -835,7 +842,7 @@ Shape ArcShape(const RECT& rcClip, const Style& style, Box box, Point start, Poi
         LeavePath(shape, style, pts.data(), pts.size());
     }
     if (style.pen)
-        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true);
+        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps);
     return shape;
 }
 
@@ -845,7 +852,7 @@ Shape Line(const RECT& rcClip, const Style& style, Point from, Point to) {
     Shape shape(rcClip);
     if (!style.pen || !InRange(from) || !InRange(to))
         return shape;
-    Stroker(shape.outline, *style.pen).Line(from, to);
+    Stroker(shape.outline, *style.pen, &shape.gaps).Line(from, to);
     return shape;
 }
 
@@ -853,7 +860,7 @@ Shape Polyline(const RECT& rcClip, const Style& style, const Point* pts, int nCo
     Shape shape(rcClip);
     if (!style.pen || !pts || nCount < 2 || !AllInRange(pts, nCount))
         return shape;
-    StrokePath(shape.outline, *style.pen, pts, size_t(nCount), false);
+    StrokePath(shape.outline, *style.pen, pts, size_t(nCount), false, &shape.gaps);
     return shape;
 }
 
@@ -878,7 +885,7 @@ Shape Rectangle(const RECT& rcClip, const Style& style, Box box) {
             shape.fill.Add(y, box.left + 1, box.right - 1);
     }
     if (style.pen)
-        StrokePath(shape.outline, *style.pen, corners, 4, true);
+        StrokePath(shape.outline, *style.pen, corners, 4, true, &shape.gaps);
     return shape;
 }
 
@@ -900,7 +907,7 @@ Shape Ellipse(const RECT& rcClip, const Style& style, Box box) {
         LeavePath(shape, style, pts.data(), pts.size());
     }
     if (style.pen)
-        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true);
+        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps);
     return shape;
 }
 
@@ -913,7 +920,7 @@ Shape Polygon(const RECT& rcClip, const Style& style, const Point* pts, int nCou
         LeavePath(shape, style, pts, size_t(nCount));
     }
     if (style.pen)
-        StrokePath(shape.outline, *style.pen, pts, size_t(nCount), true);
+        StrokePath(shape.outline, *style.pen, pts, size_t(nCount), true, &shape.gaps);
     return shape;
 }
 

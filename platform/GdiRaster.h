@@ -90,9 +90,12 @@ struct Pen {
 
 // What one drawing call covers: the fill, painted first, and the outline painted over it.
 struct Shape {
-    explicit Shape(const RECT& rcClip) : fill(rcClip), outline(rcClip) {}
+    explicit Shape(const RECT& rcClip) : fill(rcClip), outline(rcClip), gaps(rcClip) {}
     PixelSet fill;
     PixelSet outline;
+    // The gaps of a dashed 1-pixel pen, which GDI paints in the background colour when the
+    // background mode is opaque.
+    PixelSet gaps;
 };
 
 // The dash pattern of a GDI pen style for a pen of the given logical width, each length
@@ -146,7 +149,8 @@ Hatched Hatch(PixelSet& fill, int nHatch);
 
 // Paints a shape as every target does, with paint(pixels, colour): the fill in the brush's
 // colour (a hatch's lines in it, the gaps between them in the background colour when the
-// background mode is opaque), then the outline in the pen's.
+// background mode is opaque), a dashed pen's gaps in the background colour when it is opaque,
+// then the outline in the pen's.
 template <class F> void PaintShape(Shape& shape, const DrawState& st, F paint) {
     if (st.brush.lbStyle == BS_HATCHED) {
         Hatched hatched = Hatch(shape.fill, int(st.brush.lbHatch));
@@ -156,6 +160,8 @@ template <class F> void PaintShape(Shape& shape, const DrawState& st, F paint) {
     } else {
         paint(shape.fill, st.brush.lbColor);
     }
+    if (st.nBkMode == OPAQUE)
+        paint(shape.gaps, st.crBk);
     paint(shape.outline, st.pen.lopnColor);
 }
 

@@ -80,14 +80,19 @@ QBrush FillBrush(const LOGBRUSH& brush) {
     return QBrush(Colour(brush.lbColor), n >= 0 && n < 6 ? kPatterns[n] : Qt::SolidPattern);
 }
 
-// Strokes and fills a path with antialiasing; a hatch's gaps get the background colour when
-// the background mode is opaque.
+// Strokes and fills a path with antialiasing; a hatch's gaps and a dashed pen's get the
+// background colour when the background mode is opaque.
 void SmoothDraw(QPainter* p, const QPainterPath& path, const gdi::Style& style, const DrawState& st,
                 bool bFill) {
     PainterState state(p);
     p->setRenderHint(QPainter::Antialiasing, true);
     if (bFill && style.bFill && st.brush.lbStyle == BS_HATCHED && st.nBkMode == OPAQUE)
         p->fillPath(path, Colour(st.crBk));
+    if (style.pen && !style.pen->dashes.empty() && st.nBkMode == OPAQUE) {
+        // A dashed pen's gaps in the background colour.
+        p->setBackgroundMode(Qt::OpaqueMode);
+        p->setBackground(QBrush(Colour(st.crBk)));
+    }
     p->setPen(style.pen ? SmoothPen(*style.pen, st.pen.lopnColor) : QPen(Qt::NoPen));
     p->setBrush(bFill && style.bFill ? FillBrush(st.brush) : QBrush(Qt::NoBrush));
     p->drawPath(path);

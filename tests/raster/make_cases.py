@@ -169,6 +169,9 @@ case("pen_dash_lineto_chain", 64, 24, "pen dash 1 0x000000", "moveto 2 2", "line
 case("pen_dash_figure_after_figure", 64, 32, "pen dash 1 0x000000", "moveto 2 2",
      "lineto 13 2", "moveto 2 6", "lineto 60 6", "brush null", "rectangle 2 10 21 30",
      "rectangle 30 10 45 30")
+case("pen_dot_gaps_opaque_and_transparent", 40, 24, "clear 0x808080", "pen dot 1 0x000000",
+     "moveto 2 2", "lineto 38 2", "bkcolor 0x00FFFF", "brush null", "rectangle 2 5 38 12",
+     "bkmode transparent", "moveto 2 16", "lineto 38 20")
 case("pen_dot_ellipse_filled", 44, 36, "pen dot 1 0x000000", "brush solid 0x0000FF",
      "ellipse 2 2 42 34")
 case("pen_dash_pie_filled", 44, 36, "pen dash 1 0x000000", "brush solid 0x0000FF",
