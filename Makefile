@@ -6,7 +6,7 @@ GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
                 libgtest-dev libgmock-dev libbenchmark-dev \
-                qt6-base-dev qt6-svg-dev fonts-wqy-microhei locales valgrind
+                qt6-base-dev qt6-svg-dev fonts-wqy-microhei locales valgrind libpng-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

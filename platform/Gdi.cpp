@@ -42,8 +42,8 @@ GdiObject__* MakePen(UINT style, int width, COLORREF cr) {
     return p;
 }
 
-GdiObject__* MakeBrush(UINT style, COLORREF cr) {
-    auto* p = new GdiObject__{OBJ_BRUSH, {}, {style, cr, 0}, false, 0, nullptr, nullptr};
+GdiObject__* MakeBrush(UINT style, COLORREF cr, LONG nHatch = 0) {
+    auto* p = new GdiObject__{OBJ_BRUSH, {}, {style, cr, nHatch}, false, 0, nullptr, nullptr};
     ++g_nLive;
     return p;
 }
@@ -104,6 +104,13 @@ int GdiLiveObjects() {
     return g_nLive;
 }
 
+void DeviceTarget::Polyline(const DrawState& st, const POINT* pts, int nCount) {
+    for (int i = 0; i + 1 < nCount; ++i)
+        Line(st, pts[i], pts[i + 1]);
+}
+
+void DeviceTarget::Chord(const DrawState&, const RECT&, POINT, POINT) {}
+
 SIZE DeviceTarget::TextExtent(const CString& text) {
     // Without a font: a fixed cell of 6 by 12 pixels per byte.
     return SIZE{LONG(text.GetLength()) * 6, 12};
@@ -121,6 +128,12 @@ HBRUSH CreateSolidBrush(COLORREF crColor) {
     if (TakeFailure(g_nFailBrush))
         return nullptr;
     return MakeBrush(BS_SOLID, crColor);
+}
+
+HBRUSH CreateHatchBrush(int nIndex, COLORREF crColor) {
+    if (nIndex < HS_HORIZONTAL || nIndex > HS_DIAGCROSS || TakeFailure(g_nFailBrush))
+        return nullptr;
+    return MakeBrush(BS_HATCHED, crColor, nIndex);
 }
 
 HGDIOBJ GetStockObject(int nIndex) {
@@ -307,6 +320,10 @@ BOOL CBrush::CreateSolidBrush(COLORREF crColor) {
     return Attach(::CreateSolidBrush(crColor));
 }
 
+BOOL CBrush::CreateHatchBrush(int nIndex, COLORREF crColor) {
+    return Attach(::CreateHatchBrush(nIndex, crColor));
+}
+
 CBrush* CBrush::FromHandle(HBRUSH hBrush) {
     return Wrapper<CBrush>(hBrush);
 }
@@ -363,8 +380,8 @@ CGdiObject* CDC::SelectStockObject(int nIndex) {
 }
 
 pelmora::DrawState CDC::State() const {
-    return pelmora::DrawState{m_hPen->pen, m_hBrush->brush, m_crText,
-                              m_crBk,      m_nBkMode,       m_nTextAlign};
+    return pelmora::DrawState{m_hPen->pen, m_hBrush->brush, m_crText,        m_crBk,
+                              m_nBkMode,   m_nTextAlign,    m_nPolyFillMode, m_nArcDirection};
 }
 
 CPoint CDC::MoveTo(int x, int y) {
@@ -409,6 +426,15 @@ BOOL CDC::Polygon(const POINT* lpPoints, int nCount) {
     return TRUE;
 }
 
+BOOL CDC::Polyline(const POINT* lpPoints, int nCount) {
+    // As Polygon: fewer than two points draw nothing and fail.
+    if (!lpPoints || nCount < 2)
+        return FALSE;
+    if (m_pTarget)
+        m_pTarget->Polyline(State(), lpPoints, nCount);
+    return TRUE;
+}
+
 BOOL CDC::Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
     if (m_pTarget)
         m_pTarget->Arc(State(), RECT{left, top, right, bottom}, POINT{x3, y3}, POINT{x4, y4});
@@ -419,6 +445,24 @@ BOOL CDC::Pie(int left, int top, int right, int bottom, int x3, int y3, int x4, 
     if (m_pTarget)
         m_pTarget->Pie(State(), RECT{left, top, right, bottom}, POINT{x3, y3}, POINT{x4, y4});
     return TRUE;
+}
+
+BOOL CDC::Chord(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
+    if (m_pTarget)
+        m_pTarget->Chord(State(), RECT{left, top, right, bottom}, POINT{x3, y3}, POINT{x4, y4});
+    return TRUE;
+}
+
+int CDC::SetPolyFillMode(int nMode) {
+    if (nMode != ALTERNATE && nMode != WINDING)
+        return 0;
+    return std::exchange(m_nPolyFillMode, nMode);
+}
+
+int CDC::SetArcDirection(int nDirection) {
+    if (nDirection != AD_COUNTERCLOCKWISE && nDirection != AD_CLOCKWISE)
+        return 0;
+    return std::exchange(m_nArcDirection, nDirection);
 }
 
 COLORREF CDC::SetTextColor(COLORREF crColor) {

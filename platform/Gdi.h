@@ -33,6 +33,21 @@ inline constexpr int PS_INSIDEFRAME = 6;
 inline constexpr UINT BS_SOLID = 0;
 inline constexpr UINT BS_NULL = 1;
 inline constexpr UINT BS_HOLLOW = BS_NULL;
+inline constexpr UINT BS_HATCHED = 2;
+
+// Hatch styles.
+inline constexpr int HS_HORIZONTAL = 0;
+inline constexpr int HS_VERTICAL = 1;
+inline constexpr int HS_FDIAGONAL = 2;
+inline constexpr int HS_BDIAGONAL = 3;
+inline constexpr int HS_CROSS = 4;
+inline constexpr int HS_DIAGCROSS = 5;
+
+// Polygon fill modes and arc directions.
+inline constexpr int ALTERNATE = 1;
+inline constexpr int WINDING = 2;
+inline constexpr int AD_COUNTERCLOCKWISE = 1;
+inline constexpr int AD_CLOCKWISE = 2;
 
 // Stock objects.
 inline constexpr int WHITE_BRUSH = 0;
@@ -82,6 +97,7 @@ inline constexpr DWORD OBJ_BRUSH = 2;
 // object that is still selected into a device context, does nothing and returns FALSE.
 HPEN CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
 HBRUSH CreateSolidBrush(COLORREF crColor);
+HBRUSH CreateHatchBrush(int nIndex, COLORREF crColor);
 HGDIOBJ GetStockObject(int nIndex);
 BOOL DeleteObject(HGDIOBJ hObject);
 DWORD GetObjectType(HGDIOBJ hObject);
@@ -118,6 +134,8 @@ struct DrawState {
     COLORREF crBk;
     int nBkMode;
     UINT nTextAlign;
+    int nPolyFillMode = ALTERNATE;
+    int nArcDirection = AD_COUNTERCLOCKWISE;
 };
 
 // Where a CDC's drawing goes. Coordinates are device pixels; every call gets the state in
@@ -130,8 +148,13 @@ public:
     virtual void Rectangle(const DrawState& st, const RECT& rc) = 0;
     virtual void Ellipse(const DrawState& st, const RECT& rc) = 0;
     virtual void Polygon(const DrawState& st, const POINT* pts, int nCount) = 0;
+    // An open path through the points, drawn with the pen only. By default, one Line per
+    // segment; a raster target draws it as one path, so that a dash pattern runs on.
+    virtual void Polyline(const DrawState& st, const POINT* pts, int nCount);
     virtual void Arc(const DrawState& st, const RECT& rc, POINT start, POINT end) = 0;
     virtual void Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) = 0;
+    // The arc closed by the straight line between its ends, and filled. By default nothing.
+    virtual void Chord(const DrawState& st, const RECT& rc, POINT start, POINT end);
     // A GBK text placed at (x, y) by the state's text alignment.
     virtual void Text(const DrawState& st, int x, int y, const CString& text) = 0;
     // Fills the rectangle with the colour (FillSolidRect), or with the brush (FillRect).
@@ -209,6 +232,7 @@ public:
     // A solid brush; raises the resource exception when it cannot be made.
     explicit CBrush(COLORREF crColor);
     BOOL CreateSolidBrush(COLORREF crColor);
+    BOOL CreateHatchBrush(int nIndex, COLORREF crColor);
     static CBrush* FromHandle(HBRUSH hBrush);
 };
 
@@ -246,8 +270,16 @@ public:
     BOOL Ellipse(int left, int top, int right, int bottom);
     BOOL Ellipse(LPCRECT lpRect);
     BOOL Polygon(const POINT* lpPoints, int nCount);
+    BOOL Polyline(const POINT* lpPoints, int nCount);
     BOOL Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
     BOOL Pie(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
+    BOOL Chord(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
+    // ALTERNATE or WINDING; 0 for any other value, which changes nothing.
+    int SetPolyFillMode(int nMode);
+    int GetPolyFillMode() const { return m_nPolyFillMode; }
+    // AD_COUNTERCLOCKWISE or AD_CLOCKWISE; 0 for any other value, which changes nothing.
+    int SetArcDirection(int nDirection);
+    int GetArcDirection() const { return m_nArcDirection; }
 
     COLORREF SetTextColor(COLORREF crColor);
     COLORREF GetTextColor() const { return m_crText; }
@@ -281,4 +313,6 @@ private:
     COLORREF m_crBk = 0xFFFFFF;
     int m_nBkMode = OPAQUE;
     UINT m_nTextAlign = TA_LEFT | TA_TOP;
+    int m_nPolyFillMode = ALTERNATE;
+    int m_nArcDirection = AD_COUNTERCLOCKWISE;
 };

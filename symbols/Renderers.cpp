@@ -104,17 +104,17 @@ int DrawRectangle(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF c
                                       Map(rc.right, rc.top, ptPos, pRotation),
                                       Map(rc.right, rc.bottom, ptPos, pRotation),
                                       Map(rc.left, rc.bottom, ptPos, pRotation)};
-            ::Polygon(pDC->GetSafeHdc(), corners, 4);
+            pDC->Polygon(corners, 4);
         } else {
             ::OffsetRect(&rc, ptPos.x, ptPos.y);
-            ::Rectangle(pDC->GetSafeHdc(), rc.left, rc.top, rc.right, rc.bottom);
+            pDC->Rectangle(rc.left, rc.top, rc.right, rc.bottom);
         }
     } else {
         if (pRotation)
             rc = Recentre(rc, *pRotation);
         ::OffsetRect(&rc, ptPos.x, ptPos.y);
         rc.NormalizeRect();
-        ::Ellipse(pDC->GetSafeHdc(), rc.left, rc.top, rc.right, rc.bottom);
+        pDC->Ellipse(rc.left, rc.top, rc.right, rc.bottom);
     }
     return 24;
 }
@@ -144,11 +144,9 @@ int DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor
         CBrush brush(crColor); // raises the resource exception when it cannot be made
         Selection fill(pDC);
         fill.Select(brush);
-        ::Pie(pDC->GetSafeHdc(), rc.left, rc.top, rc.right, rc.bottom, ptStart.x, ptStart.y,
-              ptEnd.x, ptEnd.y);
+        pDC->Pie(rc.left, rc.top, rc.right, rc.bottom, ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
     } else {
-        ::Arc(pDC->GetSafeHdc(), rc.left, rc.top, rc.right, rc.bottom, ptStart.x, ptStart.y,
-              ptEnd.x, ptEnd.y);
+        pDC->Arc(rc.left, rc.top, rc.right, rc.bottom, ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
     }
     return 40;
 }
@@ -175,7 +173,7 @@ int DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crC
     const LONG* pCoords = pRecord + 3;
     for (size_t i = 0; i < size_t(n); ++i)
         points[i] = Map(pCoords[2 * i], pCoords[2 * i + 1], ptPos, pRotation);
-    ::Polygon(pDC->GetSafeHdc(), points.get(), n);
+    pDC->Polygon(points.get(), n);
     points.reset();
     return int(12 + 8 * std::int64_t(n));
 }

@@ -1,5 +1,8 @@
 // pelmora_image_check FILE WxH|any [X,Y=0xBBGGRR ...]: checks a picture's size and pixels, for
 // the tests of the pelmora tool. Exit status 0 when all hold; the differences on stderr.
+// pelmora_image_check FILE same:OTHER compares two pictures pixel for pixel and prints
+// "same total inksame inkunion" (ink: not white); exit status 0 when they are equal, 3 when
+// they differ, 1 when their sizes do.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -36,6 +39,28 @@ int main(int argc, char** argv) {
     if (image.isNull()) {
         std::fprintf(stderr, "cannot read '%s' as a picture\n", argv[1]);
         return 1;
+    }
+    const std::string size = argv[2];
+    if (size.rfind("same:", 0) == 0) {
+        const QImage other(QString::fromLocal8Bit(size.c_str() + 5));
+        if (other.isNull() || other.size() != image.size()) {
+            std::fprintf(stderr, "'%s' is not a picture of size %dx%d\n", size.c_str() + 5,
+                         image.width(), image.height());
+            return 1;
+        }
+        long nSame = 0, nInkSame = 0, nInkUnion = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb a = image.pixel(x, y) & 0xFFFFFF, b = other.pixel(x, y) & 0xFFFFFF;
+                nSame += a == b;
+                if (a != 0xFFFFFF || b != 0xFFFFFF) {
+                    ++nInkUnion;
+                    nInkSame += a == b;
+                }
+            }
+        std::printf("%ld %ld %ld %ld\n", nSame, long(image.width()) * image.height(), nInkSame,
+                    nInkUnion);
+        return nSame == long(image.width()) * image.height() ? 0 : 3;
     }
     int nStatus = 0;
     int w = 0, h = 0;

@@ -30,3 +30,17 @@ set_tests_properties(qt_text_without_a_platform PROPERTIES
 # Checks the size and pixels of the pictures that the tool's tests write.
 add_executable(pelmora_image_check ${CMAKE_CURRENT_LIST_DIR}/ImageCheck.cpp)
 target_link_libraries(pelmora_image_check PRIVATE Qt6::Gui Qt6::Svg)
+
+# `pelmora render` draws every figure of the example file at scale 1, at four rotations, as
+# real GDI drew the same calls (tests/raster/figures).
+if(TARGET pelmora)
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/render-figures)
+    foreach(variant angle0 angle0.3 quarter turn1)
+        add_test(NAME tool_render_figures_${variant} COMMAND ${CMAKE_COMMAND}
+            -DTOOL=$<TARGET_FILE:pelmora> -DCHECK=$<TARGET_FILE:pelmora_image_check>
+            -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/render-figures
+            -DVARIANT=${variant} -P ${PROJECT_SOURCE_DIR}/tests/raster/RenderFigures.cmake)
+        set_tests_properties(tool_render_figures_${variant} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+    endforeach()
+endif()

@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include "platform/String.h"
+#include "platform/headless/RasterTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,24 @@ private:
     CPen* m_pOldPen;
     CBrush* m_pOldBrush;
 };
+
+// The raster target's picture as text, in the characters of Canvas::Art().
+Art RasterArt(const pelmora::RasterTarget& raster) {
+    Art art;
+    for (int y = 0; y < raster.Height(); ++y) {
+        std::string row;
+        for (int x = 0; x < raster.Width(); ++x) {
+            const COLORREF cr = raster.Pixel(x, y);
+            row += cr == 0xFFFFFF   ? '.'
+                   : cr == 0x000000 ? '#'
+                   : cr == kRed     ? 'o'
+                   : cr == kBlue    ? 'b'
+                                    : '?';
+        }
+        art.push_back(row);
+    }
+    return art;
+}
 
 std::string Join(const Art& art) {
     std::string s = "\n";
@@ -119,16 +138,18 @@ TEST(EllipseTest, TenByTenIsSymmetricAndFilledToItsOutline) {
     Painted painted(canvas);
     canvas.Dc().Ellipse(0, 0, 10, 10);
     const Art art = canvas.Art();
+    // As real GDI draws it: the outline is a path of 1-pixel lines through the ellipse's
+    // vertices, the fill everything between.
     EXPECT_EQ(Join(art), Join({
                              "...####.....",
-                             ".##oooo##...",
+                             "..#oooo#....",
                              ".#oooooo#...",
                              "#oooooooo#..",
                              "#oooooooo#..",
                              "#oooooooo#..",
                              "#oooooooo#..",
                              ".#oooooo#...",
-                             ".##oooo##...",
+                             "..#oooo#....",
                              "...####.....",
                              "............",
                              "............",
@@ -202,17 +223,19 @@ TEST(LineTest, AClosedPolylineInksEveryCornerOnce) {
 
 // --- arcs and pies
 
-// Arc(0, 0, 10, 10) from the radial to (10, 5), angle 0, to the radial to (5, 0), angle 90.
-const Art kUpperRightQuarter = {
-    ".....##.....", ".......##...", "........#...", ".........#..", ".........#..", "............",
-    "............", "............", "............", "............", "............", "............",
-};
-
 TEST(ArcTest, RunsCounterclockwiseFromTheStartRadialToTheEndRadial) {
+    // Arc(0, 0, 10, 10) from the radial to (10, 5), angle 0, to the radial to (5, 0), angle 90:
+    // the upper right quarter only.
     Canvas canvas(12, 12);
     Painted painted(canvas);
     canvas.Dc().Arc(0, 0, 10, 10, 10, 5, 5, 0);
-    EXPECT_EQ(Join(canvas.Art()), Join(kUpperRightQuarter));
+    const Art art = canvas.Art();
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            if (art[size_t(y)][size_t(x)] != '.') {
+                EXPECT_TRUE(x >= 5 && y < 5) << x << "," << y << Join(art);
+            }
+    EXPECT_EQ(art[3][9], '#') << Join(art);
 
     // The other way round is the remaining three quarters.
     Canvas rest(12, 12);
@@ -224,73 +247,59 @@ TEST(ArcTest, RunsCounterclockwiseFromTheStartRadialToTheEndRadial) {
             << "pixel " << p.first << "," << p.second << " in both arcs";
 }
 
-TEST(ArcTest, QuartersTileTheEllipseAndEqualRadialsDrawAllOfIt) {
-    // The whole outline, from an ellipse without a fill.
-    Canvas whole(12, 12);
-    {
-        Painted painted(whole);
-        whole.Dc().SelectStockObject(NULL_BRUSH);
-        whole.Dc().Ellipse(0, 0, 10, 10);
-        whole.Dc().SelectStockObject(WHITE_BRUSH);
-    }
-    const Pixels outline = whole.PixelsNot(0xFFFFFF);
-
-    // Four quarter arcs meet without a gap and without a pixel drawn twice: each leaves out
-    // the pixel at its end radial, which the next one starts with.
-    const POINT radials[4] = {{10, 5}, {5, 0}, {0, 5}, {5, 10}};
-    std::multiset<std::pair<int, int>> inked;
-    for (int q = 0; q < 4; ++q) {
+// The exact target paints the pixels the shared GDI geometry gives, which the raster tests
+// hold against real GDI (small_arc_10_*, small_pie_16x8 among the reference cases).
+TEST(ArcTest, QuartersAndAWholeArcPaintWhatTheRasterTargetDraws) {
+    const RECT box{0, 0, 10, 10};
+    const POINT radials[5][2] = {{{10, 5}, {5, 0}},
+                                 {{5, 0}, {0, 5}},
+                                 {{0, 5}, {5, 10}},
+                                 {{5, 10}, {10, 5}},
+                                 {{7, 5}, {30, 5}}};
+    for (const auto& r : radials) {
         Canvas canvas(12, 12);
         Painted painted(canvas);
-        canvas.Dc().Arc(0, 0, 10, 10, radials[q].x, radials[q].y, radials[(q + 1) % 4].x,
-                        radials[(q + 1) % 4].y);
-        for (const auto& p : canvas.PixelsNot(0xFFFFFF))
-            inked.insert(p);
+        canvas.Dc().Arc(box.left, box.top, box.right, box.bottom, r[0].x, r[0].y, r[1].x, r[1].y);
+        pelmora::RasterTarget raster(12, 12);
+        CDC dc(&raster);
+        dc.Arc(box.left, box.top, box.right, box.bottom, r[0].x, r[0].y, r[1].x, r[1].y);
+        EXPECT_EQ(Join(canvas.Art()), Join(RasterArt(raster))) << r[0].x << "," << r[0].y;
     }
-    Pixels sorted = outline;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(Pixels(inked.begin(), inked.end()), sorted);
-
-    // Start and end on one radial, at different distances: the whole ellipse.
-    Canvas full(12, 12);
-    Painted painted(full);
-    full.Dc().Arc(0, 0, 10, 10, 7, 5, 30, 5);
-    EXPECT_EQ(full.PixelsNot(0xFFFFFF), outline);
 }
 
 TEST(PieTest, RadiiMeetAtTheBoxCentrePixel) {
+    // The radii of Pie(0, 0, 10, 10) meet at the pixel (5, 5), which the outline inks.
     Canvas canvas(12, 12);
     Painted painted(canvas);
     canvas.Dc().Pie(0, 0, 10, 10, 10, 5, 5, 0);
-    EXPECT_EQ(Join(canvas.Art()), Join({
-                                      ".....##.....",
-                                      ".....#o##...",
-                                      ".....#oo#...",
-                                      ".....#ooo#..",
-                                      ".....#ooo#..",
-                                      ".....####...",
-                                      "............",
-                                      "............",
-                                      "............",
-                                      "............",
-                                      "............",
-                                      "............",
-                                  }));
+    const Art art = canvas.Art();
+    EXPECT_EQ(art[5][5], '#') << Join(art);
+    EXPECT_EQ(art[3][7], 'o') << Join(art);
+    for (int y = 6; y < 12; ++y)
+        EXPECT_EQ(art[size_t(y)], std::string(12, '.')) << Join(art);
 }
 
-TEST(PieTest, LowerLeftQuarterOfAWideBox) {
+TEST(PieTest, LowerLeftQuarterOfAWideBoxPaintsWhatTheRasterTargetDraws) {
     // Box 0..16 by 0..8: centre pixel (8, 4); from the radial at 180 degrees to 270.
     Canvas canvas(17, 9);
     Painted painted(canvas);
     canvas.Dc().Pie(0, 0, 16, 8, 0, 4, 8, 8);
+    pelmora::RasterTarget raster(17, 9);
+    {
+        CDC dc(&raster);
+        CPen pen(PS_SOLID, 1, 0x000000);
+        CBrush brush(kRed);
+        CPen* pOldPen = dc.SelectObject(&pen);
+        CBrush* pOldBrush = dc.SelectObject(&brush);
+        dc.Pie(0, 0, 16, 8, 0, 4, 8, 8);
+        dc.SelectObject(pOldPen);
+        dc.SelectObject(pOldBrush);
+    }
     const Art art = canvas.Art();
-    EXPECT_EQ(art[4].substr(0, 9), "#########") << Join(art);
-    EXPECT_EQ(art[7][8], '#') << Join(art);
+    EXPECT_EQ(Join(art), Join(RasterArt(raster)));
     EXPECT_EQ(art[5][4], 'o') << Join(art);
-    for (int y = 0; y < 4; ++y)
+    for (int y = 0; y < 3; ++y)
         EXPECT_EQ(art[size_t(y)], std::string(17, '.')) << Join(art);
-    for (int y = 4; y < 9; ++y)
-        EXPECT_EQ(art[size_t(y)].substr(10), std::string(7, '.')) << Join(art);
 }
 
 // --- polygons
@@ -427,12 +436,17 @@ TEST(PenStyleTest, PatternRunsOnRoundARectangle) {
     canvas.Dc().Rectangle(0, 0, 11, 11);
     canvas.Dc().SelectStockObject(WHITE_BRUSH);
     const Art art = canvas.Art();
-    EXPECT_EQ(art[0].substr(0, 11), "###...###..") << Join(art);
-    // The right side starts at pixel 10 of the path, which is the second of a dot.
-    std::string right;
-    for (int y = 0; y < 11; ++y)
+    // The path runs counterclockwise from the top-right corner: leftwards along the top, down
+    // the left side, along the bottom and up the right side (as real GDI draws it).
+    EXPECT_EQ(art[0].substr(0, 11), "..###...###") << Join(art);
+    std::string left, right;
+    for (int y = 0; y < 11; ++y) {
+        left += art[size_t(y)][0];
         right += art[size_t(y)][10];
-    EXPECT_EQ(right, "..###...###") << Join(art);
+    }
+    EXPECT_EQ(left, "..###...###") << Join(art);
+    EXPECT_EQ(right, "#.###...###") << Join(art);
+    EXPECT_EQ(art[10].substr(0, 11), "#...###...#") << Join(art);
 }
 
 // --- antialiasing

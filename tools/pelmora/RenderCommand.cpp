@@ -42,7 +42,8 @@ const char kRenderUsage[] =
     "  --turn N              rotate by a turn number (0 to 3: N half turns)\n"
     "  --background COLOUR   #RRGGBB, 0xBBGGRR or transparent (default white)\n"
     "  -o -                  the picture to standard output, as --format png|svg|pdf\n"
-    "  --smooth              antialiased drawing instead of the original pixels\n";
+    "  --smooth              antialiased vector paths instead of the original pixels\n"
+    "                        (always for .svg)\n";
 
 constexpr int kMaxSide = 16384;
 constexpr long long kMaxPixels = 64LL * 1024 * 1024;
@@ -66,7 +67,7 @@ struct Options {
     COLORREF background = 0xFFFFFF;
     bool bTransparent = false;
     std::string format; // png, svg or pdf
-    bool bSmooth = false;
+    bool bSmooth = false; // --smooth, or a vector picture that takes it by default
 };
 
 bool Fail(const std::string& message) {
@@ -195,6 +196,9 @@ bool ParseOptions(const Args& args, Options& o) {
     o.format = PictureFormat(o.out, o.format);
     if (o.format.empty())
         return Fail("'" + o.out + "': the picture's name must end in .png, .svg or .pdf");
+    // An SVG holds the shapes as paths, not as the pixels of one resolution.
+    if (o.format == "svg")
+        o.bSmooth = true;
     if (int(o.color.has_value()) + int(!o.groupColors.empty()) + int(o.kv.has_value()) > 1)
         return Fail("--color, --group-colors and --kv exclude each other");
     if (o.kv.has_value() != !o.voltageColors.empty())

@@ -1,0 +1,1037 @@
+#include "platform/GdiRaster.h"
+
+#include "platform/Gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace pelmora::gdi {
+namespace {
+
+using I64 = std::int64_t;
+__extension__ typedef __int128 I128;
+
+// A pen this wide covers every clip rectangle that lies inside the coordinate range, from
+// any path inside it, so wider pens draw the same.
+constexpr I64 kMaxPenWidth = I64(1) << 29;
+
+bool InRange(I64 v) {
+    return v >= -kMaxCoordinate && v <= kMaxCoordinate;
+}
+bool InRange(Point p) {
+    return InRange(p.x) && InRange(p.y);
+}
+bool InRange(const Box& b) {
+    return InRange(b.left) && InRange(b.top) && InRange(b.right) && InRange(b.bottom);
+}
+
+// Floor and ceiling of n / d for d > 0.
+I64 FloorDiv(I64 n, I64 d) {
+    I64 q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+I64 CeilDiv(I64 n, I64 d) {
+    I64 q = n / d;
+    return (n % d != 0 && n > 0) ? q + 1 : q;
+}
+// n / d rounded to the nearest integer, a half toward minus infinity (d > 0). Rounding on the
+// exact line, not step by step, makes a line's pixels the same whichever end it starts from.
+I64 RoundHalfDown(I64 n, I64 d) {
+    return CeilDiv(2 * n - d, 2 * d);
+}
+
+// The pixels of the 1-pixel line from a to b: n of them, the pixel at b left out.
+struct Segment {
+    Segment(Point from, Point to)
+        : a(from), dx(to.x - from.x), dy(to.y - from.y), xMajor(std::abs(dx) >= std::abs(dy)),
+          n(std::max(std::abs(dx), std::abs(dy))) {}
+
+    Point At(I64 i) const {
+        if (xMajor)
+            return Point{a.x + (dx < 0 ? -i : i), a.y + RoundHalfDown(i * dy, n)};
+        return Point{a.x + RoundHalfDown(i * dx, n), a.y + (dy < 0 ? -i : i)};
+    }
+
+    // The indexes [first, last) of the pixels that may lie within nMargin pixels of the clip;
+    // a bound that keeps the work to the visible part of a long line.
+    std::pair<I64, I64> Visible(const RECT& rc, I64 nMargin) const {
+        I64 first = 0, last = n;
+        const I64 major0 = xMajor ? a.x : a.y;
+        const I64 minor0 = xMajor ? a.y : a.x;
+        const I64 dMajor = xMajor ? dx : dy;
+        const I64 dMinor = xMajor ? dy : dx;
+        const I64 lo = (xMajor ? rc.left : rc.top) - nMargin;
+        const I64 hi = (xMajor ? rc.right : rc.bottom) - 1 + nMargin;
+        if (dMajor > 0) {
+            first = std::max(first, lo - major0);
+            last = std::min(last, hi - major0 + 1);
+        } else {
+            first = std::max(first, major0 - hi);
+            last = std::min(last, major0 - lo + 1);
+        }
+        const I64 mlo = (xMajor ? rc.top : rc.left) - nMargin - 1;
+        const I64 mhi = (xMajor ? rc.bottom : rc.right) + nMargin + 1;
+        if (dMinor == 0) {
+            if (minor0 < mlo || minor0 > mhi)
+                return {0, 0};
+        } else {
+            // The minor coordinate moves by dMinor / n per pixel; two pixels of slack cover
+            // the rounding.
+            double i0 = double(mlo - minor0) * double(n) / double(dMinor);
+            double i1 = double(mhi - minor0) * double(n) / double(dMinor);
+            if (i0 > i1)
+                std::swap(i0, i1);
+            if (i0 > double(last) || i1 < double(first))
+                return {0, 0};
+            first = std::max(first, I64(std::floor(i0)) - 2);
+            last = std::min(last, I64(std::ceil(i1)) + 3);
+        }
+        return {first, std::max(first, last)};
+    }
+
+    Point a;
+    I64 dx;
+    I64 dy;
+    bool xMajor;
+    I64 n;
+};
+
+// The row interval [lo, hi] of the capsule around the segment p0-p1 (radius r) on the
+// horizontal line at y; false when the line misses it.
+bool CapsuleRow(double x0, double y0, double x1, double y1, double r, double y, double& lo,
+                double& hi) {
+    lo = HUGE_VAL;
+    hi = -HUGE_VAL;
+    auto disc = [&](double cx, double cy) {
+        const double d = y - cy;
+        const double h2 = r * r - d * d;
+        if (h2 < 0)
+            return;
+        const double h = std::sqrt(h2);
+        lo = std::min(lo, cx - h);
+        hi = std::max(hi, cx + h);
+    };
+    disc(x0, y0);
+    disc(x1, y1);
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double len = std::hypot(dx, dy);
+    if (len > 0) {
+        // The band of the segment: the rectangle with the segment along its middle.
+        const double nx = -dy / len * r, ny = dx / len * r;
+        const double qx[4] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx};
+        const double qy[4] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
+        for (int k = 0; k < 4; ++k) {
+            const int j = (k + 1) % 4;
+            const double ya = qy[k], yb = qy[j];
+            if ((ya - y) * (yb - y) > 0)
+                continue;
+            if (ya == yb) {
+                lo = std::min({lo, qx[k], qx[j]});
+                hi = std::max({hi, qx[k], qx[j]});
+            } else {
+                const double x = qx[k] + (y - ya) * (qx[j] - qx[k]) / (yb - ya);
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        }
+    }
+    return lo <= hi;
+}
+
+// The pixels that a solid pen w pixels wide (w > 1) covers along the segment a-b, both ends
+// included: a band between the two sides of the segment, each moved out from it by a rounded
+// offset, and the pen's round tip, a filled ellipse w pixels across, at both ends.
+void WideSegment(PixelSet& out, Point a, Point b, I64 w);
+
+// Draws a path with a pen: segments and single pixels of curves in the order of the path, so
+// that a dash pattern runs on along it.
+class Stroker {
+public:
+    // The gaps of a dashed 1-pixel pen go to pGaps, when given.
+    Stroker(PixelSet& out, const Pen& pen, PixelSet* pGaps = nullptr)
+        : m_out(out), m_pGaps(pGaps), m_pen(pen),
+          m_nWidth(std::clamp<I64>(pen.nWidth, 1, kMaxPenWidth)) {
+        for (int n : pen.dashes)
+            m_nPeriod += std::max(n, 0);
+    }
+
+    // The line from a to b, b left out. A wide pen centres on the pixels of the 1-pixel line.
+    void Line(Point a, Point b) {
+        if (a == b)
+            return;
+        const Segment seg(a, b);
+        if (m_nWidth > 1 && m_nPeriod == 0) {
+            if (m_pen.bZoomed)
+                Capsule(a, seg.At(seg.n - 1));
+            else
+                WideSegment(m_out, a, b, m_nWidth);
+            return;
+        }
+        const auto [first, last] = seg.Visible(m_out.Clip(), m_nWidth / 2 + 1);
+        if (m_nWidth == 1) {
+            for (I64 i = first; i < last; ++i) {
+                if (On(m_nPhase + i))
+                    m_out.AddPixel(seg.At(i).x, seg.At(i).y);
+                else if (m_pGaps)
+                    m_pGaps->AddPixel(seg.At(i).x, seg.At(i).y);
+            }
+        } else {
+            // A wide dashed pen: each dash is a capsule from its first pixel to its last.
+            I64 nStart = -1;
+            for (I64 i = first; i <= last; ++i) {
+                const bool bOn = i < last && On(m_nPhase + i);
+                if (bOn && nStart < 0)
+                    nStart = i;
+                if (!bOn && nStart >= 0) {
+                    Capsule(seg.At(nStart), seg.At(i - 1));
+                    nStart = -1;
+                }
+            }
+        }
+        m_nPhase += seg.n;
+    }
+
+    // The next pixel of a curve.
+    void Pixel(Point p) {
+        if (On(m_nPhase)) {
+            if (m_nWidth == 1)
+                m_out.AddPixel(p.x, p.y);
+            else
+                Capsule(p, p);
+        }
+        ++m_nPhase;
+    }
+
+    bool IsDashed() const { return m_nPeriod > 0; }
+
+private:
+    bool On(I64 nPhase) const {
+        if (m_nPeriod == 0)
+            return true;
+        I64 k = nPhase % m_nPeriod;
+        for (size_t i = 0; i < m_pen.dashes.size(); ++i) {
+            k -= std::max(m_pen.dashes[i], 0);
+            if (k < 0)
+                return i % 2 == 0;
+        }
+        return false;
+    }
+
+    // The pixels whose centres lie within half the pen's width of the segment a-b. Odd
+    // widths centre on the pixels' centres, even widths on their top-left corners.
+    void Capsule(Point a, Point b) {
+        const double o = m_nWidth % 2 ? 0.5 : 0.0;
+        const double r = double(m_nWidth) / 2;
+        const double x0 = double(a.x) + o, y0 = double(a.y) + o;
+        const double x1 = double(b.x) + o, y1 = double(b.y) + o;
+        const RECT& rc = m_out.Clip();
+        const double top = std::max(std::min(y0, y1) - r - 1, double(rc.top));
+        const double bottom = std::min(std::max(y0, y1) + r + 1, double(rc.bottom));
+        constexpr double eps = 1e-7;
+        for (I64 y = I64(std::floor(top)); double(y) < bottom; ++y) {
+            double lo, hi;
+            if (!CapsuleRow(x0, y0, x1, y1, r, double(y) + 0.5, lo, hi))
+                continue;
+            lo = std::max(lo, double(rc.left) - 2);
+            hi = std::min(hi, double(rc.right) + 2);
+            if (lo > hi)
+                continue;
+            const I64 xa = I64(std::ceil(lo - 0.5 - eps));
+            const I64 xb = I64(std::floor(hi - 0.5 + eps));
+            m_out.Add(y, xa, xb + 1);
+        }
+    }
+
+    PixelSet& m_out;
+    PixelSet* m_pGaps;
+    const Pen& m_pen;
+    I64 m_nWidth;
+    I64 m_nPeriod = 0;
+    I64 m_nPhase = 0;
+};
+
+// Fills the polygon through the points: a pixel is inside when its centre is, taking the
+// vertices at pixel centres; left and top edges in, right and bottom out. The alternate rule
+// counts crossings, the winding rule their directions.
+void FillPolygon(PixelSet& out, const Point* pts, int nCount, bool bWinding = false) {
+    if (nCount < 3)
+        return;
+    I64 yMin = pts[0].y, yMax = pts[0].y;
+    for (int i = 1; i < nCount; ++i) {
+        yMin = std::min(yMin, pts[i].y);
+        yMax = std::max(yMax, pts[i].y);
+    }
+    const RECT& rc = out.Clip();
+    struct Crossing {
+        I64 x;
+        int nDir;
+    };
+    std::vector<Crossing> xs;
+    for (I64 y = std::max<I64>(yMin, rc.top); y < std::min<I64>(yMax, rc.bottom); ++y) {
+        xs.clear();
+        for (int i = 0; i < nCount; ++i) {
+            const Point& p = pts[i];
+            const Point& q = pts[(i + 1) % nCount];
+            if (p.y == q.y || y < std::min(p.y, q.y) || y >= std::max(p.y, q.y))
+                continue;
+            I64 den = q.y - p.y;
+            I64 num = p.x * den + (y - p.y) * (q.x - p.x);
+            if (den < 0) {
+                den = -den;
+                num = -num;
+            }
+            // The first pixel at or right of the crossing.
+            xs.push_back(Crossing{CeilDiv(num, den), q.y > p.y ? 1 : -1});
+        }
+        std::sort(xs.begin(), xs.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        if (!bWinding) {
+            for (size_t k = 0; k + 1 < xs.size(); k += 2)
+                out.Add(y, xs[k].x, xs[k + 1].x);
+            continue;
+        }
+        int nWinding = 0;
+        for (size_t k = 0; k + 1 < xs.size(); ++k) {
+            nWinding += xs[k].nDir;
+            if (nWinding != 0)
+                out.Add(y, xs[k].x, xs[k + 1].x);
+        }
+    }
+}
+
+// The pixels whose centres lie inside the ellipse inscribed in a normalised box. Worked in
+// doubled coordinates, where pixel centres and the box's centre are integers.
+class EllipseRegion {
+public:
+    explicit EllipseRegion(const Box& b)
+        : m_box(b), m_w(b.right - b.left), m_h(b.bottom - b.top), m_cx2(b.left + b.right),
+          m_cy2(b.top + b.bottom), m_w2(I128(m_w) * m_w), m_h2(I128(m_h) * m_h) {}
+
+    bool IsEmpty() const { return m_w <= 0 || m_h <= 0; }
+    const Box& GetBox() const { return m_box; }
+    I64 CentreX2() const { return m_cx2; }
+    I64 CentreY2() const { return m_cy2; }
+    I64 Width() const { return m_w; }
+    I64 Height() const { return m_h; }
+
+    // The first and last pixel of row y inside the ellipse; false when there is none.
+    bool Span(I64 y, I64& x0, I64& x1) const {
+        if (IsEmpty() || y < m_box.top || y >= m_box.bottom)
+            return false;
+        const I64 Y = 2 * y + 1 - m_cy2;
+        const I128 s = m_w2 * (m_h2 - I128(Y) * Y);
+        // The largest doubled offset X with X^2 h^2 <= s.
+        I64 X = I64(std::sqrt(static_cast<long double>(s) / static_cast<long double>(m_h2)));
+        while (X > 0 && I128(X) * X * m_h2 > s)
+            --X;
+        while (I128(X + 1) * (X + 1) * m_h2 <= s)
+            ++X;
+        x0 = CeilDiv(m_cx2 - 1 - X, 2);
+        x1 = FloorDiv(m_cx2 - 1 + X, 2);
+        return x0 <= x1;
+    }
+
+    // The outline pixels of row y, as one or two runs [x0, x1).
+    template <class F> void BoundaryRuns(I64 y, F add) const {
+        I64 x0, x1;
+        if (!Span(y, x0, x1))
+            return;
+        I64 a0, a1, b0, b1;
+        if (!Span(y - 1, a0, a1) || !Span(y + 1, b0, b1)) {
+            add(y, x0, x1 + 1);
+            return;
+        }
+        const I64 i0 = std::max({x0 + 1, a0, b0});
+        const I64 i1 = std::min({x1 - 1, a1, b1});
+        if (i0 > i1) {
+            add(y, x0, x1 + 1);
+            return;
+        }
+        add(y, x0, i0);
+        add(y, i1 + 1, x1 + 1);
+    }
+
+private:
+    Box m_box;
+    I64 m_w;
+    I64 m_h;
+    I64 m_cx2;
+    I64 m_cy2;
+    I128 m_w2;
+    I128 m_h2;
+};
+
+// A direction from the ellipse's centre, in doubled units with y pointing up, so that
+// counterclockwise on screen is the mathematical positive sense.
+struct Dir {
+    I64 x;
+    I64 y;
+};
+
+I64 Cross(Dir a, Dir b) {
+    return a.x * b.y - a.y * b.x;
+}
+I64 Dot(Dir a, Dir b) {
+    return a.x * b.x + a.y * b.y;
+}
+
+// The angles, counted counterclockwise from ref over a whole turn, of a and b: whether a's
+// is the smaller. A zero direction counts as ref itself.
+bool Before(Dir ref, Dir a, Dir b) {
+    if (a.x == 0 && a.y == 0)
+        a = ref;
+    if (b.x == 0 && b.y == 0)
+        b = ref;
+    auto half = [&](Dir v) {
+        const I64 c = Cross(ref, v);
+        return (c > 0 || (c == 0 && Dot(ref, v) > 0)) ? 0 : 1;
+    };
+    const int ha = half(a), hb = half(b);
+    if (ha != hb)
+        return ha < hb;
+    return Cross(a, b) > 0;
+}
+
+// The rows and columns of the clip widened by a pen's reach.
+struct Reach {
+    Reach(const RECT& rc, const Pen* pPen) {
+        const I64 m = pPen ? std::clamp<I64>(pPen->nWidth, 1, kMaxPenWidth) / 2 + 1 : 0;
+        top = rc.top - m;
+        bottom = rc.bottom + m;
+        left = rc.left - m;
+        right = rc.right + m;
+    }
+    I64 top, bottom, left, right;
+};
+
+// The outline pixels of the ellipse within reach, in rows.
+std::vector<Point> OutlinePixels(const EllipseRegion& region, const Reach& reach) {
+    std::vector<Point> pixels;
+    const Box& b = region.GetBox();
+    for (I64 y = std::max(b.top, reach.top); y < std::min(b.bottom, reach.bottom); ++y)
+        region.BoundaryRuns(y, [&](I64 yy, I64 x0, I64 x1) {
+            for (I64 x = std::max(x0, reach.left); x < std::min(x1, reach.right); ++x)
+                pixels.push_back(Point{x, yy});
+        });
+    return pixels;
+}
+
+// --- the ellipse's path
+//
+// GDI walks a quarter of the ellipse through the pixels of the box, in doubled coordinates
+// from the centre (so that the centres of pixels are integers whatever the box's parity) with
+// y pointing up, and mirrors it into the other quarters. A and B are the doubled half axes,
+// width - 1 and height - 1. The walk starts at the rightmost point and climbs row by row, the
+// x of each row staying or moving one pixel in, whichever puts the pixel nearer the ellipse as
+// the squares measure it; once the curve runs flatter than the diagonal, it goes on column by
+// column, each y staying or moving one pixel up. The pixels it visits are the vertices of a
+// closed path of 1-pixel lines. When the walk meets the middle column before the curve
+// flattens (a tall, narrow ellipse), it stops there: the top and bottom rows stay open.
+
+// Of two candidate doubled offsets c0 > c1 across the axis of length A, at the doubled offset
+// v along the axis of length B, the one nearer the ellipse; a tie takes c1.
+I64 Nearer(I128 A, I128 B, I64 v, I64 c0, I64 c1) {
+    const I128 rhs = A * A * (B * B - I128(v) * v);
+    return (I128(c0) * c0 + I128(c1) * c1) * B * B < 2 * rhs ? c0 : c1;
+}
+
+// The boxes whose vertices are listed; larger ones are drawn by the region rule below.
+constexpr I64 kMaxVertexBox = I64(1) << 16;
+
+bool ListsVertices(const Box& b) {
+    return b.right - b.left <= kMaxVertexBox && b.bottom - b.top <= kMaxVertexBox;
+}
+
+// The vertices of the ellipse's path in a normalised box wider and taller than 2 pixels,
+// counterclockwise on screen from the rightmost one, each once.
+std::vector<Point> EllipseVertices(const Box& b) {
+    const I64 A = b.right - b.left - 1, B = b.bottom - b.top - 1;
+    std::vector<std::pair<I64, I64>> quarter;
+    I64 X = A, Y = B % 2;
+    for (; Y < B; Y += 2) {
+        if (X - 2 >= A % 2)
+            X = Nearer(A, B, Y, X, X - 2);
+        quarter.emplace_back(X, Y);
+        if (!(I128(B) * B * X > I128(A) * A * (Y + 1)))
+            break;
+    }
+    Y = quarter.empty() ? B % 2 : quarter.back().second;
+    for (X -= 2; X >= A % 2; X -= 2) {
+        if (Y + 2 <= B)
+            Y = Nearer(B, A, X, Y + 2, Y);
+        quarter.emplace_back(X, Y);
+    }
+    std::vector<Point> pts;
+    auto add = [&](I64 x, I64 y) {
+        const Point p{b.left + (x + A) / 2, b.top + (B - y) / 2};
+        if (pts.empty() || !(pts.back() == p))
+            pts.push_back(p);
+    };
+    for (const auto& [x, y] : quarter)
+        add(x, y);
+    for (auto it = quarter.rbegin(); it != quarter.rend(); ++it)
+        add(-it->first, it->second);
+    for (const auto& [x, y] : quarter)
+        add(-x, -y);
+    for (auto it = quarter.rbegin(); it != quarter.rend(); ++it)
+        add(it->first, -it->second);
+    while (pts.size() > 1 && pts.back() == pts.front())
+        pts.pop_back();
+    return pts;
+}
+
+// The per-row extent of the pixels of a closed 1-pixel path, for the fill inside it.
+class RowSpans {
+public:
+    RowSpans(I64 top, I64 bottom)
+        : m_top(top), m_spans(size_t(std::max<I64>(bottom - top, 0)), kEmpty) {}
+
+    void Path(const std::vector<Point>& pts, bool bClosed) {
+        const size_t n = pts.size();
+        if (n == 1)
+            Pixel(pts[0]);
+        for (size_t i = 0; i + (bClosed ? 0 : 1) < n && n > 1; ++i) {
+            const Segment seg(pts[i], pts[(i + 1) % n]);
+            for (I64 k = 0; k < seg.n; ++k)
+                Pixel(seg.At(k));
+        }
+    }
+    void Pixel(Point p) {
+        const I64 i = p.y - m_top;
+        if (i < 0 || i >= I64(m_spans.size()))
+            return;
+        auto& s = m_spans[size_t(i)];
+        s.first = std::min(s.first, p.x);
+        s.second = std::max(s.second, p.x);
+    }
+    void Fill(PixelSet& out) const {
+        for (size_t i = 0; i < m_spans.size(); ++i)
+            if (m_spans[i].first <= m_spans[i].second)
+                out.Add(m_top + I64(i), m_spans[i].first, m_spans[i].second + 1);
+    }
+
+private:
+    I64 m_top;
+    std::vector<std::pair<I64, I64>> m_spans;
+    static constexpr std::pair<I64, I64> kEmpty{INT64_MAX, INT64_MIN};
+};
+
+// The pixels of GDI's filled ellipse w pixels across centred on the origin (w > 2), as runs
+// relative to it; the box runs from -w/2 to w - w/2, so even widths lean up and left.
+std::vector<Run> TipRuns(I64 w) {
+    const Box box{-(w / 2), -(w / 2), w - w / 2, w - w / 2};
+    PixelSet set(RECT{LONG(box.left), LONG(box.top), LONG(box.right), LONG(box.bottom)});
+    RowSpans spans(box.top, box.bottom);
+    spans.Path(EllipseVertices(box), true);
+    spans.Fill(set);
+    return set.Runs();
+}
+
+void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
+    const RECT& rc = out.Clip();
+    if (w > kMaxVertexBox) {
+        // Wider than any picture: everything within reach of the segment.
+        const I64 r = w / 2;
+        for (I64 y = std::max<I64>(std::min(a.y, b.y) - r, rc.top);
+             y < std::min<I64>(std::max(a.y, b.y) + r, rc.bottom); ++y)
+            out.Add(y, std::min(a.x, b.x) - r, std::max(a.x, b.x) + r);
+        return;
+    }
+    // The band is the same whichever way the segment runs: worked out from its upper end (the
+    // left one of a level segment).
+    const bool bSwap = a.y > b.y || (a.y == b.y && a.x > b.x);
+    const Point top = bSwap ? b : a, bottom = bSwap ? a : b;
+    const double dx = double(bottom.x - top.x), dy = double(bottom.y - top.y);
+    const double len = std::hypot(dx, dy);
+    if (len > 0) {
+        const double nx = -dy / len, ny = dx / len;
+        auto round = [](double v) { return I64(std::floor(v + 0.5)); };
+        const I64 ox = round(nx * double(w) / 2), oy = round(ny * double(w) / 2);
+        const I64 qx = round(nx * double(w)), qy = round(ny * double(w));
+        const Point band[4] = {{top.x + ox, top.y + oy},
+                               {bottom.x + ox, bottom.y + oy},
+                               {bottom.x + ox - qx, bottom.y + oy - qy},
+                               {top.x + ox - qx, top.y + oy - qy}};
+        FillPolygon(out, band, 4);
+    }
+    // The tips: thread-local, so that a pen's shape is worked out once.
+    thread_local I64 tl_w = 0;
+    thread_local std::vector<Run> tl_runs;
+    if (tl_w != w) {
+        if (w <= 2) {
+            tl_runs.clear();
+            for (I64 y = -(w / 2); y < w - w / 2; ++y)
+                tl_runs.push_back(Run{int(y), int(-(w / 2)), int(w - w / 2)});
+        } else {
+            tl_runs = TipRuns(w);
+        }
+        tl_w = w;
+    }
+    for (const Point& p : {a, b}) {
+        if (p.y + w < rc.top || p.y - w > rc.bottom)
+            continue;
+        for (const Run& r : tl_runs)
+            out.Add(p.y + r.y, p.x + r.x0, p.x + r.x1);
+    }
+}
+
+// The radials of an arc, pie or chord, and the directions of its vertices, are seen from the
+// point half a pixel right of and above the box's centre: in doubled coordinates
+// (left + right + 1, top + bottom - 1), y up. That is where GDI's arcs come out as they do.
+Dir ArcDir(const Box& b, Point p) {
+    return Dir{2 * p.x - (b.left + b.right + 1), -(2 * p.y - (b.top + b.bottom - 1))};
+}
+
+// The radials of an arc, pie or chord. A radial point at the box's centre in whole pixels,
+// ((left + right) / 2, (top + bottom) / 2) rounded down, points along the x axis; an end point
+// there, or one on the start's radial as seen from there, gives the whole ellipse, which then
+// starts at the start radial as seen from there.
+struct Radials {
+    Dir start;
+    Dir end;
+    bool bFull;
+};
+
+Radials RadialsOf(const Box& b, Point start, Point end) {
+    const I64 cx2 = 2 * FloorDiv(b.left + b.right, 2), cy2 = 2 * FloorDiv(b.top + b.bottom, 2);
+    auto from = [&](Point p) { return Dir{2 * p.x - cx2, -(2 * p.y - cy2)}; };
+    auto zero = [](Dir d) { return d.x == 0 && d.y == 0; };
+    Dir s0 = from(start), e0 = from(end);
+    Radials r{ArcDir(b, start), ArcDir(b, end), false};
+    if (zero(s0) || zero(r.start))
+        s0 = r.start = Dir{1, 0};
+    if (zero(e0) || zero(r.end)) {
+        e0 = s0;
+        r.end = r.start;
+    }
+    r.bFull = Cross(s0, e0) == 0 && Dot(s0, e0) > 0;
+    if (r.bFull)
+        r.start = r.end = s0;
+    return r;
+}
+
+// The vertices of an arc of the ellipse: counterclockwise from the first vertex at or after the
+// start radial
+// to the last one before the end radial. A clockwise arc takes the counterclockwise one from
+// its end radial to its start radial, the other way round. A whole ellipse's path is not
+// closed.
+std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClockwise, bool& bFull) {
+    const std::vector<Point> pts = EllipseVertices(b);
+    const Radials r = bClockwise ? RadialsOf(b, end, start) : RadialsOf(b, start, end);
+    auto dir = [&](const Point& p) { return ArcDir(b, p); };
+    bFull = r.bFull;
+    const size_t n = pts.size();
+    size_t first = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (Before(r.start, dir(pts[i]), dir(pts[first])))
+            first = i;
+    std::vector<Point> arc;
+    for (size_t k = 0; k < n; ++k) {
+        const Point& p = pts[(first + k) % n];
+        if (!bFull && !Before(r.start, dir(p), r.end))
+            break;
+        arc.push_back(p);
+    }
+    if (bClockwise)
+        std::reverse(arc.begin(), arc.end());
+    return arc;
+}
+
+} // namespace
+
+Box Normalised(Box b) {
+    if (b.left > b.right)
+        std::swap(b.left, b.right);
+    if (b.top > b.bottom)
+        std::swap(b.top, b.bottom);
+    return b;
+}
+
+// --- PixelSet
+
+void PixelSet::Add(std::int64_t y, std::int64_t x0, std::int64_t x1) {
+    if (y < m_rcClip.top || y >= m_rcClip.bottom)
+        return;
+    x0 = std::max<std::int64_t>(x0, m_rcClip.left);
+    x1 = std::min<std::int64_t>(x1, m_rcClip.right);
+    if (x0 >= x1)
+        return;
+    m_runs.push_back(Run{int(y), int(x0), int(x1)});
+    m_bNormal = false;
+}
+
+const std::vector<Run>& PixelSet::Runs() {
+    if (m_bNormal)
+        return m_runs;
+    std::sort(m_runs.begin(), m_runs.end(),
+              [](const Run& a, const Run& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    size_t n = 0;
+    for (const Run& r : m_runs) {
+        if (n > 0 && m_runs[n - 1].y == r.y && r.x0 <= m_runs[n - 1].x1)
+            m_runs[n - 1].x1 = std::max(m_runs[n - 1].x1, r.x1);
+        else
+            m_runs[n++] = r;
+    }
+    m_runs.resize(n);
+    m_bNormal = true;
+    return m_runs;
+}
+
+bool PixelSet::Contains(int x, int y) {
+    for (const Run& r : Runs())
+        if (r.y == y && x >= r.x0 && x < r.x1)
+            return true;
+    return false;
+}
+
+// --- the drawing calls
+
+std::vector<int> DashPattern(int nStyle, int nWidth, int nScale) {
+    if (nWidth > 1)
+        return {};
+    std::vector<int> dashes;
+    switch (nStyle) {
+    case PS_DASH:
+        dashes = {18, 6};
+        break;
+    case PS_DOT:
+        dashes = {3, 3};
+        break;
+    case PS_DASHDOT:
+        dashes = {9, 6, 3, 6};
+        break;
+    case PS_DASHDOTDOT:
+        dashes = {9, 3, 3, 3, 3, 3};
+        break;
+    default:
+        return {};
+    }
+    for (int& n : dashes)
+        n *= std::max(nScale, 1);
+    return dashes;
+}
+
+Style StyleOf(const DrawState& st, int nScale) {
+    Style style;
+    if (st.pen.lopnStyle != UINT(PS_NULL)) {
+        const std::int64_t w = st.pen.lopnWidth.x;
+        Pen pen;
+        pen.nWidth = w < 1 ? 1 : int(std::min<std::int64_t>(w * nScale, kMaxPenWidth));
+        pen.dashes = DashPattern(int(st.pen.lopnStyle), int(w), nScale);
+        pen.bZoomed = nScale > 1 && w <= 1;
+        style.pen = pen;
+    }
+    style.bInsideFrame = st.pen.lopnStyle == UINT(PS_INSIDEFRAME);
+    style.bFill = st.brush.lbStyle != BS_NULL;
+    style.bWinding = st.nPolyFillMode == WINDING;
+    style.bClockwise = st.nArcDirection == AD_CLOCKWISE;
+    return style;
+}
+
+namespace {
+
+bool AllInRange(const Point* pts, int nCount) {
+    for (int i = 0; i < nCount; ++i)
+        if (!InRange(pts[i]))
+            return false;
+    return true;
+}
+
+// Strokes the path through the points with the pen, closed or open.
+void StrokePath(PixelSet& out, const Pen& pen, const Point* pts, size_t n, bool bClosed,
+                PixelSet* pGaps = nullptr) {
+    Stroker stroker(out, pen, pGaps);
+    for (size_t i = 0; i + 1 < n; ++i)
+        stroker.Line(pts[i], pts[i + 1]);
+    if (bClosed && n > 1)
+        stroker.Line(pts[n - 1], pts[0]);
+}
+
+// With a pen, GDI fills only the pixels that the figure's 1-pixel path leaves: they show
+// through the gaps of a dashed pen. Takes those pixels out of the fill.
+void LeavePath(Shape& shape, const Style& style, const Point* pts, size_t n) {
+    if (!style.pen || shape.fill.IsEmpty())
+        return;
+    PixelSet path(shape.fill.Clip());
+    StrokePath(path, Pen{}, pts, n, true);
+    const std::vector<Run>& cut = path.Runs();
+    PixelSet fill(shape.fill.Clip());
+    size_t j = 0;
+    for (const Run& r : shape.fill.Runs()) {
+        while (j < cut.size() && (cut[j].y < r.y || (cut[j].y == r.y && cut[j].x1 <= r.x0)))
+            ++j;
+        int x = r.x0;
+        for (size_t k = j; k < cut.size() && cut[k].y == r.y && cut[k].x0 < r.x1; ++k) {
+            if (cut[k].x0 > x)
+                fill.Add(r.y, x, cut[k].x0);
+            x = std::max(x, cut[k].x1);
+        }
+        if (x < r.x1)
+            fill.Add(r.y, x, r.x1);
+    }
+    shape.fill = std::move(fill);
+}
+
+// An inside-frame pen wider than 1 keeps its band inside the box: the path moves in by half
+// the pen's width.
+Box FrameBox(const Style& style, Box box) {
+    if (!style.bInsideFrame || !style.pen || style.pen->nWidth <= 1)
+        return box;
+    const I64 w = style.pen->nWidth;
+    box.left += w / 2;
+    box.top += w / 2;
+    box.right -= (w - 1) / 2;
+    box.bottom -= (w - 1) / 2;
+    return box;
+}
+
+// The whole-ellipse drawing of boxes too large to list the vertices of: the pixels whose
+// centres lie inside the inscribed ellipse, outlined by those with a side neighbour outside.
+Shape LargeEllipse(const RECT& rcClip, const Style& style, const Box& b) {
+    Shape shape(rcClip);
+    const EllipseRegion region(b);
+    if (style.bFill) {
+        for (I64 y = std::max<I64>(b.top, rcClip.top); y < std::min<I64>(b.bottom, rcClip.bottom);
+             ++y) {
+            I64 x0, x1;
+            if (region.Span(y, x0, x1))
+                shape.fill.Add(y, x0, x1 + 1);
+        }
+    }
+    if (!style.pen)
+        return shape;
+    const Reach reach(rcClip, &*style.pen);
+    Stroker stroker(shape.outline, *style.pen);
+    for (const Point& p : OutlinePixels(region, reach))
+        stroker.Pixel(p);
+    return shape;
+}
+
+// An arc, pie or chord: the arc's vertices, closed through the centre pixel for a pie and
+// straight across for a chord.
+enum class ArcKind { Arc, Pie, Chord };
+
+Shape ArcShape(const RECT& rcClip, const Style& style, Box box, Point start, Point end,
+               ArcKind kind) {
+    Shape shape(rcClip);
+    if (!InRange(box) || !InRange(start) || !InRange(end))
+        return shape;
+    const Box b = Normalised(box);
+    if (b.right - b.left < 1 || b.bottom - b.top < 1 || !ListsVertices(b))
+        return shape;
+    bool bFull = false;
+    std::vector<Point> pts = ArcVertices(b, start, end, style.bClockwise, bFull);
+    if (kind == ArcKind::Arc) {
+        if (style.pen)
+            StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), false, &shape.gaps);
+        return shape;
+    }
+    if (kind == ArcKind::Pie && !bFull)
+        pts.push_back(Point{b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2});
+    if (style.bFill) {
+        if (bFull) {
+            RowSpans spans(std::max<I64>(b.top, rcClip.top),
+                           std::min<I64>(b.bottom, rcClip.bottom));
+            spans.Path(pts, true);
+            spans.Fill(shape.fill);
+        } else {
+            FillPolygon(shape.fill, pts.data(), int(pts.size()));
+        }
+        LeavePath(shape, style, pts.data(), pts.size());
+    }
+    if (style.pen)
+        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps);
+    return shape;
+}
+
+} // namespace
+
+Shape Line(const RECT& rcClip, const Style& style, Point from, Point to) {
+    Shape shape(rcClip);
+    if (!style.pen || !InRange(from) || !InRange(to))
+        return shape;
+    Stroker(shape.outline, *style.pen, &shape.gaps).Line(from, to);
+    return shape;
+}
+
+Shape Polyline(const RECT& rcClip, const Style& style, const Point* pts, int nCount) {
+    Shape shape(rcClip);
+    if (!style.pen || !pts || nCount < 2 || !AllInRange(pts, nCount))
+        return shape;
+    StrokePath(shape.outline, *style.pen, pts, size_t(nCount), false, &shape.gaps);
+    return shape;
+}
+
+Shape Rectangle(const RECT& rcClip, const Style& style, Box box) {
+    Shape shape(rcClip);
+    if (!InRange(box))
+        return shape;
+    box = FrameBox(style, Normalised(box));
+    if (box.right <= box.left || box.bottom <= box.top)
+        return shape;
+    // The path runs counterclockwise from the top-right corner, where a dash pattern starts.
+    const Point corners[4] = {{box.right - 1, box.top},
+                              {box.left, box.top},
+                              {box.left, box.bottom - 1},
+                              {box.right - 1, box.bottom - 1}};
+    if (style.bFill && !style.pen) {
+        FillPolygon(shape.fill, corners, 4);
+    } else if (style.bFill) {
+        // Inside the outline only, which shows through the gaps of a dashed pen.
+        for (I64 y = std::max<I64>(box.top + 1, rcClip.top);
+             y < std::min<I64>(box.bottom - 1, rcClip.bottom); ++y)
+            shape.fill.Add(y, box.left + 1, box.right - 1);
+    }
+    if (style.pen)
+        StrokePath(shape.outline, *style.pen, corners, 4, true, &shape.gaps);
+    return shape;
+}
+
+Shape Ellipse(const RECT& rcClip, const Style& style, Box box) {
+    Shape shape(rcClip);
+    if (!InRange(box))
+        return shape;
+    const Box b = FrameBox(style, Normalised(box));
+    // Boxes of 2 pixels or less across are drawn as rectangles.
+    if (b.right - b.left <= 2 || b.bottom - b.top <= 2)
+        return Rectangle(rcClip, Style{style.pen, false, style.bFill}, b);
+    if (!ListsVertices(b))
+        return LargeEllipse(rcClip, style, b);
+    const std::vector<Point> pts = EllipseVertices(b);
+    if (style.bFill) {
+        RowSpans spans(std::max<I64>(b.top, rcClip.top), std::min<I64>(b.bottom, rcClip.bottom));
+        spans.Path(pts, true);
+        spans.Fill(shape.fill);
+        LeavePath(shape, style, pts.data(), pts.size());
+    }
+    if (style.pen)
+        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps);
+    return shape;
+}
+
+Shape Polygon(const RECT& rcClip, const Style& style, const Point* pts, int nCount) {
+    Shape shape(rcClip);
+    if (!pts || nCount < 2 || !AllInRange(pts, nCount))
+        return shape;
+    if (style.bFill) {
+        FillPolygon(shape.fill, pts, nCount, style.bWinding);
+        LeavePath(shape, style, pts, size_t(nCount));
+    }
+    if (style.pen)
+        StrokePath(shape.outline, *style.pen, pts, size_t(nCount), true, &shape.gaps);
+    return shape;
+}
+
+Shape Arc(const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
+    return ArcShape(rcClip, Style{style.pen, style.bInsideFrame, false, false, style.bClockwise},
+                    box, start, end, ArcKind::Arc);
+}
+
+Shape Pie(const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
+    return ArcShape(rcClip, style, box, start, end, ArcKind::Pie);
+}
+
+Shape Chord(const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
+    return ArcShape(rcClip, style, box, start, end, ArcKind::Chord);
+}
+
+ArcSweep SweepOf(Box box, Point start, Point end, bool bClockwise) {
+    const Box b = Normalised(box);
+    const Radials r = RadialsOf(b, start, end);
+    const double w = double(b.right - b.left), h = double(b.bottom - b.top);
+    // The parameter angles where the radials meet the ellipse, counterclockwise.
+    auto angle = [&](Dir d) {
+        return std::atan2(double(d.y) * w, double(d.x) * h) * 180 / std::numbers::pi;
+    };
+    const double a0 = angle(r.start);
+    double sweep = 360;
+    if (!r.bFull) {
+        const double d = bClockwise ? a0 - angle(r.end) : angle(r.end) - a0;
+        sweep = std::fmod(d + 720, 360);
+        if (sweep == 0)
+            sweep = 360;
+    }
+    return ArcSweep{a0, bClockwise ? -sweep : sweep, r.bFull};
+}
+
+Hatched Hatch(PixelSet& fill, int nHatch) {
+    Hatched h(fill.Clip());
+    // The 8 by 8 patterns, fixed to the device's origin.
+    auto line = [nHatch](I64 x, I64 y) {
+        const I64 u = x & 7, v = y & 7;
+        switch (nHatch) {
+        case HS_HORIZONTAL:
+            return v == 3;
+        case HS_VERTICAL:
+            return u == 4;
+        case HS_FDIAGONAL:
+            return u == v;
+        case HS_BDIAGONAL:
+            return ((u + v) & 7) == 7;
+        case HS_CROSS:
+            return u == 4 || v == 3;
+        case HS_DIAGCROSS:
+            return u == v || ((u + v) & 7) == 7;
+        default:
+            return true;
+        }
+    };
+    for (const Run& r : fill.Runs())
+        for (I64 x = r.x0; x < r.x1; ++x)
+            (line(x, r.y) ? h.lines : h.gaps).AddPixel(x, r.y);
+    return h;
+}
+
+PixelSet Fill(const RECT& rcClip, Box box) {
+    PixelSet set(rcClip);
+    if (box.right <= box.left)
+        return set;
+    for (I64 y = std::max<I64>(box.top, rcClip.top); y < std::min<I64>(box.bottom, rcClip.bottom);
+         ++y)
+        set.Add(y, box.left, box.right);
+    return set;
+}
+
+PixelSet Frame(const RECT& rcClip, Box box, int nThickness) {
+    PixelSet set(rcClip);
+    if (box.right <= box.left || box.bottom <= box.top || nThickness <= 0)
+        return set;
+    const I64 t = nThickness;
+    for (I64 y = std::max<I64>(box.top, rcClip.top); y < std::min<I64>(box.bottom, rcClip.bottom);
+         ++y) {
+        if (y < box.top + t || y >= box.bottom - t) {
+            set.Add(y, box.left, box.right);
+        } else {
+            set.Add(y, box.left, std::min(box.left + t, box.right));
+            set.Add(y, std::max(box.right - t, box.left), box.right);
+        }
+    }
+    return set;
+}
+
+PixelSet FocusDots(const RECT& rcClip, Box box) {
+    PixelSet set(rcClip);
+    if (box.right <= box.left || box.bottom <= box.top)
+        return set;
+    auto dot = [&](I64 x, I64 y) {
+        if (((x + y) & 1) == 0)
+            set.AddPixel(x, y);
+    };
+    const I64 x0 = std::max<I64>(box.left, rcClip.left - 1);
+    const I64 x1 = std::min<I64>(box.right, rcClip.right + 1);
+    const I64 y0 = std::max<I64>(box.top, rcClip.top - 1);
+    const I64 y1 = std::min<I64>(box.bottom, rcClip.bottom + 1);
+    for (I64 x = x0; x < x1; ++x) {
+        dot(x, box.top);
+        dot(x, box.bottom - 1);
+    }
+    for (I64 y = y0; y < y1; ++y) {
+        dot(box.left, y);
+        dot(box.right - 1, y);
+    }
+    return set;
+}
+
+} // namespace pelmora::gdi

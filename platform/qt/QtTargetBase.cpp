@@ -1,0 +1,222 @@
+#include "platform/qt/QtTargetBase.h"
+
+#include "platform/Gbk.h"
+#include "platform/GdiRaster.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace pelmora {
+namespace {
+
+using gdi::Box;
+using gdi::Point;
+
+bool HasFill(const LOGBRUSH& brush) {
+    return brush.lbStyle != BS_NULL;
+}
+
+} // namespace
+
+QColor Colour(COLORREF cr) {
+    return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+}
+
+PainterState::PainterState(QPainter* p) : m_p(p) {
+    m_p->save();
+}
+
+PainterState::~PainterState() {
+    m_p->restore();
+}
+
+Point QtTargetBase::Map(POINT p) const {
+    return Point{m_origin.x() + std::int64_t(m_nScale) * p.x,
+                 m_origin.y() + std::int64_t(m_nScale) * p.y};
+}
+
+Box QtTargetBase::Map(const RECT& rc) const {
+    const Point a = Map(POINT{rc.left, rc.top});
+    const Point b = Map(POINT{rc.right, rc.bottom});
+    return Box{a.x, a.y, b.x, b.y};
+}
+
+QtTargetBase::QtTargetBase(QPainter* pPainter)
+    : m_pPainter(pPainter), m_sFamily(QString::fromUtf8("宋体")) {}
+
+void QtTargetBase::SetMapping(QPoint origin, int nScale) {
+    m_origin = origin;
+    m_nScale = std::clamp(nScale, 1, 1024);
+}
+
+void QtTargetBase::SetFont(const QString& family, int nPixelHeight) {
+    m_sFamily = family;
+    m_nFontHeight = std::max(nPixelHeight, 1);
+}
+
+QFont QtTargetBase::Font() const {
+    QFont font(m_sFamily);
+    font.setPixelSize(m_nFontHeight * m_nScale);
+    if (!IsSmoothText())
+        font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+RECT QtTargetBase::Clip() const {
+    const QPaintDevice* pDevice = m_pPainter->device();
+    if (!pDevice)
+        return RECT{0, 0, 0, 0};
+    QRectF rc = m_pPainter->deviceTransform().inverted().mapRect(
+        QRectF(0, 0, pDevice->width(), pDevice->height()));
+    if (m_pPainter->hasClipping())
+        rc &= m_pPainter->clipBoundingRect();
+    const QRect r = rc.toAlignedRect();
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void QtTargetBase::Paint(gdi::PixelSet& pixels, COLORREF cr) {
+    const std::vector<gdi::Run>& runs = pixels.Runs();
+    if (runs.empty())
+        return;
+    const QColor colour = Colour(cr);
+    // Runs of the same extent on consecutive rows go out as one rectangle.
+    struct Block {
+        int x0, x1, y0, y1;
+    };
+    auto flush = [&](const Block& b) {
+        m_pPainter->fillRect(QRect(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0 + 1), colour);
+    };
+    std::vector<Block> open, next;
+    size_t i = 0;
+    while (i < runs.size()) {
+        const int y = runs[i].y;
+        size_t j = 0;
+        next.clear();
+        for (; i < runs.size() && runs[i].y == y; ++i) {
+            const gdi::Run& r = runs[i];
+            while (j < open.size() && open[j].x0 < r.x0)
+                flush(open[j++]);
+            if (j < open.size() && open[j].x0 == r.x0 && open[j].x1 == r.x1 &&
+                open[j].y1 == y - 1) {
+                next.push_back(Block{r.x0, r.x1, open[j].y0, y});
+                ++j;
+            } else {
+                next.push_back(Block{r.x0, r.x1, y, y});
+            }
+        }
+        while (j < open.size())
+            flush(open[j++]);
+        std::swap(open, next);
+    }
+    for (const Block& b : open)
+        flush(b);
+}
+
+// --- text
+
+void QtTargetBase::Text(const DrawState& st, int x, int y, const CString& text) {
+    const Point p = Map(POINT{x, y});
+    constexpr std::int64_t kLimit = std::numeric_limits<int>::max() / 2;
+    if (std::abs(p.x) > kLimit || std::abs(p.y) > kLimit)
+        return;
+    const QString s = QString::fromStdString(GbkToUtf8Lossy(text.Str()));
+    const QFont font = Font();
+    const QFontMetrics fm(font, m_pPainter->device());
+    const int nWidth = fm.horizontalAdvance(s);
+    const int nHeight = fm.ascent() + fm.descent();
+    int left = int(p.x), top = int(p.y);
+    switch (st.nTextAlign & TA_CENTER) {
+    case TA_RIGHT:
+        left -= nWidth;
+        break;
+    case TA_CENTER:
+        left -= nWidth / 2;
+        break;
+    default:
+        break;
+    }
+    switch (st.nTextAlign & TA_BASELINE) {
+    case TA_BOTTOM:
+        top -= nHeight;
+        break;
+    case TA_BASELINE:
+        top -= fm.ascent();
+        break;
+    default:
+        break;
+    }
+    PainterState state(m_pPainter);
+    if (st.nBkMode == OPAQUE)
+        m_pPainter->fillRect(QRect(left, top, nWidth, nHeight), Colour(st.crBk));
+    m_pPainter->setRenderHint(QPainter::TextAntialiasing, IsSmoothText());
+    m_pPainter->setFont(font);
+    m_pPainter->setPen(Colour(st.crText));
+    m_pPainter->drawText(QPoint(left, top + fm.ascent()), s);
+}
+
+SIZE QtTargetBase::TextExtent(const CString& text) {
+    const QString s = QString::fromStdString(GbkToUtf8Lossy(text.Str()));
+    const QFont font = Font();
+    const QFontMetrics fm =
+        m_pPainter->device() ? QFontMetrics(font, m_pPainter->device()) : QFontMetrics(font);
+    const int nWidth = fm.horizontalAdvance(s);
+    const int nHeight = fm.ascent() + fm.descent();
+    return SIZE{LONG((nWidth + m_nScale - 1) / m_nScale),
+                LONG((nHeight + m_nScale - 1) / m_nScale)};
+}
+
+// --- fills and frames: axis-aligned, so both ways of drawing give the same pixels
+
+void QtTargetBase::FillSolid(const RECT& rc, COLORREF cr) {
+    PainterState state(m_pPainter);
+    gdi::PixelSet pixels = gdi::Fill(Clip(), Map(rc));
+    Paint(pixels, cr);
+}
+
+void QtTargetBase::FillRect(const RECT& rc, const LOGBRUSH& brush) {
+    if (!HasFill(brush))
+        return;
+    FillSolid(rc, brush.lbColor);
+}
+
+void QtTargetBase::FrameRect(const RECT& rc, const LOGBRUSH& brush) {
+    if (!HasFill(brush))
+        return;
+    PainterState state(m_pPainter);
+    gdi::PixelSet pixels = gdi::Frame(Clip(), Map(rc), m_nScale);
+    Paint(pixels, brush.lbColor);
+}
+
+void QtTargetBase::FocusRect(const RECT& rc) {
+    const Box box = Map(rc);
+    PainterState state(m_pPainter);
+    const QPaintEngine* pEngine = m_pPainter->paintEngine();
+    if (pEngine && pEngine->type() == QPaintEngine::Raster) {
+        // Inverting the dots makes a second call take the rectangle away again.
+        m_pPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        gdi::PixelSet dots = gdi::FocusDots(Clip(), box);
+        Paint(dots, 0xFFFFFF);
+        return;
+    }
+    // A vector device cannot invert what is under it: a rectangle dotted one pixel on, one
+    // off, instead.
+    if (box.right <= box.left || box.bottom <= box.top)
+        return;
+    QPen pen(Qt::black, 1);
+    pen.setDashPattern({1, 1});
+    pen.setCapStyle(Qt::FlatCap);
+    m_pPainter->setPen(pen);
+    m_pPainter->setBrush(Qt::NoBrush);
+    m_pPainter->drawRect(QRectF(double(box.left) + 0.5, double(box.top) + 0.5,
+                                double(box.right - box.left - 1),
+                                double(box.bottom - box.top - 1)));
+}
+
+} // namespace pelmora

@@ -1,0 +1,81 @@
+// What the Qt device targets share: the painter they draw on, the mapping from logical to
+// painter coordinates, the text font, text, and the axis-aligned fills and frames, which come
+// out the same whether the shapes are drawn exact or smooth.
+//
+// Logical coordinates (those of the CDC) become painter coordinates as origin + scale * p,
+// like a zooming viewport: pen widths and the text font scale too, a pen of width 0 stays
+// one pixel wide.
+#pragma once
+
+#include "platform/Gdi.h"
+
+#include <QFont>
+#include <QPoint>
+
+class QPainter;
+
+namespace pelmora {
+
+namespace gdi {
+class PixelSet;
+struct Shape;
+struct Point;
+struct Box;
+} // namespace gdi
+
+class QtTargetBase : public DeviceTarget {
+public:
+    // Draws on the painter, which the caller keeps active while the target draws.
+    explicit QtTargetBase(QPainter* pPainter);
+
+    // Painter coordinates = origin + nScale * logical coordinates; nScale from 1 to 1024.
+    void SetMapping(QPoint origin, int nScale);
+    QPoint Origin() const { return m_origin; }
+    int Scale() const { return m_nScale; }
+
+    // The text font: a family and a height in logical pixels. The default is "宋体" of
+    // 9 points, 12 pixels at 96 dots per inch; fontconfig finds a CJK font for it.
+    void SetFont(const QString& family, int nPixelHeight);
+    // The font as the painter gets it at the current scale.
+    QFont Font() const;
+
+    void Text(const DrawState& st, int x, int y, const CString& text) override;
+    void FillSolid(const RECT& rc, COLORREF cr) override;
+    void FillRect(const RECT& rc, const LOGBRUSH& brush) override;
+    void FrameRect(const RECT& rc, const LOGBRUSH& brush) override;
+    void FocusRect(const RECT& rc) override;
+    SIZE TextExtent(const CString& text) override;
+
+protected:
+    // Whether text is antialiased.
+    virtual bool IsSmoothText() const = 0;
+    // The painter's visible area in its own coordinates.
+    RECT Clip() const;
+    // Logical coordinates in painter coordinates.
+    gdi::Point Map(POINT p) const;
+    gdi::Box Map(const RECT& rc) const;
+    // Paints the pixels in the colour, runs of one extent on consecutive rows as one rectangle.
+    void Paint(gdi::PixelSet& pixels, COLORREF cr);
+
+    QPainter* m_pPainter;
+    QPoint m_origin{0, 0};
+    int m_nScale = 1;
+    QString m_sFamily;
+    int m_nFontHeight = 12;
+};
+
+// Restores the painter's state when a drawing call is done with it.
+class PainterState {
+public:
+    explicit PainterState(QPainter* p);
+    ~PainterState();
+    PainterState(const PainterState&) = delete;
+    PainterState& operator=(const PainterState&) = delete;
+
+private:
+    QPainter* m_p;
+};
+
+QColor Colour(COLORREF cr);
+
+} // namespace pelmora
