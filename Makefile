@@ -3,6 +3,7 @@ BUILD      ?= build
 BUILD_SAN  ?= build-asan
 JOBS       ?= $(shell nproc)
 BUILD_REL  ?= build-release
+BUILD_TSAN ?= build-tsan
 # A build folder keeps the generator its cache was made with; a new one uses Ninja, which `deps`
 # has installed by the time a recipe runs. Decided per folder when the recipe runs, not when the
 # Makefile is read (before `deps`), so `make test` and `make demo` agree in either order.
@@ -14,7 +15,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure configure-release build test test-plain test-asan test-release demo bench fuzz install format clean
+.PHONY: deps configure configure-release build test test-plain test-asan test-release test-tsan demo bench fuzz install format clean
 
 # Installs the Debian packages of $(1) that are missing.
 define install-missing
@@ -66,6 +67,12 @@ demo: build
 	mkdir -p out
 	$(BUILD)/tools/pelmora/pelmora render examples/Figure.TXT -o out/symbols.png
 
+# The tests that draw from several threads at once, under ThreadSanitizer.
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) $(call GENERATOR,$(BUILD_TSAN)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_TSAN=ON -DPELMORA_QT=OFF
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target pelmora_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(BUILD_TSAN)/tests/pelmora_tests --gtest_filter='*Threads*'
+
 # Each path against its baseline in the same run, in the Release build; prints the table of goals.
 bench: configure-release
 	cmake --build $(BUILD_REL) -j $(JOBS) --target pelmora_bench
@@ -90,4 +97,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_REL)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_REL) $(BUILD_TSAN)
