@@ -14,7 +14,8 @@
 # Environment: FRESH_ROOT_CACHE (where the base is kept, default /var/cache/pelmora-fresh-root),
 #   FRESH_ROOT_WORK (where the runs' roots go, default $FRESH_ROOT_CACHE/runs),
 #   MIRROR (default: the first Debian archive address in this machine's apt sources),
-#   JOBS (parallel build jobs inside the root, default 8), KEEP=1 keeps each run's root.
+#   JOBS (parallel build jobs inside the root, default 8), KEEP=1 keeps each run's root,
+#   REV (the commit to clone, default HEAD).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -69,6 +70,7 @@ trap cleanup EXIT
 # A clean clone of what is committed: no build folders, no untracked files.
 clone=$(mktemp -d)
 git clone -q --no-local "$repo" "$clone/pelmora"
+git -C "$clone/pelmora" checkout -q --detach "$(git -C "$repo" rev-parse "${REV:-HEAD}")"
 git -C "$clone/pelmora" log -1 --format='== commit %H %s'
 
 status=0
