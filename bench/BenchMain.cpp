@@ -28,9 +28,9 @@ void* Allocate(std::size_t n) {
     if (!p)
         throw std::bad_alloc();
     g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    const long long nLive =
-        g_nLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed) +
-        static_cast<long long>(malloc_usable_size(p));
+    const long long nLive = g_nLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)),
+                                                   std::memory_order_relaxed) +
+                            static_cast<long long>(malloc_usable_size(p));
     long long nPeak = g_nPeakBytes.load(std::memory_order_relaxed);
     while (nLive > nPeak && !g_nPeakBytes.compare_exchange_weak(nPeak, nLive))
         ;
@@ -40,7 +40,8 @@ void* Allocate(std::size_t n) {
 void Release(void* p) {
     if (!p)
         return;
-    g_nLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    g_nLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)),
+                           std::memory_order_relaxed);
     std::free(p);
 }
 

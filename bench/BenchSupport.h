@@ -12,9 +12,9 @@ namespace pelmora::bench {
 
 // How a row of the table is judged.
 enum class Measure {
-    TimeRatio,   // library time / baseline time, at most the goal
-    SpeedShare,  // baseline time / library time (the library's share of the baseline's speed),
-                 // at least the goal
+    TimeRatio,    // library time / baseline time, at most the goal
+    SpeedShare,   // baseline time / library time (the library's share of the baseline's speed),
+                  // at least the goal
     CounterAtMost // a counter of the library's benchmark, at most the goal
 };
 

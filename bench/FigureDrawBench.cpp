@@ -50,7 +50,7 @@ int FirstPoint(LONG nOpcode) {
     }
 }
 
-__attribute__((noinline)) long long Walk(const CDWordArray& data, CPoint pt) {
+__attribute__((noipa)) long long Walk(const CDWordArray& data, CPoint pt) {
     long long nSum = 0;
     const DWORD* pWords = data.GetData();
     for (int i = 0, n; (n = RecordLength(data, i)) > 0; i += n) {
@@ -108,8 +108,8 @@ BENCHMARK(BM_DrawRotated);
 using pelmora::bench::AddGoal;
 using pelmora::bench::Measure;
 const bool kGoals[] = {
-    AddGoal({"Draw on the null target", "BM_DrawUnrotated", "BM_BaselineWalk",
-             Measure::TimeRatio, 1.5}),
+    AddGoal({"Draw on the null target", "BM_DrawUnrotated", "BM_BaselineWalk", Measure::TimeRatio,
+             1.5}),
     AddGoal({"Draw: heap allocations per record", "BM_DrawUnrotated", "allocs/record",
              Measure::CounterAtMost, 0}),
 };

@@ -43,14 +43,13 @@ std::vector<WORD> PlantTypes() {
 // Voltages that the first ranged figure, a middle one, a late one and none hold.
 const float kVoltages[] = {2.5f, 100.5f, 250.5f, 390.5f, 2000.0f, -1.0f};
 
-__attribute__((noinline)) CFigure* MapFind(const std::unordered_map<uint16_t, CFigure*>& map,
-                                           WORD wPlantType) {
+__attribute__((noipa)) CFigure* MapFind(const std::unordered_map<uint16_t, CFigure*>& map,
+                                        WORD wPlantType) {
     auto it = map.find(TypeCodeOf(wPlantType));
     return it == map.end() ? nullptr : it->second;
 }
 
-__attribute__((noinline)) CFigure* ScanFind(const std::vector<CFigure*>& figures,
-                                            float fVoltage) {
+__attribute__((noipa)) CFigure* ScanFind(const std::vector<CFigure*>& figures, float fVoltage) {
     for (CFigure* p : figures)
         if (p->m_fUpper > fVoltage && p->m_fLower < fVoltage)
             return p;
