@@ -2,17 +2,19 @@
 
 #include "platform/Exception.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // A pen or brush. Stock objects live for the whole process; created ones until DeleteObject.
 struct GdiObject__ {
     DWORD nType;
     LOGPEN pen;
     LOGBRUSH brush;
-    bool bStock;
-    int nSelected;                     // device contexts that have it selected
+    bool bStock;                       // stock objects are never changed after they are made
+    int nSelected;                     // device contexts that have it selected (0 for stock)
     CGdiObject* pOwner;                // the object it is attached to, if any
     std::unique_ptr<CGdiObject> pTemp; // the wrapper FromHandle hands out otherwise
 };
@@ -24,32 +26,86 @@ IMPLEMENT_DYNAMIC(CDC, CObject)
 
 namespace {
 
-int g_nFailPen = 0;
-int g_nFailBrush = 0;
-bool g_bFailStock = false;
-int g_nLive = 0;
+// Shared by every thread: the counters are atomic, the stock objects and their wrappers are
+// made once and never changed.
+std::atomic<int> g_nFailPen{0};
+std::atomic<int> g_nFailBrush{0};
+std::atomic<bool> g_bFailStock{false};
+std::atomic<int> g_nLive{0};
 
 // Counts down an armed failure; true when this creation is the one to fail.
-bool TakeFailure(int& n) {
-    if (n <= 0)
-        return false;
-    return --n == 0;
+bool TakeFailure(std::atomic<int>& n) {
+    int nLeft = n.load(std::memory_order_relaxed);
+    while (nLeft > 0)
+        if (n.compare_exchange_weak(nLeft, nLeft - 1, std::memory_order_relaxed))
+            return nLeft == 1;
+    return false;
+}
+
+// Pens and brushes that were deleted, kept by the thread that deleted them for its next
+// creations, so that drawing, which makes and deletes objects for every record, does not go to
+// the heap each time. Sanitizer builds go to the heap every time, so that a handle used after
+// DeleteObject is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kKeptObjects = 0;
+#else
+constexpr size_t kKeptObjects = 64;
+#endif
+
+struct KeptObjects {
+    std::vector<GdiObject__*> objects;
+    ~KeptObjects() {
+        for (GdiObject__* p : objects)
+            delete p;
+    }
+};
+thread_local KeptObjects t_kept;
+
+GdiObject__* NewObject(DWORD nType, const LOGPEN& pen, const LOGBRUSH& brush) {
+    GdiObject__* p;
+    if (!t_kept.objects.empty()) {
+        p = t_kept.objects.back();
+        t_kept.objects.pop_back();
+        p->nType = nType;
+        p->pen = pen;
+        p->brush = brush;
+        p->bStock = false;
+        p->nSelected = 0;
+        p->pOwner = nullptr;
+    } else {
+        p = new GdiObject__{nType, pen, brush, false, 0, nullptr, nullptr};
+    }
+    g_nLive.fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+
+void FreeObject(GdiObject__* p) {
+    g_nLive.fetch_sub(1, std::memory_order_relaxed);
+    p->pTemp.reset();
+    if (t_kept.objects.size() < kKeptObjects) {
+        try {
+            if (t_kept.objects.capacity() == 0)
+                t_kept.objects.reserve(kKeptObjects);
+            t_kept.objects.push_back(p);
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    delete p;
 }
 
 GdiObject__* MakePen(UINT style, int width, COLORREF cr) {
-    auto* p = new GdiObject__{OBJ_PEN, {style, {width, 0}, cr}, {}, false, 0, nullptr, nullptr};
-    ++g_nLive;
-    return p;
+    return NewObject(OBJ_PEN, LOGPEN{style, {width, 0}, cr}, LOGBRUSH{});
 }
 
 GdiObject__* MakeBrush(UINT style, COLORREF cr) {
-    auto* p = new GdiObject__{OBJ_BRUSH, {}, {style, cr, 0}, false, 0, nullptr, nullptr};
-    ++g_nLive;
-    return p;
+    return NewObject(OBJ_BRUSH, LOGPEN{}, LOGBRUSH{style, cr, 0});
 }
 
+constexpr int kStockObjects = NULL_PEN + 1;
+
 GdiObject__* Stock(int nIndex) {
-    static GdiObject__ objects[] = {
+    static GdiObject__ objects[kStockObjects] = {
         {OBJ_BRUSH, {}, {BS_SOLID, 0xFFFFFF, 0}, true, 0, nullptr, nullptr},
         {OBJ_BRUSH, {}, {BS_SOLID, 0xC0C0C0, 0}, true, 0, nullptr, nullptr},
         {OBJ_BRUSH, {}, {BS_SOLID, 0x808080, 0}, true, 0, nullptr, nullptr},
@@ -60,14 +116,41 @@ GdiObject__* Stock(int nIndex) {
         {OBJ_PEN, {PS_SOLID, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
         {OBJ_PEN, {PS_NULL, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
     };
-    if (nIndex < 0 || nIndex >= int(std::size(objects)))
+    if (nIndex < 0 || nIndex >= kStockObjects)
         return nullptr;
     return &objects[nIndex];
+}
+
+// The wrappers FromHandle hands out for the stock objects: made together, once, the first
+// time any is asked for (a thread-safe initialisation), so no thread ever replaces one that
+// another holds.
+CGdiObject* StockWrapper(HGDIOBJ h) {
+    struct Wrappers {
+        CPen pens[kStockObjects];
+        CBrush brushes[kStockObjects];
+        Wrappers() {
+            for (int i = 0; i < kStockObjects; ++i) {
+                pens[i].m_hObject = Stock(i);
+                brushes[i].m_hObject = Stock(i);
+            }
+        }
+        // The stock objects are not theirs to delete.
+        ~Wrappers() {
+            for (int i = 0; i < kStockObjects; ++i)
+                pens[i].m_hObject = brushes[i].m_hObject = nullptr;
+        }
+    };
+    static Wrappers wrappers;
+    const int nIndex = int(h - Stock(0));
+    return h->nType == OBJ_PEN ? static_cast<CGdiObject*>(&wrappers.pens[nIndex])
+                               : &wrappers.brushes[nIndex];
 }
 
 template <class T> T* Wrapper(HGDIOBJ h) {
     if (!h)
         return nullptr;
+    if (h->bStock)
+        return static_cast<T*>(StockWrapper(h));
     if (h->pOwner)
         return static_cast<T*>(h->pOwner);
     if (!h->pTemp) {
@@ -101,7 +184,7 @@ void GdiFailStockObjects(bool bFail) {
     g_bFailStock = bFail;
 }
 int GdiLiveObjects() {
-    return g_nLive;
+    return g_nLive.load();
 }
 
 SIZE DeviceTarget::TextExtent(const CString& text) {
@@ -136,8 +219,7 @@ BOOL DeleteObject(HGDIOBJ hObject) {
         hObject->pOwner->m_hObject = nullptr;
     if (hObject->pTemp)
         hObject->pTemp->m_hObject = nullptr;
-    delete hObject;
-    --g_nLive;
+    FreeObject(hObject);
     return TRUE;
 }
 
@@ -315,14 +397,15 @@ CBrush* CBrush::FromHandle(HBRUSH hBrush) {
 
 CDC::CDC(pelmora::DeviceTarget* pTarget)
     : m_hDC(reinterpret_cast<HDC>(this)), m_pTarget(pTarget), m_hPen(Stock(BLACK_PEN)),
-      m_hBrush(Stock(WHITE_BRUSH)) {
-    ++m_hPen->nSelected;
-    ++m_hBrush->nSelected;
-}
+      m_hBrush(Stock(WHITE_BRUSH)) {}
 
 CDC::~CDC() {
-    --m_hPen->nSelected;
-    --m_hBrush->nSelected;
+    // Only created objects count their selections; stock objects are shared by every thread
+    // and never written.
+    if (!m_hPen->bStock)
+        --m_hPen->nSelected;
+    if (!m_hBrush->bStock)
+        --m_hBrush->nSelected;
 }
 
 CDC* CDC::FromHandle(HDC hDC) {
@@ -334,8 +417,10 @@ HGDIOBJ CDC::SelectHandle(HGDIOBJ hObject) {
         return nullptr;
     HGDIOBJ& slot = hObject->nType == OBJ_PEN ? m_hPen : m_hBrush;
     HGDIOBJ hOld = slot;
-    --hOld->nSelected;
-    ++hObject->nSelected;
+    if (!hOld->bStock)
+        --hOld->nSelected;
+    if (!hObject->bStock)
+        ++hObject->nSelected;
     slot = hObject;
     return hOld;
 }

@@ -166,16 +166,23 @@ int DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crC
     selection.Select(brush);
 
     const int n = pRecord[2] > 0 ? pRecord[2] : 0;
+    // The points of a usual polygon fit on the stack; a longer one gets a buffer of its own.
+    constexpr int kOnStack = 64;
+    POINT onStack[kOnStack];
     std::unique_ptr<POINT[]> points;
-    try {
-        points.reset(new POINT[size_t(n)]);
-    } catch (const std::bad_alloc&) {
-        AfxThrowMemoryException();
+    POINT* pPoints = onStack;
+    if (n > kOnStack) {
+        try {
+            points.reset(new POINT[size_t(n)]);
+        } catch (const std::bad_alloc&) {
+            AfxThrowMemoryException();
+        }
+        pPoints = points.get();
     }
     const LONG* pCoords = pRecord + 3;
     for (size_t i = 0; i < size_t(n); ++i)
-        points[i] = Map(pCoords[2 * i], pCoords[2 * i + 1], ptPos, pRotation);
-    ::Polygon(pDC->GetSafeHdc(), points.get(), n);
+        pPoints[i] = Map(pCoords[2 * i], pCoords[2 * i + 1], ptPos, pRotation);
+    ::Polygon(pDC->GetSafeHdc(), pPoints, n);
     points.reset();
     return int(12 + 8 * std::int64_t(n));
 }
