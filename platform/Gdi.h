@@ -2,6 +2,13 @@
 // position, text colour, background colour and mode, text alignment) and draws through a
 // DeviceTarget: recording, null, or a painter of the Qt backend. Pens and brushes are plain
 // records behind handles; creating one can be made to fail for tests.
+//
+// Threads: separate CDCs may draw on separate targets from separate threads at once. The stock
+// objects and the wrappers FromHandle hands out for them are made once and never changed, the
+// counters (live objects, armed failures) are atomic, and a pen or brush belongs to whoever
+// made it: one object, one CDC or one target is never used by two threads at the same time.
+// Deleting a stock object's wrapper (DeleteObject, Detach on what FromHandle returned) changes
+// that shared wrapper and is for one thread only. Arming failures is for single-threaded tests.
 #pragma once
 
 #include "platform/Object.h"
