@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,6 @@ namespace {
 std::atomic<int> g_nFailPen{0};
 std::atomic<int> g_nFailBrush{0};
 std::atomic<bool> g_bFailStock{false};
-std::atomic<int> g_nLive{0};
 
 // Counts down an armed failure; true when this creation is the one to fail.
 bool TakeFailure(std::atomic<int>& n) {
@@ -42,30 +42,83 @@ bool TakeFailure(std::atomic<int>& n) {
     return false;
 }
 
-// Pens and brushes that were deleted, kept by the thread that deleted them for its next
-// creations, so that drawing, which makes and deletes objects for every record, does not go to
-// the heap each time. Sanitizer builds go to the heap every time, so that a handle used after
-// DeleteObject is still caught.
+// Pens and brushes that a thread deleted are kept by it for its next creations, so that
+// drawing, which makes and deletes objects for every record, does not go to the heap each time.
+// Sanitizer builds go to the heap every time, so that a handle used after DeleteObject is
+// still caught.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kKeptObjects = 0;
+constexpr int kKeptObjects = 0;
 #else
-constexpr size_t kKeptObjects = 64;
+constexpr int kKeptObjects = 64;
 #endif
 
-struct KeptObjects {
-    std::vector<GdiObject__*> objects;
-    ~KeptObjects() {
-        for (GdiObject__* p : objects)
-            delete p;
+// What one thread keeps: its share of the live-object count, written by that thread alone (so
+// without a locked instruction) and read by GdiLiveObjects, and the objects kept for reuse.
+// An object made on one thread and deleted on another counts up on the first and down on the
+// second; the sum is what is live.
+struct ThreadObjects {
+    std::atomic<int> nLive{0};
+    int nKept = 0;
+    GdiObject__* kept[kKeptObjects > 0 ? kKeptObjects : 1];
+
+    void Count(int nDelta) {
+        nLive.store(nLive.load(std::memory_order_relaxed) + nDelta, std::memory_order_relaxed);
     }
 };
-thread_local KeptObjects t_kept;
+
+// Every thread's share, and what the threads that ended left behind. Never destroyed, so that
+// threads ending during the process's exit still find it.
+struct AllThreads {
+    std::mutex lock;
+    std::vector<ThreadObjects*> threads;
+    int nEnded = 0;
+};
+AllThreads& Threads() {
+    static AllThreads* pAll = new AllThreads;
+    return *pAll;
+}
+
+// Ends with its thread: hands the thread's count on and frees the objects it kept.
+struct ThreadEnd {
+    ThreadObjects* pObjects = nullptr;
+    ~ThreadEnd() {
+        if (!pObjects)
+            return;
+        AllThreads& all = Threads();
+        {
+            std::lock_guard<std::mutex> guard(all.lock);
+            all.nEnded += pObjects->nLive.load(std::memory_order_relaxed);
+            std::erase(all.threads, pObjects);
+        }
+        for (int i = 0; i < pObjects->nKept; ++i)
+            delete pObjects->kept[i];
+        delete pObjects;
+    }
+};
+
+// The pointer is reached without a call into the dynamic loader on every use.
+[[gnu::tls_model("initial-exec")]] thread_local ThreadObjects* t_pObjects = nullptr;
+thread_local ThreadEnd t_end;
+
+ThreadObjects& ThisThread() {
+    if (ThreadObjects* p = t_pObjects)
+        return *p;
+    auto pObjects = std::make_unique<ThreadObjects>();
+    AllThreads& all = Threads();
+    {
+        std::lock_guard<std::mutex> guard(all.lock);
+        all.threads.push_back(pObjects.get());
+    }
+    t_end.pObjects = pObjects.get();
+    t_pObjects = pObjects.release();
+    return *t_pObjects;
+}
 
 GdiObject__* NewObject(DWORD nType, const LOGPEN& pen, const LOGBRUSH& brush) {
+    ThreadObjects& mine = ThisThread();
     GdiObject__* p;
-    if (!t_kept.objects.empty()) {
-        p = t_kept.objects.back();
-        t_kept.objects.pop_back();
+    if (mine.nKept > 0) {
+        p = mine.kept[--mine.nKept];
         p->nType = nType;
         p->pen = pen;
         p->brush = brush;
@@ -75,23 +128,18 @@ GdiObject__* NewObject(DWORD nType, const LOGPEN& pen, const LOGBRUSH& brush) {
     } else {
         p = new GdiObject__{nType, pen, brush, false, 0, nullptr, nullptr};
     }
-    g_nLive.fetch_add(1, std::memory_order_relaxed);
+    mine.Count(+1);
     return p;
 }
 
 void FreeObject(GdiObject__* p) {
-    g_nLive.fetch_sub(1, std::memory_order_relaxed);
+    ThreadObjects& mine = ThisThread();
+    mine.Count(-1);
     p->pTemp.reset();
-    if (t_kept.objects.size() < kKeptObjects) {
-        try {
-            if (t_kept.objects.capacity() == 0)
-                t_kept.objects.reserve(kKeptObjects);
-            t_kept.objects.push_back(p);
-            return;
-        } catch (const std::bad_alloc&) {
-        }
-    }
-    delete p;
+    if (mine.nKept < kKeptObjects)
+        mine.kept[mine.nKept++] = p;
+    else
+        delete p;
 }
 
 GdiObject__* MakePen(UINT style, int width, COLORREF cr) {
@@ -184,7 +232,12 @@ void GdiFailStockObjects(bool bFail) {
     g_bFailStock = bFail;
 }
 int GdiLiveObjects() {
-    return g_nLive.load();
+    AllThreads& all = Threads();
+    std::lock_guard<std::mutex> guard(all.lock);
+    int nLive = all.nEnded;
+    for (const ThreadObjects* p : all.threads)
+        nLive += p->nLive.load(std::memory_order_relaxed);
+    return nLive;
 }
 
 SIZE DeviceTarget::TextExtent(const CString& text) {

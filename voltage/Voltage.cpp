@@ -24,6 +24,10 @@ int CVoltageArray::Find(CVoltage* pVoltage) {
     return -1;
 }
 
+CVoltage* CVoltageArray::FindVoltage(float fVoltage) {
+    return pelmora::voltage::FirstCovering(*this, fVoltage);
+}
+
 CVoltage* CVoltageArray::FindVoltage(float fUpper, float fLower, CVoltage* pExclude) {
     for (int i = 0; i < GetSize(); ++i) {
         CVoltage* p = GetVoltage(i);

@@ -39,27 +39,33 @@ public:
     // Index of this very pointer; -1 when it is not held.
     int Find(CVoltage* pVoltage);
     // The first row covering the voltage within 0.1 kV on both ends; nullptr when none does.
-    // Defined here so that the colour query, which runs for every element a host paints,
-    // compiles it into its own loop.
-    CVoltage* FindVoltage(float fVoltage) {
-        // The single-precision 0.1, widened: the span and the comparison are formed in double.
-        const double dTolerance = 0.1f;
-        const double v = fVoltage;
-        void* const* pRows = GetData();
-        const int nRows = GetSize();
-        for (int i = 0; i < nRows; ++i) {
-            CVoltage* p = static_cast<CVoltage*>(pRows[i]);
-            // Written as the two conditions stand so that NaNs behave as they must: a NaN
-            // voltage is covered by no row, a NaN upper limit covers nothing, a NaN lower limit
-            // opens the span downwards.
-            if (!(double(p->m_fLower) - dTolerance > v) && double(p->m_fUpper) + dTolerance >= v)
-                return p;
-        }
-        return nullptr;
-    }
+    CVoltage* FindVoltage(float fVoltage);
     // The first row other than pExclude whose span overlaps the candidate span; nullptr when
     // none does.
     CVoltage* FindVoltage(float fUpper, float fLower, CVoltage* pExclude);
 
     CVoltage* GetVoltage(int nIndex) const { return static_cast<CVoltage*>(GetAt(nIndex)); }
 };
+
+namespace pelmora::voltage {
+
+// The search of CVoltageArray::FindVoltage, defined here so that the colour query, which runs
+// for every element a host paints, compiles it into its own loop.
+inline CVoltage* FirstCovering(const CVoltageArray& rows, float fVoltage) {
+    // The single-precision 0.1, widened: the span and the comparison are formed in double.
+    const double dTolerance = 0.1f;
+    const double v = fVoltage;
+    void* const* pRows = rows.GetData();
+    const int nRows = rows.GetSize();
+    for (int i = 0; i < nRows; ++i) {
+        CVoltage* p = static_cast<CVoltage*>(pRows[i]);
+        // Written as the two conditions stand so that NaNs behave as they must: a NaN voltage
+        // is covered by no row, a NaN upper limit covers nothing, a NaN lower limit opens the
+        // span downwards.
+        if (!(double(p->m_fLower) - dTolerance > v) && double(p->m_fUpper) + dTolerance >= v)
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace pelmora::voltage
