@@ -20,34 +20,47 @@ inline constexpr LONG kPolygon = 5;   // fill mode, n, then n pairs x, y
 inline constexpr LONG kNextColor = 7; // drawing moves on to the next colour of the caller's array
 inline constexpr LONG kEnd = -9999;   // the stream ends here
 
+// The kinds of record a stream holds, in one table: the keyword that starts one in a symbol
+// file (none for the colour-group separator, which only a host's own stream holds), its
+// opcode, and the words it takes, opcode included. A polygon's count (its third word) adds
+// two words a point to its fixed part.
+struct RecordKind {
+    const char* lpszKeyword;
+    LONG nOpcode;
+    int nFixedWords;
+    bool bPointList;
+};
+inline constexpr RecordKind kRecordKinds[] = {
+    {"LINE", kLine, 7, false}, {"RECTANGLE", kRectangle, 6, false}, {"CYCLE", kCycle, 6, false},
+    {"ARC", kArc, 10, false},  {"POLYGON", kPolygon, 3, true},      {nullptr, kNextColor, 1, false},
+};
+
+// The table by opcode, for the walk: the fixed words of each opcode up to the largest, 0 for
+// an opcode that is not in the table, negated for a record with a point list.
+inline constexpr int kMaxOpcode = 7;
+inline constexpr auto kWordsByOpcode = [] {
+    struct {
+        int n[kMaxOpcode + 1] = {};
+    } t;
+    for (const RecordKind& k : kRecordKinds)
+        t.n[k.nOpcode] = k.bPointList ? -k.nFixedWords : k.nFixedWords;
+    return t;
+}();
+
 // The number of words of the record at nIndex, opcode included; 0 for the end marker, for an
 // opcode the layout does not know, and for a record that the stream's end cuts short.
 inline int RecordLength(const CDWordArray& data, int nIndex) {
     const int nSize = data.GetSize();
     if (nIndex < 0 || nIndex >= nSize)
         return 0;
-    long long nLength;
-    switch (LONG(data.GetAt(nIndex))) {
-    case kLine:
-        nLength = 7;
-        break;
-    case kRectangle:
-    case kCycle:
-        nLength = 6;
-        break;
-    case kArc:
-        nLength = 10;
-        break;
-    case kPolygon:
+    const LONG nOpcode = LONG(data.GetAt(nIndex));
+    if (nOpcode < 0 || nOpcode > kMaxOpcode || kWordsByOpcode.n[nOpcode] == 0)
+        return 0;
+    long long nLength = kWordsByOpcode.n[nOpcode];
+    if (nLength < 0) {
         if (nIndex + 2 >= nSize || LONG(data.GetAt(nIndex + 2)) < 0)
             return 0;
-        nLength = 3 + 2 * (long long)LONG(data.GetAt(nIndex + 2));
-        break;
-    case kNextColor:
-        nLength = 1;
-        break;
-    default:
-        return 0;
+        nLength = -nLength + 2 * (long long)LONG(data.GetAt(nIndex + 2));
     }
     return nIndex + nLength > nSize ? 0 : int(nLength);
 }
