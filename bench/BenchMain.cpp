@@ -19,29 +19,32 @@
 
 namespace {
 
+// The benchmarks run on one thread; the counters are written by whichever thread allocates,
+// without locked instructions, so that counting costs the measured code next to nothing.
 std::atomic<long long> g_nAllocations{0};
 std::atomic<long long> g_nLiveBytes{0};
 std::atomic<long long> g_nPeakBytes{0};
+
+void Bump(std::atomic<long long>& n, long long nDelta) {
+    n.store(n.load(std::memory_order_relaxed) + nDelta, std::memory_order_relaxed);
+}
 
 void* Allocate(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p)
         throw std::bad_alloc();
-    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    const long long nLive = g_nLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)),
-                                                   std::memory_order_relaxed) +
-                            static_cast<long long>(malloc_usable_size(p));
-    long long nPeak = g_nPeakBytes.load(std::memory_order_relaxed);
-    while (nLive > nPeak && !g_nPeakBytes.compare_exchange_weak(nPeak, nLive))
-        ;
+    Bump(g_nAllocations, 1);
+    Bump(g_nLiveBytes, static_cast<long long>(malloc_usable_size(p)));
+    const long long nLive = g_nLiveBytes.load(std::memory_order_relaxed);
+    if (nLive > g_nPeakBytes.load(std::memory_order_relaxed))
+        g_nPeakBytes.store(nLive, std::memory_order_relaxed);
     return p;
 }
 
 void Release(void* p) {
     if (!p)
         return;
-    g_nLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)),
-                           std::memory_order_relaxed);
+    Bump(g_nLiveBytes, -static_cast<long long>(malloc_usable_size(p)));
     std::free(p);
 }
 

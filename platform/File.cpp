@@ -230,10 +230,12 @@ char* CStdioFile::ReadString(char* lpsz, UINT nMax) {
     // The stream's own line reader copies straight out of its buffer, a piece at a time. The
     // bytes of a piece past what it stores keep a non-zero filler, so that the piece's last NUL
     // is the terminator even when the line holds NUL bytes of its own.
-    constexpr size_t kPiece = 256;
+    // Pieces start small, since most lines are short, and grow for a long one.
+    size_t nWanted = 64;
     size_t n = 0;
     while (n + 1 < nMax) {
-        const size_t nPiece = std::min(size_t(nMax) - n, kPiece);
+        const size_t nPiece = std::min(size_t(nMax) - n, nWanted);
+        nWanted = 1024;
         char* pPiece = lpsz + n;
         std::memset(pPiece, '\n', nPiece);
         const bool bRead = fgets_unlocked(pPiece, int(nPiece), m_pStream) != nullptr;

@@ -24,8 +24,18 @@ constexpr UINT kLineRead = kLineBuffer - 1;
 
 // Commas and ASCII white space; bytes from 0x80 up are never separators, so GBK text passes
 // through whole.
+// Looked up in a table: the loader asks for every byte of the file.
+inline constexpr auto kSeparators = [] {
+    struct {
+        bool b[256] = {};
+    } t;
+    for (unsigned char c : {',', ' ', '\t', '\n', '\v', '\f', '\r'})
+        t.b[c] = true;
+    return t;
+}();
+
 bool IsSeparator(char c) {
-    return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return kSeparators.b[static_cast<unsigned char>(c)];
 }
 
 // A token of a line: its bytes in the line, quotes left out; empty at the line's end.
