@@ -114,19 +114,18 @@ ThreadObjects& ThisThread() {
     return *t_pObjects;
 }
 
-GdiObject__* NewObject(DWORD nType, const LOGPEN& pen, const LOGBRUSH& brush) {
+// A kept object or a new one, of the kind, with no pen or brush values yet.
+GdiObject__* NewObject(DWORD nType) {
     ThreadObjects& mine = ThisThread();
     GdiObject__* p;
     if (mine.nKept > 0) {
         p = mine.kept[--mine.nKept];
         p->nType = nType;
-        p->pen = pen;
-        p->brush = brush;
         p->bStock = false;
         p->nSelected = 0;
         p->pOwner = nullptr;
     } else {
-        p = new GdiObject__{nType, pen, brush, false, 0, nullptr, nullptr};
+        p = new GdiObject__{nType, {}, {}, false, 0, nullptr, nullptr};
     }
     mine.Count(+1);
     return p;
@@ -142,12 +141,29 @@ void FreeObject(GdiObject__* p) {
         delete p;
 }
 
+// The values are stored one by one, as they come in registers.
 GdiObject__* MakePen(UINT style, int width, COLORREF cr) {
-    return NewObject(OBJ_PEN, LOGPEN{style, {width, 0}, cr}, LOGBRUSH{});
+    GdiObject__* p = NewObject(OBJ_PEN);
+    p->pen.lopnStyle = style;
+    p->pen.lopnWidth.x = width;
+    p->pen.lopnWidth.y = 0;
+    p->pen.lopnColor = cr;
+    p->brush.lbStyle = 0;
+    p->brush.lbColor = 0;
+    p->brush.lbHatch = 0;
+    return p;
 }
 
 GdiObject__* MakeBrush(UINT style, COLORREF cr) {
-    return NewObject(OBJ_BRUSH, LOGPEN{}, LOGBRUSH{style, cr, 0});
+    GdiObject__* p = NewObject(OBJ_BRUSH);
+    p->pen.lopnStyle = 0;
+    p->pen.lopnWidth.x = 0;
+    p->pen.lopnWidth.y = 0;
+    p->pen.lopnColor = 0;
+    p->brush.lbStyle = style;
+    p->brush.lbColor = cr;
+    p->brush.lbHatch = 0;
+    return p;
 }
 
 constexpr int kStockObjects = NULL_PEN + 1;

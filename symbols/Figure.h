@@ -35,32 +35,46 @@ inline constexpr RecordKind kRecordKinds[] = {
     {"ARC", kArc, 10, false},  {"POLYGON", kPolygon, 3, true},      {nullptr, kNextColor, 1, false},
 };
 
-// The table by opcode, for the walk: the fixed words of each opcode up to the largest, 0 for
-// an opcode that is not in the table, negated for a record with a point list.
-inline constexpr int kMaxOpcode = 7;
-inline constexpr auto kWordsByOpcode = [] {
-    struct {
-        int n[kMaxOpcode + 1] = {};
-    } t;
+// The row of the table for an opcode, at compile time.
+consteval const RecordKind& KindOf(LONG nOpcode) {
     for (const RecordKind& k : kRecordKinds)
-        t.n[k.nOpcode] = k.bPointList ? -k.nFixedWords : k.nFixedWords;
-    return t;
-}();
+        if (k.nOpcode == nOpcode)
+            return k;
+    throw "not an opcode of the record table";
+}
 
 // The number of words of the record at nIndex, opcode included; 0 for the end marker, for an
-// opcode the layout does not know, and for a record that the stream's end cuts short.
+// opcode the layout does not know, and for a record that the stream's end cuts short. The
+// lengths are the table's, dispatched by a switch, which the walk of every Draw runs.
 inline int RecordLength(const CDWordArray& data, int nIndex) {
     const int nSize = data.GetSize();
     if (nIndex < 0 || nIndex >= nSize)
         return 0;
-    const LONG nOpcode = LONG(data.GetAt(nIndex));
-    if (nOpcode < 0 || nOpcode > kMaxOpcode || kWordsByOpcode.n[nOpcode] == 0)
-        return 0;
-    long long nLength = kWordsByOpcode.n[nOpcode];
-    if (nLength < 0) {
+    long long nLength;
+    switch (LONG(data.GetAt(nIndex))) {
+    case kLine:
+        nLength = KindOf(kLine).nFixedWords;
+        break;
+    case kRectangle:
+        nLength = KindOf(kRectangle).nFixedWords;
+        break;
+    case kCycle:
+        nLength = KindOf(kCycle).nFixedWords;
+        break;
+    case kArc:
+        nLength = KindOf(kArc).nFixedWords;
+        break;
+    case kPolygon:
+        static_assert(KindOf(kPolygon).bPointList, "the polygon's count is its third word");
         if (nIndex + 2 >= nSize || LONG(data.GetAt(nIndex + 2)) < 0)
             return 0;
-        nLength = -nLength + 2 * (long long)LONG(data.GetAt(nIndex + 2));
+        nLength = KindOf(kPolygon).nFixedWords + 2 * (long long)LONG(data.GetAt(nIndex + 2));
+        break;
+    case kNextColor:
+        nLength = KindOf(kNextColor).nFixedWords;
+        break;
+    default:
+        return 0;
     }
     return nIndex + nLength > nSize ? 0 : int(nLength);
 }
