@@ -3,6 +3,7 @@
 #include "platform/CLocale.h"
 #include "platform/UiBackend.h"
 #include "symbols/Figure.h"
+#include "symbols/FigureRegistry.h"
 
 #include <climits>
 #include <cstdlib>
@@ -255,10 +256,9 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             CRect rc(TokenInt(field[5]), TokenInt(field[6]), TokenInt(field[7]),
                      TokenInt(field[8]));
             const WORD wType = WORD(unsigned(TokenInt(field[1])));
-            void* pPrevious = nullptr;
+            void* pPrevious = FigureRegistry::Find(wType);
             void* pMade = nullptr;
-            const BOOL bOurs = CFigure::c_shapes.Lookup(wType, pPrevious) &&
-                               made.Lookup(wType, pMade) && pMade == pPrevious;
+            const BOOL bOurs = pPrevious && made.Lookup(wType, pMade) && pMade == pPrevious;
             CFigure* pFigure = new CFigure(wType, field[0].Str(), rc, nAlloc);
             made[wType] = pFigure;
             if (bOurs)
@@ -344,7 +344,7 @@ BOOL CFigDoc::OnOpenDocument(const char* lpszPathName) {
 }
 
 int CFigure::OpenFigureFile(const char* lpszPathName, int bShowMessage) {
-    if (!c_shapes.IsEmpty())
+    if (!pelmora::figure::FigureRegistry::IsEmpty())
         RemoveAllFigures();
     CFigDoc doc;
     doc.m_bShowMessage = bShowMessage ? TRUE : FALSE;

@@ -79,6 +79,8 @@ inline int RecordLength(const CDWordArray& data, int nIndex) {
     return nIndex + nLength > nSize ? 0 : int(nLength);
 }
 
+class FigureRegistry;
+
 } // namespace pelmora::figure
 
 // The descriptive fields of a figure.
@@ -162,8 +164,8 @@ protected:
     static CString c_sPathName;    // the symbol file last recorded with SetFileName
 
 private:
-    // The loader reaches the registry to destroy figures that its own later ones displace.
-    friend class CFigDoc;
+    // The registry's rules (entering, displacing, lookups, freeing) are kept by one class.
+    friend class pelmora::figure::FigureRegistry;
 
     int m_nFocusSize; // points allocated in m_pFocus, whatever m_nFocus says
     CPoint m_ptNone;  // what GetFocus answers when no point is reachable
