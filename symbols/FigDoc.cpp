@@ -22,6 +22,8 @@ using namespace pelmora::figure;
 // characters; a longer line goes on in the next read.
 constexpr int kLineBuffer = 256;
 constexpr UINT kLineRead = kLineBuffer - 1;
+// Words a new figure's stream has room for before it grows.
+constexpr int kStreamRoom = 64;
 
 // Commas and ASCII white space; bytes from 0x80 up are never separators, so GBK text passes
 // through whole.
@@ -268,6 +270,10 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             pFigure->m_fLower = TokenFloat(field[4]);
             pOpen = pFigure;
             nComplete = 0;
+            // Room for a usual stream at once rather than growing word by word; END gives back
+            // what is left over.
+            pFigure->m_data.SetSize(kStreamRoom);
+            pFigure->m_data.SetSize(0);
 
             for (int i = 0; i < nFocus; ++i) {
                 const Token x = next(nCursor);
