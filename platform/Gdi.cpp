@@ -60,6 +60,11 @@ struct ThreadObjects {
     std::atomic<int> nLive{0};
     int nKept = 0;
     GdiObject__* kept[kKeptObjects > 0 ? kKeptObjects : 1];
+    // The pen and brush that pelmora::TransientObjects puts on a context, and whether one is
+    // active on this thread.
+    GdiObject__ transientPen{OBJ_PEN, {}, {}, false, 0, nullptr, nullptr};
+    GdiObject__ transientBrush{OBJ_BRUSH, {}, {}, false, 0, nullptr, nullptr};
+    bool bTransientActive = false;
 
     void Count(int nDelta) {
         nLive.store(nLive.load(std::memory_order_relaxed) + nDelta, std::memory_order_relaxed);
@@ -100,9 +105,16 @@ struct ThreadEnd {
 [[gnu::tls_model("initial-exec")]] thread_local ThreadObjects* t_pObjects = nullptr;
 thread_local ThreadEnd t_end;
 
-ThreadObjects& ThisThread() {
-    if (ThreadObjects* p = t_pObjects)
+ThreadObjects& FirstUse();
+
+inline ThreadObjects& ThisThread() {
+    if (ThreadObjects* p = t_pObjects) [[likely]]
         return *p;
+    return FirstUse();
+}
+
+// The thread's first use: its objects are made and registered.
+ThreadObjects& FirstUse() {
     auto pObjects = std::make_unique<ThreadObjects>();
     AllThreads& all = Threads();
     {
@@ -254,6 +266,75 @@ int GdiLiveObjects() {
     for (const ThreadObjects* p : all.threads)
         nLive += p->nLive.load(std::memory_order_relaxed);
     return nLive;
+}
+
+TransientObjects::TransientObjects(CDC* pDC) : m_pDC(pDC) {
+    if (!pDC || g_nFailPen.load(std::memory_order_relaxed) > 0 ||
+        g_nFailBrush.load(std::memory_order_relaxed) > 0 ||
+        g_bFailStock.load(std::memory_order_relaxed))
+        return;
+    ThreadObjects& mine = ThisThread();
+    if (mine.bTransientActive)
+        return;
+    mine.bTransientActive = true;
+    m_pThread = &mine;
+}
+
+TransientObjects::~TransientObjects() {
+    if (!m_pThread)
+        return;
+    auto& mine = *static_cast<ThreadObjects*>(m_pThread);
+    for (HGDIOBJ hOld : {m_hOldPen, m_hOldBrush}) {
+        if (!hOld)
+            continue;
+        HGDIOBJ& slot = hOld->nType == OBJ_PEN ? m_pDC->m_hPen : m_pDC->m_hBrush;
+        if (!slot->bStock)
+            --slot->nSelected;
+        if (!hOld->bStock)
+            ++hOld->nSelected;
+        slot = hOld;
+    }
+    mine.Count(-m_nMade);
+    mine.bTransientActive = false;
+}
+
+// Selects the object as SelectHandle does, keeping the first object it replaced.
+void TransientObjects::Put(HGDIOBJ hObject, HGDIOBJ& hOld) {
+    HGDIOBJ& slot = hObject->nType == OBJ_PEN ? m_pDC->m_hPen : m_pDC->m_hBrush;
+    if (!hOld)
+        hOld = slot;
+    if (!slot->bStock)
+        --slot->nSelected;
+    if (!hObject->bStock)
+        ++hObject->nSelected;
+    slot = hObject;
+}
+
+void TransientObjects::Pen(int nPenStyle, int nWidth, COLORREF crColor) {
+    auto& mine = *static_cast<ThreadObjects*>(m_pThread);
+    GdiObject__& pen = mine.transientPen;
+    pen.pen.lopnStyle = UINT(nPenStyle);
+    pen.pen.lopnWidth.x = nWidth;
+    pen.pen.lopnWidth.y = 0;
+    pen.pen.lopnColor = crColor;
+    mine.Count(+1);
+    ++m_nMade;
+    Put(&pen, m_hOldPen);
+}
+
+void TransientObjects::SolidBrush(COLORREF crColor) {
+    auto& mine = *static_cast<ThreadObjects*>(m_pThread);
+    GdiObject__& brush = mine.transientBrush;
+    brush.brush.lbStyle = BS_SOLID;
+    brush.brush.lbColor = crColor;
+    brush.brush.lbHatch = 0;
+    mine.Count(+1);
+    ++m_nMade;
+    Put(&brush, m_hOldBrush);
+}
+
+void TransientObjects::StockBrush(int nIndex) {
+    Put(Stock(nIndex), m_hOldBrush);
 }
 
 SIZE DeviceTarget::TextExtent(const CString& text) {
