@@ -1,4 +1,4 @@
-// The benchmark program: runs every benchmark with interleaved repetitions, shows Google
+// The benchmark program: runs every benchmark in repetitions, shows Google
 // Benchmark's own report, then the table of each path's ratio against its baseline from the
 // medians of the same run, with its goal and whether it is met.
 #include "BenchSupport.h"
@@ -266,14 +266,15 @@ void ForgetLibrary() {
 } // namespace pelmora::bench
 
 int main(int argc, char** argv) {
-    // Medians of interleaved repetitions unless the caller chooses otherwise.
+    // Medians of repetitions unless the caller chooses otherwise. Google Benchmark's random
+    // interleaving (1.7.1) is left off: with the QPainter benchmarks in the same run it reported
+    // medians for the lookup baselines that their own calls cannot reach (nanoseconds for a scan
+    // that takes a hundred microseconds), so the table would compare the wrong figures.
     std::vector<char*> args(argv, argv + argc);
     std::string sRepetitions = "--benchmark_repetitions=5";
-    std::string sInterleave = "--benchmark_enable_random_interleaving=true";
     std::string sAggregates = "--benchmark_report_aggregates_only=true";
     if (!HasFlag(argc, argv, "--benchmark_repetitions")) {
         args.push_back(sRepetitions.data());
-        args.push_back(sInterleave.data());
         args.push_back(sAggregates.data());
     }
     int nArgs = int(args.size());
