@@ -2,7 +2,12 @@
 BUILD      ?= build
 BUILD_SAN  ?= build-asan
 JOBS       ?= $(shell nproc)
-GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+BUILD_REL  ?= build-release
+BUILD_TSAN ?= build-tsan
+# A build folder keeps the generator its cache was made with; a new one uses Ninja, which `deps`
+# has installed by the time a recipe runs. Decided per folder when the recipe runs, not when the
+# Makefile is read (before `deps`), so `make test` and `make demo` agree in either order.
+GENERATOR = $$([ -f $(1)/CMakeCache.txt ] || echo "-G Ninja")
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
                 libgtest-dev libgmock-dev libbenchmark-dev \
@@ -10,7 +15,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test test-plain test-asan valgrind demo view bench fuzz install format clean
+.PHONY: deps configure configure-release build test test-plain test-asan test-release test-tsan valgrind demo view bench fuzz install format clean
 
 # Installs the Debian packages of $(1) that are missing.
 define install-missing
@@ -27,7 +32,7 @@ deps:
 	$(call install-missing,$(DEB_PACKAGES))
 
 configure: deps
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(call GENERATOR,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -36,7 +41,7 @@ test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	cmake -S . -B $(BUILD_SAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON
+	cmake -S . -B $(BUILD_SAN) $(call GENERATOR,$(BUILD_SAN)) -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(BUILD_SAN) --output-on-failure -j $(JOBS)
@@ -51,6 +56,14 @@ valgrind: build
 	cd $(BUILD)/tests && $(VALGRIND) ./pelmora_tests --gtest_brief=1
 	cd $(BUILD)/tests && $(VALGRIND) ./pelmora_tool_tests --gtest_brief=1
 	cd $(BUILD)/tests && QT_QPA_PLATFORM=offscreen $(VALGRIND) ./pelmora_qt_tests --gtest_brief=1
+
+# The optimised build as a host ships it (-O3, no debug info): the suite and the tools again.
+configure-release: deps
+	cmake -S . -B $(BUILD_REL) $(call GENERATOR,$(BUILD_REL)) -DCMAKE_BUILD_TYPE=Release
+
+test-release: configure-release
+	cmake --build $(BUILD_REL) -j $(JOBS)
+	ctest --test-dir $(BUILD_REL) --output-on-failure -j $(JOBS)
 
 demo: build
 	@echo "== voltage colours of examples/Pelmora.Fig"
@@ -75,8 +88,16 @@ view: build
 	  echo "make view: no display (DISPLAY and WAYLAND_DISPLAY are unset); try make demo for pictures"; \
 	fi
 
-bench: build
-	$(BUILD)/bench/pelmora_bench
+# The tests that draw from several threads at once, under ThreadSanitizer.
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) $(call GENERATOR,$(BUILD_TSAN)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_TSAN=ON -DPELMORA_QT=OFF
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target pelmora_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(BUILD_TSAN)/tests/pelmora_tests --gtest_filter='*Threads*'
+
+# Each path against its baseline in the same run, in the Release build; prints the table of goals.
+bench: configure-release
+	cmake --build $(BUILD_REL) -j $(JOBS) --target pelmora_bench
+	$(BUILD_REL)/bench/pelmora_bench
 
 # Runs each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus/,
 # on FUZZ_JOBS processes at a time (default 1). New inputs go to build-fuzz/corpus/.
@@ -85,7 +106,7 @@ FUZZ_JOBS    ?= 1
 FUZZ_TARGETS := VoltFileFuzz FigureFileFuzz FigureDrawFuzz StreamDrawFuzz RotationFuzz GbkFuzz
 fuzz: deps
 	$(call install-missing,clang libclang-rt-14-dev)
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(call GENERATOR,build-fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz-targets
 	set -e; for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t"; mkdir -p build-fuzz/corpus/$$t; \
@@ -102,4 +123,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_REL) $(BUILD_TSAN)

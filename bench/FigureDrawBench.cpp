@@ -1,7 +1,8 @@
-// Drawing every figure of the example symbol library on a target that draws nothing, so that
-// the time is the walk, the renderers and the pens and brushes they make. The baseline walks
-// the same streams record by record without drawing, so the ratio shows what drawing adds;
-// the rotated runs show what the rotation adds to the unrotated one.
+// Drawing every figure of the example symbol library on the target that draws nothing, so that
+// the time is the walk, the renderers and the pens and brushes they select. The baseline walks
+// the same streams, reads every word of every record and offsets every point by the origin, as
+// any drawing must; the ratio shows what drawing adds to that. The rotated run is shown beside.
+#include "BenchSupport.h"
 #include "platform/Gdi.h"
 #include "symbols/Figure.h"
 
@@ -11,34 +12,18 @@
 
 namespace {
 
-// The figures of the example library, loaded once, read through the protected registry.
-struct Library : CFigure {
-    static const std::vector<CFigure*>& Figures() {
-        static const std::vector<CFigure*> figures = [] {
-            CFigure::OpenFigureFile(PELMORA_SOURCE_DIR "/examples/Figure.TXT", FALSE);
-            std::vector<CFigure*> all;
-            for (POSITION pos = c_shapes.GetStartPosition(); pos;) {
-                WORD w;
-                void* p;
-                c_shapes.GetNextAssoc(pos, w, p);
-                all.push_back(static_cast<CFigure*>(p));
-            }
-            return all;
-        }();
-        return figures;
-    }
-};
+using namespace pelmora::figure;
 
 const std::vector<CFigure*>& Figures() {
-    return Library::Figures();
+    return pelmora::bench::UseLibrary(pelmora::bench::Library::Example);
 }
 
 // The number of records in all streams, end markers left out.
-int CountRecords() {
-    int nRecords = 0;
+long long CountRecords() {
+    long long nRecords = 0;
     for (CFigure* p : Figures()) {
         const CDWordArray& data = *p->GetData();
-        for (int i = 0, n; (n = pelmora::figure::RecordLength(data, i)) > 0; i += n)
+        for (int i = 0, n; (n = RecordLength(data, i)) > 0; i += n)
             ++nRecords;
     }
     return nRecords;
@@ -50,14 +35,41 @@ void Report(benchmark::State& state) {
         benchmark::Counter(double(CountRecords()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The index of a record's first coordinate word (x of its first point), 0 for none.
+int FirstPoint(LONG nOpcode) {
+    switch (nOpcode) {
+    case kLine:
+    case kPolygon:
+        return 3;
+    case kRectangle:
+    case kCycle:
+    case kArc:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+__attribute__((noipa)) long long Walk(const CDWordArray& data, CPoint pt) {
+    long long nSum = 0;
+    const DWORD* pWords = data.GetData();
+    for (int i = 0, n; (n = RecordLength(data, i)) > 0; i += n) {
+        const int nFirst = FirstPoint(LONG(pWords[i]));
+        for (int k = 0; k < (nFirst ? nFirst : n); ++k)
+            nSum += LONG(pWords[i + k]);
+        if (nFirst)
+            for (int k = nFirst; k + 1 < n; k += 2)
+                nSum += (LONG(pWords[i + k]) + pt.x) ^ (LONG(pWords[i + k + 1]) + pt.y);
+    }
+    return nSum;
+}
+
 void BM_BaselineWalk(benchmark::State& state) {
+    CPoint pt(100, 100);
     for (auto _ : state) {
         long long nSum = 0;
-        for (CFigure* p : Figures()) {
-            const CDWordArray& data = *p->GetData();
-            for (int i = 0, n; (n = pelmora::figure::RecordLength(data, i)) > 0; i += n)
-                nSum += LONG(data.GetAt(i));
-        }
+        for (CFigure* p : Figures())
+            nSum += Walk(*p->GetData(), pt);
         benchmark::DoNotOptimize(nSum);
     }
     Report(state);
@@ -69,15 +81,18 @@ void BM_DrawUnrotated(benchmark::State& state) {
     CDC dc(&target);
     CPoint pt(100, 100);
     COLORREF colors[] = {0x0000FF, 0x00FF00};
+    const long long nBefore = pelmora::bench::Heap().nAllocations;
     for (auto _ : state) {
         for (CFigure* p : Figures())
             p->Draw(&dc, pt, colors, 2, 0);
     }
+    state.counters["allocs/record"] = double(pelmora::bench::Heap().nAllocations - nBefore) /
+                                      double(state.iterations() * CountRecords());
     Report(state);
 }
 BENCHMARK(BM_DrawUnrotated);
 
-// A turn number of 1 (a half turn) and an arbitrary angle take the same rotated paths.
+// An arbitrary angle takes the rotated paths.
 void BM_DrawRotated(benchmark::State& state) {
     pelmora::NullTarget target;
     CDC dc(&target);
@@ -89,5 +104,14 @@ void BM_DrawRotated(benchmark::State& state) {
     Report(state);
 }
 BENCHMARK(BM_DrawRotated);
+
+using pelmora::bench::AddGoal;
+using pelmora::bench::Measure;
+const bool kGoals[] = {
+    AddGoal({"Draw on the null target", "BM_DrawUnrotated", "BM_BaselineWalk", Measure::TimeRatio,
+             1.5}),
+    AddGoal({"Draw: heap allocations per record", "BM_DrawUnrotated", "allocs/record",
+             Measure::CounterAtMost, 0}),
+};
 
 } // namespace

@@ -1,79 +1,87 @@
-// Loading generated symbol files of growing size: the time should grow linearly. The
-// baseline reads the same file line by line through the same file layer and does nothing
-// else, so the ratio shows what cutting tokens and building figures add.
-#include "platform/File.h"
+// Loading a generated symbol file of 100,000 figures (about 19 MB). The baseline reads the same
+// file with fgets and splits every line into its tokens, without the library's file layer, so
+// the share shows how close the loader comes to reading and cutting the text at all. The peak
+// of the heap during a load, against the file's size, is kept as a counter.
+#include "BenchSupport.h"
 #include "symbols/Figure.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// A symbol file of nFigures definitions of six primitives each, the codes running through
-// all 65536 values so that larger files also replace figures of the same code.
-std::string MakeFile(int nFigures) {
-    std::string path =
-        (std::filesystem::temp_directory_path() /
-         ("pelmora-bench-" + std::to_string(::getpid()) + "-" + std::to_string(nFigures) + ".TXT"))
-            .string();
-    std::ofstream out(path, std::ios::binary);
-    out << "// generated\n#DEFINE GRID 40\n";
-    for (int i = 0; i < nFigures; ++i) {
-        out << "BEGIN \"\xCD\xBC\xB7\xFB " << i << "\" " << (i & 0xFFFF) << " 0 " << (i % 1000 + 1)
-            << " " << (i % 1000) << " -20 -20 20 20 2 0,-20 0,20\n"
-            << "LINE 0 1 0 -20 0 -8\n"
-            << "RECTANGLE 2 -6 -8 6 8\n"
-            << "CYCLE 1 -2 8 2 12\n"
-            << "ARC 0 -8 -4 0 4 0 0 -8 0\n"
-            << "POLYGON 1 3 -6,4 6,4 0,16\n"
-            << "LINE 0 1 0 8 0 20\n"
-            << "END\n";
-    }
+constexpr int kFigures = 100000;
+
+const std::string& File() {
+    static const std::string path = pelmora::bench::MakeFigureFile(kFigures);
+    static const struct Remover {
+        ~Remover() { std::filesystem::remove(path); }
+    } remover;
     return path;
 }
 
-void BM_BaselineReadLines(benchmark::State& state) {
-    const int nFigures = int(state.range(0));
-    const std::string path = MakeFile(nFigures);
-    for (auto _ : state) {
-        CStdioFile file;
-        file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite | CFile::typeText);
-        char szLine[256];
-        int nLines = 0;
-        while (file.ReadString(szLine, 255))
-            ++nLines;
-        benchmark::DoNotOptimize(nLines);
-    }
-    state.SetComplexityN(nFigures);
-    std::filesystem::remove(path);
+bool IsSeparator(char c) {
+    return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-BENCHMARK(BM_BaselineReadLines)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+
+void BM_BaselineFgetsTokens(benchmark::State& state) {
+    const std::string& path = File();
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        char szLine[256];
+        long long nTokens = 0, nSum = 0;
+        while (std::fgets(szLine, sizeof szLine, f)) {
+            for (const char* p = szLine; *p;) {
+                while (*p && IsSeparator(*p))
+                    ++p;
+                if (!*p)
+                    break;
+                const char* pStart = p;
+                while (*p && !IsSeparator(*p))
+                    ++p;
+                ++nTokens;
+                nSum += (p - pStart) + *pStart;
+            }
+        }
+        std::fclose(f);
+        benchmark::DoNotOptimize(nTokens);
+        benchmark::DoNotOptimize(nSum);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_BaselineFgetsTokens)->Unit(benchmark::kMillisecond);
 
 void BM_OpenFigureFile(benchmark::State& state) {
-    const int nFigures = int(state.range(0));
-    const std::string path = MakeFile(nFigures);
+    const std::string& path = File();
+    const double dBytes = double(std::filesystem::file_size(path));
+    // One load from an empty registry, outside the timing, for the peak of the heap.
+    CFigure::RemoveAllFigures();
+    pelmora::bench::ForgetLibrary();
+    const long long nBase = pelmora::bench::Heap().nLiveBytes;
+    pelmora::bench::ResetPeak();
+    CFigure::OpenFigureFile(path.c_str(), FALSE);
+    const double dPeak = double(pelmora::bench::Heap().nPeakBytes - nBase);
     for (auto _ : state) {
         int nResult = CFigure::OpenFigureFile(path.c_str(), FALSE);
         benchmark::DoNotOptimize(nResult);
     }
-    state.SetComplexityN(nFigures);
-    state.counters["figures"] = nFigures;
-    state.counters["bytes"] = double(std::filesystem::file_size(path));
+    state.SetBytesProcessed(state.iterations() * int64_t(dBytes));
+    state.counters["figures"] = double(CFigure::GetFigureCount());
+    state.counters["peak/file"] = dPeak / dBytes;
     CFigure::RemoveAllFigures();
-    std::filesystem::remove(path);
 }
-BENCHMARK(BM_OpenFigureFile)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_OpenFigureFile)->Unit(benchmark::kMillisecond);
+
+using pelmora::bench::AddGoal;
+using pelmora::bench::Measure;
+const bool kGoals[] = {
+    AddGoal({"OpenFigureFile, 100,000 figures: speed", "BM_OpenFigureFile",
+             "BM_BaselineFgetsTokens", Measure::SpeedShare, 0.6}),
+    AddGoal({"OpenFigureFile: heap peak / file size", "BM_OpenFigureFile", "peak/file",
+             Measure::CounterAtMost, 1.5}),
+};
 
 } // namespace

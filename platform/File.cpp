@@ -2,8 +2,10 @@
 
 #include "platform/Gbk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
@@ -235,23 +237,41 @@ void CStdioFile::UngetByte(int c) {
 char* CStdioFile::ReadString(char* lpsz, UINT nMax) {
     if (nMax == 0)
         return nullptr;
-    UINT n = 0;
+    // The stream's own line reader copies straight out of its buffer, a piece at a time. The
+    // bytes of a piece past what it stores keep a non-zero filler, so that the piece's last NUL
+    // is the terminator even when the line holds NUL bytes of its own.
+    // Pieces start small, since most lines are short, and grow for a long one.
+    size_t nWanted = 64;
+    size_t n = 0;
     while (n + 1 < nMax) {
-        int c = GetByte();
-        if (c == EOF)
+        const size_t nPiece = std::min(size_t(nMax) - n, nWanted);
+        nWanted = 1024;
+        char* pPiece = lpsz + n;
+        std::memset(pPiece, '\n', nPiece);
+        const bool bRead = fgets_unlocked(pPiece, int(nPiece), m_pStream) != nullptr;
+        if (std::ferror(m_pStream))
+            ThrowErrno(errno ? errno : EIO, m_strFileName);
+        if (!bRead)
             break;
-        if (m_bText && c == '\r') {
-            int next = GetByte();
-            if (next == '\n')
-                c = '\n';
-            else
-                UngetByte(next);
-        }
-        lpsz[n++] = char(c);
-        if (c == '\n')
-            break;
+        const size_t nGot =
+            size_t(static_cast<const char*>(memrchr(pPiece, '\0', nPiece)) - pPiece);
+        n += nGot;
+        if (lpsz[n - 1] == '\n' || nGot + 1 < nPiece)
+            break; // the line's end, or the file's
     }
     lpsz[n] = '\0';
+    if (m_bText && n > 0 && lpsz[n - 1] == '\r') {
+        // Cut off by the limit (or the file's end) right after a carriage return: a line feed
+        // next is taken with it.
+        int next = GetByte();
+        if (next == '\n')
+            lpsz[n - 1] = '\n';
+        else
+            UngetByte(next);
+    } else if (m_bText && n > 1 && lpsz[n - 1] == '\n' && lpsz[n - 2] == '\r') {
+        lpsz[n - 2] = '\n';
+        lpsz[--n] = '\0';
+    }
     return n == 0 ? nullptr : lpsz;
 }
 

@@ -2,17 +2,20 @@
 
 #include "platform/Exception.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 // A pen or brush. Stock objects live for the whole process; created ones until DeleteObject.
 struct GdiObject__ {
     DWORD nType;
     LOGPEN pen;
     LOGBRUSH brush;
-    bool bStock;
-    int nSelected;                     // device contexts that have it selected
+    bool bStock;                       // stock objects are never changed after they are made
+    int nSelected;                     // device contexts that have it selected (0 for stock)
     CGdiObject* pOwner;                // the object it is attached to, if any
     std::unique_ptr<CGdiObject> pTemp; // the wrapper FromHandle hands out otherwise
 };
@@ -24,32 +27,161 @@ IMPLEMENT_DYNAMIC(CDC, CObject)
 
 namespace {
 
-int g_nFailPen = 0;
-int g_nFailBrush = 0;
-bool g_bFailStock = false;
-int g_nLive = 0;
+// Shared by every thread: the counters are atomic, the stock objects and their wrappers are
+// made once and never changed.
+std::atomic<int> g_nFailPen{0};
+std::atomic<int> g_nFailBrush{0};
+std::atomic<bool> g_bFailStock{false};
 
 // Counts down an armed failure; true when this creation is the one to fail.
-bool TakeFailure(int& n) {
-    if (n <= 0)
-        return false;
-    return --n == 0;
+bool TakeFailure(std::atomic<int>& n) {
+    int nLeft = n.load(std::memory_order_relaxed);
+    while (nLeft > 0)
+        if (n.compare_exchange_weak(nLeft, nLeft - 1, std::memory_order_relaxed))
+            return nLeft == 1;
+    return false;
 }
 
+// Pens and brushes that a thread deleted are kept by it for its next creations, so that
+// drawing, which makes and deletes objects for every record, does not go to the heap each time.
+// Sanitizer builds go to the heap every time, so that a handle used after DeleteObject is
+// still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeptObjects = 0;
+#else
+constexpr int kKeptObjects = 64;
+#endif
+
+// What one thread keeps: its share of the live-object count, written by that thread alone (so
+// without a locked instruction) and read by GdiLiveObjects, and the objects kept for reuse.
+// An object made on one thread and deleted on another counts up on the first and down on the
+// second; the sum is what is live.
+struct ThreadObjects {
+    std::atomic<int> nLive{0};
+    int nKept = 0;
+    GdiObject__* kept[kKeptObjects > 0 ? kKeptObjects : 1];
+    // The pen and brush that pelmora::TransientObjects puts on a context, and whether one is
+    // active on this thread.
+    GdiObject__ transientPen{OBJ_PEN, {}, {}, false, 0, nullptr, nullptr};
+    GdiObject__ transientBrush{OBJ_BRUSH, {}, {}, false, 0, nullptr, nullptr};
+    bool bTransientActive = false;
+
+    void Count(int nDelta) {
+        nLive.store(nLive.load(std::memory_order_relaxed) + nDelta, std::memory_order_relaxed);
+    }
+};
+
+// Every thread's share, and what the threads that ended left behind. Never destroyed, so that
+// threads ending during the process's exit still find it.
+struct AllThreads {
+    std::mutex lock;
+    std::vector<ThreadObjects*> threads;
+    int nEnded = 0;
+};
+AllThreads& Threads() {
+    static AllThreads* pAll = new AllThreads;
+    return *pAll;
+}
+
+// Ends with its thread: hands the thread's count on and frees the objects it kept.
+struct ThreadEnd {
+    ThreadObjects* pObjects = nullptr;
+    ~ThreadEnd() {
+        if (!pObjects)
+            return;
+        AllThreads& all = Threads();
+        {
+            std::lock_guard<std::mutex> guard(all.lock);
+            all.nEnded += pObjects->nLive.load(std::memory_order_relaxed);
+            std::erase(all.threads, pObjects);
+        }
+        for (int i = 0; i < pObjects->nKept; ++i)
+            delete pObjects->kept[i];
+        delete pObjects;
+    }
+};
+
+// The pointer is reached without a call into the dynamic loader on every use.
+[[gnu::tls_model("initial-exec")]] thread_local ThreadObjects* t_pObjects = nullptr;
+thread_local ThreadEnd t_end;
+
+ThreadObjects& FirstUse();
+
+inline ThreadObjects& ThisThread() {
+    if (ThreadObjects* p = t_pObjects) [[likely]]
+        return *p;
+    return FirstUse();
+}
+
+// The thread's first use: its objects are made and registered.
+ThreadObjects& FirstUse() {
+    auto pObjects = std::make_unique<ThreadObjects>();
+    AllThreads& all = Threads();
+    {
+        std::lock_guard<std::mutex> guard(all.lock);
+        all.threads.push_back(pObjects.get());
+    }
+    t_end.pObjects = pObjects.get();
+    t_pObjects = pObjects.release();
+    return *t_pObjects;
+}
+
+// A kept object or a new one, of the kind, with no pen or brush values yet.
+GdiObject__* NewObject(DWORD nType) {
+    ThreadObjects& mine = ThisThread();
+    GdiObject__* p;
+    if (mine.nKept > 0) {
+        p = mine.kept[--mine.nKept];
+        p->nType = nType;
+        p->bStock = false;
+        p->nSelected = 0;
+        p->pOwner = nullptr;
+    } else {
+        p = new GdiObject__{nType, {}, {}, false, 0, nullptr, nullptr};
+    }
+    mine.Count(+1);
+    return p;
+}
+
+void FreeObject(GdiObject__* p) {
+    ThreadObjects& mine = ThisThread();
+    mine.Count(-1);
+    p->pTemp.reset();
+    if (mine.nKept < kKeptObjects)
+        mine.kept[mine.nKept++] = p;
+    else
+        delete p;
+}
+
+// The values are stored one by one, as they come in registers.
 GdiObject__* MakePen(UINT style, int width, COLORREF cr) {
-    auto* p = new GdiObject__{OBJ_PEN, {style, {width, 0}, cr}, {}, false, 0, nullptr, nullptr};
-    ++g_nLive;
+    GdiObject__* p = NewObject(OBJ_PEN);
+    p->pen.lopnStyle = style;
+    p->pen.lopnWidth.x = width;
+    p->pen.lopnWidth.y = 0;
+    p->pen.lopnColor = cr;
+    p->brush.lbStyle = 0;
+    p->brush.lbColor = 0;
+    p->brush.lbHatch = 0;
     return p;
 }
 
 GdiObject__* MakeBrush(UINT style, COLORREF cr, LONG nHatch = 0) {
-    auto* p = new GdiObject__{OBJ_BRUSH, {}, {style, cr, nHatch}, false, 0, nullptr, nullptr};
-    ++g_nLive;
+    GdiObject__* p = NewObject(OBJ_BRUSH);
+    p->pen.lopnStyle = 0;
+    p->pen.lopnWidth.x = 0;
+    p->pen.lopnWidth.y = 0;
+    p->pen.lopnColor = 0;
+    p->brush.lbStyle = style;
+    p->brush.lbColor = cr;
+    p->brush.lbHatch = nHatch;
     return p;
 }
 
+constexpr int kStockObjects = NULL_PEN + 1;
+
 GdiObject__* Stock(int nIndex) {
-    static GdiObject__ objects[] = {
+    static GdiObject__ objects[kStockObjects] = {
         {OBJ_BRUSH, {}, {BS_SOLID, 0xFFFFFF, 0}, true, 0, nullptr, nullptr},
         {OBJ_BRUSH, {}, {BS_SOLID, 0xC0C0C0, 0}, true, 0, nullptr, nullptr},
         {OBJ_BRUSH, {}, {BS_SOLID, 0x808080, 0}, true, 0, nullptr, nullptr},
@@ -60,14 +192,41 @@ GdiObject__* Stock(int nIndex) {
         {OBJ_PEN, {PS_SOLID, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
         {OBJ_PEN, {PS_NULL, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
     };
-    if (nIndex < 0 || nIndex >= int(std::size(objects)))
+    if (nIndex < 0 || nIndex >= kStockObjects)
         return nullptr;
     return &objects[nIndex];
+}
+
+// The wrappers FromHandle hands out for the stock objects: made together, once, the first
+// time any is asked for (a thread-safe initialisation), so no thread ever replaces one that
+// another holds.
+CGdiObject* StockWrapper(HGDIOBJ h) {
+    struct Wrappers {
+        CPen pens[kStockObjects];
+        CBrush brushes[kStockObjects];
+        Wrappers() {
+            for (int i = 0; i < kStockObjects; ++i) {
+                pens[i].m_hObject = Stock(i);
+                brushes[i].m_hObject = Stock(i);
+            }
+        }
+        // The stock objects are not theirs to delete.
+        ~Wrappers() {
+            for (int i = 0; i < kStockObjects; ++i)
+                pens[i].m_hObject = brushes[i].m_hObject = nullptr;
+        }
+    };
+    static Wrappers wrappers;
+    const int nIndex = int(h - Stock(0));
+    return h->nType == OBJ_PEN ? static_cast<CGdiObject*>(&wrappers.pens[nIndex])
+                               : &wrappers.brushes[nIndex];
 }
 
 template <class T> T* Wrapper(HGDIOBJ h) {
     if (!h)
         return nullptr;
+    if (h->bStock)
+        return static_cast<T*>(StockWrapper(h));
     if (h->pOwner)
         return static_cast<T*>(h->pOwner);
     if (!h->pTemp) {
@@ -101,7 +260,81 @@ void GdiFailStockObjects(bool bFail) {
     g_bFailStock = bFail;
 }
 int GdiLiveObjects() {
-    return g_nLive;
+    AllThreads& all = Threads();
+    std::lock_guard<std::mutex> guard(all.lock);
+    int nLive = all.nEnded;
+    for (const ThreadObjects* p : all.threads)
+        nLive += p->nLive.load(std::memory_order_relaxed);
+    return nLive;
+}
+
+TransientObjects::TransientObjects(CDC* pDC) : m_pDC(pDC) {
+    if (!pDC || g_nFailPen.load(std::memory_order_relaxed) > 0 ||
+        g_nFailBrush.load(std::memory_order_relaxed) > 0 ||
+        g_bFailStock.load(std::memory_order_relaxed))
+        return;
+    ThreadObjects& mine = ThisThread();
+    if (mine.bTransientActive)
+        return;
+    mine.bTransientActive = true;
+    m_pThread = &mine;
+}
+
+TransientObjects::~TransientObjects() {
+    if (!m_pThread)
+        return;
+    auto& mine = *static_cast<ThreadObjects*>(m_pThread);
+    for (HGDIOBJ hOld : {m_hOldPen, m_hOldBrush}) {
+        if (!hOld)
+            continue;
+        HGDIOBJ& slot = hOld->nType == OBJ_PEN ? m_pDC->m_hPen : m_pDC->m_hBrush;
+        if (!slot->bStock)
+            --slot->nSelected;
+        if (!hOld->bStock)
+            ++hOld->nSelected;
+        slot = hOld;
+    }
+    mine.Count(-m_nMade);
+    mine.bTransientActive = false;
+}
+
+// Selects the object as SelectHandle does, keeping the first object it replaced.
+void TransientObjects::Put(HGDIOBJ hObject, HGDIOBJ& hOld) {
+    HGDIOBJ& slot = hObject->nType == OBJ_PEN ? m_pDC->m_hPen : m_pDC->m_hBrush;
+    if (!hOld)
+        hOld = slot;
+    if (!slot->bStock)
+        --slot->nSelected;
+    if (!hObject->bStock)
+        ++hObject->nSelected;
+    slot = hObject;
+}
+
+void TransientObjects::Pen(int nPenStyle, int nWidth, COLORREF crColor) {
+    auto& mine = *static_cast<ThreadObjects*>(m_pThread);
+    GdiObject__& pen = mine.transientPen;
+    pen.pen.lopnStyle = UINT(nPenStyle);
+    pen.pen.lopnWidth.x = nWidth;
+    pen.pen.lopnWidth.y = 0;
+    pen.pen.lopnColor = crColor;
+    mine.Count(+1);
+    ++m_nMade;
+    Put(&pen, m_hOldPen);
+}
+
+void TransientObjects::SolidBrush(COLORREF crColor) {
+    auto& mine = *static_cast<ThreadObjects*>(m_pThread);
+    GdiObject__& brush = mine.transientBrush;
+    brush.brush.lbStyle = BS_SOLID;
+    brush.brush.lbColor = crColor;
+    brush.brush.lbHatch = 0;
+    mine.Count(+1);
+    ++m_nMade;
+    Put(&brush, m_hOldBrush);
+}
+
+void TransientObjects::StockBrush(int nIndex) {
+    Put(Stock(nIndex), m_hOldBrush);
 }
 
 void DeviceTarget::Polyline(const DrawState& st, const POINT* pts, int nCount) {
@@ -149,8 +382,7 @@ BOOL DeleteObject(HGDIOBJ hObject) {
         hObject->pOwner->m_hObject = nullptr;
     if (hObject->pTemp)
         hObject->pTemp->m_hObject = nullptr;
-    delete hObject;
-    --g_nLive;
+    FreeObject(hObject);
     return TRUE;
 }
 
@@ -332,14 +564,15 @@ CBrush* CBrush::FromHandle(HBRUSH hBrush) {
 
 CDC::CDC(pelmora::DeviceTarget* pTarget)
     : m_hDC(reinterpret_cast<HDC>(this)), m_pTarget(pTarget), m_hPen(Stock(BLACK_PEN)),
-      m_hBrush(Stock(WHITE_BRUSH)) {
-    ++m_hPen->nSelected;
-    ++m_hBrush->nSelected;
-}
+      m_hBrush(Stock(WHITE_BRUSH)) {}
 
 CDC::~CDC() {
-    --m_hPen->nSelected;
-    --m_hBrush->nSelected;
+    // Only created objects count their selections; stock objects are shared by every thread
+    // and never written.
+    if (!m_hPen->bStock)
+        --m_hPen->nSelected;
+    if (!m_hBrush->bStock)
+        --m_hBrush->nSelected;
 }
 
 CDC* CDC::FromHandle(HDC hDC) {
@@ -351,8 +584,10 @@ HGDIOBJ CDC::SelectHandle(HGDIOBJ hObject) {
         return nullptr;
     HGDIOBJ& slot = hObject->nType == OBJ_PEN ? m_hPen : m_hBrush;
     HGDIOBJ hOld = slot;
-    --hOld->nSelected;
-    ++hObject->nSelected;
+    if (!hOld->bStock)
+        --hOld->nSelected;
+    if (!hObject->bStock)
+        ++hObject->nSelected;
     slot = hObject;
     return hOld;
 }

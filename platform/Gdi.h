@@ -2,6 +2,13 @@
 // position, text colour, background colour and mode, text alignment) and draws through a
 // DeviceTarget: recording, null, or a painter of the Qt backend. Pens and brushes are plain
 // records behind handles; creating one can be made to fail for tests.
+//
+// Threads: separate CDCs may draw on separate targets from separate threads at once. The stock
+// objects and the wrappers FromHandle hands out for them are made once and never changed, the
+// counters (live objects, armed failures) are atomic, and a pen or brush belongs to whoever
+// made it: one object, one CDC or one target is never used by two threads at the same time.
+// Deleting a stock object's wrapper (DeleteObject, Detach on what FromHandle returned) changes
+// that shared wrapper and is for one thread only. Arming failures is for single-threaded tests.
 #pragma once
 
 #include "platform/Object.h"
@@ -192,6 +199,36 @@ void GdiFailStockObjects(bool bFail);
 // Pens and brushes created and not yet deleted, for leak checks.
 int GdiLiveObjects();
 
+// For drawing code that makes a pen or brush only to select it for one drawing call and to
+// delete it again. While it is active, Pen and Brush put an object of the values on the
+// context in place of the selected one, as making and selecting it would (the live count, the
+// context's current pen or brush and the state a target gets show it), without making one; the
+// destructor puts the previous ones back. It is inactive, and the caller takes the ordinary
+// way, while creation failures are armed, and when the thread has one active already (a target
+// that draws again from inside a call).
+class TransientObjects {
+public:
+    explicit TransientObjects(CDC* pDC);
+    ~TransientObjects();
+    TransientObjects(const TransientObjects&) = delete;
+    TransientObjects& operator=(const TransientObjects&) = delete;
+
+    bool IsActive() const { return m_pThread != nullptr; }
+    // Only while active: a pen as CreatePen makes it; a solid brush; a stock brush.
+    void Pen(int nPenStyle, int nWidth, COLORREF crColor);
+    void SolidBrush(COLORREF crColor);
+    void StockBrush(int nIndex);
+
+private:
+    void Put(HGDIOBJ hObject, HGDIOBJ& hOld);
+
+    CDC* m_pDC;
+    void* m_pThread = nullptr; // the thread's transient objects; nullptr while inactive
+    HGDIOBJ m_hOldPen = nullptr;
+    HGDIOBJ m_hOldBrush = nullptr;
+    int m_nMade = 0; // objects counted as live for the call
+};
+
 } // namespace pelmora
 
 // A pen or brush owned by the object once attached; the destructor deletes it.
@@ -305,6 +342,8 @@ public:
     HDC m_hDC;
 
 private:
+    friend class pelmora::TransientObjects;
+
     pelmora::DeviceTarget* m_pTarget;
     HPEN m_hPen;
     HBRUSH m_hBrush;

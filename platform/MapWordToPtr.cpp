@@ -15,29 +15,18 @@ CMapWordToPtr::CMapWordToPtr(int nBlockSize) : m_nBlockSize(nBlockSize > 0 ? nBl
 
 CMapWordToPtr::~CMapWordToPtr() = default;
 
+void CMapWordToPtr::NewTable(UINT nSize) {
+    m_buckets.assign(nSize, nullptr);
+    m_nInverse = ~0ULL / nSize + 1;
+    ++m_nGeneration;
+}
+
 void CMapWordToPtr::InitHashTable(UINT nHashSize, BOOL) {
     if (m_nCount == 0) {
-        m_buckets.assign(nHashSize ? nHashSize : kInitialHashSize, nullptr);
+        NewTable(nHashSize ? nHashSize : kInitialHashSize);
         return;
     }
     Rehash(nHashSize ? nHashSize : kInitialHashSize);
-}
-
-CMapWordToPtr::Node* CMapWordToPtr::Find(WORD key) const {
-    if (m_buckets.empty())
-        return nullptr;
-    for (Node* p = m_buckets[Bucket(key)]; p; p = p->pNext)
-        if (p->key == key)
-            return p;
-    return nullptr;
-}
-
-BOOL CMapWordToPtr::Lookup(WORD key, void*& rValue) const {
-    Node* p = Find(key);
-    if (!p)
-        return FALSE;
-    rValue = p->value;
-    return TRUE;
 }
 
 CMapWordToPtr::Node* CMapWordToPtr::NewNode() {
@@ -65,6 +54,8 @@ void CMapWordToPtr::Rehash(UINT nNewSize) {
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
     }
+    m_nInverse = ~0ULL / nNewSize + 1;
+    ++m_nGeneration;
     for (Node* p : old) {
         while (p) {
             Node* pNext = p->pNext;
@@ -91,6 +82,7 @@ void*& CMapWordToPtr::operator[](WORD key) {
     p->pNext = m_buckets[b];
     m_buckets[b] = p;
     ++m_nCount;
+    ++m_nGeneration;
     return p->value;
 }
 
@@ -104,6 +96,7 @@ BOOL CMapWordToPtr::RemoveKey(WORD key) {
             p->pNext = m_pFree;
             m_pFree = p;
             --m_nCount;
+            ++m_nGeneration;
             return TRUE;
         }
     }
@@ -116,6 +109,8 @@ void CMapWordToPtr::RemoveAll() {
     m_blocks.clear();
     m_pFree = nullptr;
     m_nCount = 0;
+    m_nInverse = 0;
+    ++m_nGeneration;
 }
 
 POSITION CMapWordToPtr::GetStartPosition() const {

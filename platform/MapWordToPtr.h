@@ -19,7 +19,14 @@ public:
     int GetSize() const { return m_nCount; }
     BOOL IsEmpty() const { return m_nCount == 0; }
 
-    BOOL Lookup(WORD key, void*& rValue) const;
+    // Defined here: lookups are on the hot path of the callers, and take no call.
+    BOOL Lookup(WORD key, void*& rValue) const {
+        Node* p = Find(key);
+        if (!p)
+            return FALSE;
+        rValue = p->value;
+        return TRUE;
+    }
     void*& operator[](WORD key);
     void SetAt(WORD key, void* newValue) { (*this)[key] = newValue; }
     BOOL RemoveKey(WORD key);
@@ -33,14 +40,34 @@ public:
     UINT GetHashTableSize() const { return UINT(m_buckets.size()); }
     void InitHashTable(UINT nHashSize, BOOL bAllocNow = TRUE);
 
+    // Changes whenever an entry is added or removed or the table is rebuilt, so that a caller
+    // may keep a view of the entries (such as their walk order) and know when it is stale.
+    // Changing the value of an existing key leaves it as it is.
+    unsigned long long GetGeneration() const { return m_nGeneration; }
+
 private:
     struct Node {
         Node* pNext;
         WORD key;
         void* value;
     };
-    UINT Bucket(WORD key) const { return key % UINT(m_buckets.size()); }
-    Node* Find(WORD key) const;
+    // key % the table size, by a multiplication with the table size's precomputed inverse
+    // rather than a division, exact for every 32-bit key and size.
+    UINT Bucket(WORD key) const {
+        __extension__ typedef unsigned __int128 Wide;
+        const unsigned long long nLow = m_nInverse * key;
+        return UINT((Wide(nLow) * m_buckets.size()) >> 64);
+    }
+    Node* Find(WORD key) const {
+        if (m_buckets.empty())
+            return nullptr;
+        for (Node* p = m_buckets[Bucket(key)]; p; p = p->pNext)
+            if (p->key == key)
+                return p;
+        return nullptr;
+    }
+    // Replaces the table by nSize empty buckets.
+    void NewTable(UINT nSize);
     Node* NewNode();
     void Rehash(UINT nNewSize);
 
@@ -49,4 +76,6 @@ private:
     Node* m_pFree = nullptr;
     int m_nCount = 0;
     int m_nBlockSize;
+    unsigned long long m_nInverse = 0; // 2^64 / table size, rounded up
+    unsigned long long m_nGeneration = 0;
 };

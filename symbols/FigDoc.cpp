@@ -3,6 +3,7 @@
 #include "platform/CLocale.h"
 #include "platform/UiBackend.h"
 #include "symbols/Figure.h"
+#include "symbols/FigureRegistry.h"
 
 #include <climits>
 #include <cstdlib>
@@ -22,25 +23,69 @@ using namespace pelmora::figure;
 // characters; a longer line goes on in the next read.
 constexpr int kLineBuffer = 256;
 constexpr UINT kLineRead = kLineBuffer - 1;
+// Words a new figure's stream has room for before it grows.
+constexpr int kStreamRoom = 64;
 
 // Commas and ASCII white space; bytes from 0x80 up are never separators, so GBK text passes
 // through whole.
+// Looked up in a table: the loader asks for every byte of the file.
+inline constexpr auto kSeparators = [] {
+    struct {
+        bool b[256] = {};
+    } t;
+    for (unsigned char c : {',', ' ', '\t', '\n', '\v', '\f', '\r'})
+        t.b[c] = true;
+    return t;
+}();
+
 bool IsSeparator(char c) {
-    return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return kSeparators.b[static_cast<unsigned char>(c)];
+}
+
+// A token of a line: its bytes in the line, quotes left out; empty at the line's end.
+struct Token {
+    const char* p = nullptr;
+    int n = 0;
+    bool IsEmpty() const { return n == 0; }
+    CString Str() const { return CString(p, n); }
+};
+
+// The next token of the line of nLen bytes from the cursor on, moving the cursor past the
+// character that ended it; what CFigDoc::NextToken answers, without a string of its own.
+Token NextIn(const char* lpszLine, int nLen, int& nCursor) {
+    int i = nCursor;
+    while (i < nLen && IsSeparator(lpszLine[i]))
+        ++i;
+    bool bQuoted = false;
+    if (i < nLen && lpszLine[i] == '"') {
+        bQuoted = true;
+        ++i;
+    }
+    const int nStart = i;
+    while (i < nLen && (bQuoted ? lpszLine[i] != '"' : !IsSeparator(lpszLine[i])))
+        ++i;
+    if (i == nStart) {
+        nCursor = i;
+        return Token{};
+    }
+    // Past the character that ended the token: a closing quote, a separator or the line's end.
+    nCursor = i + 1;
+    return Token{lpszLine + nStart, i - nStart};
 }
 
 // A token read as a decimal integer, as atoi reads it; a value beyond the range of int is
 // taken as the nearest end of the range rather than wrapped.
 // Read here rather than through the C library, which costs most of a load's time.
-int TokenInt(const CString& s) {
-    const char* p = s;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+int TokenInt(Token t) {
+    const char* p = t.p;
+    const char* const pEnd = t.p + t.n;
+    while (p < pEnd && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
         ++p;
-    const bool bNegative = *p == '-';
-    if (*p == '-' || *p == '+')
+    const bool bNegative = p < pEnd && *p == '-';
+    if (p < pEnd && (*p == '-' || *p == '+'))
         ++p;
     long long n = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
+    for (; p < pEnd && *p >= '0' && *p <= '9'; ++p) {
         n = n * 10 + (*p - '0');
         if (n > 1LL + INT_MAX)
             n = 1LL + INT_MAX; // enough to clamp either way; keeps n from overflowing
@@ -56,8 +101,33 @@ int TokenInt(const CString& s) {
 
 // A token read as a real, as atof reads it, rounded once to single precision; out-of-range
 // values become infinities.
-float TokenFloat(const CString& s) {
-    return pelmora::AfxStrtof(s);
+float TokenFloat(Token t) {
+    char sz[kLineBuffer];
+    const int n = t.n < kLineBuffer - 1 ? t.n : kLineBuffer - 1;
+    std::memcpy(sz, t.p, size_t(n));
+    sz[n] = '\0';
+    return pelmora::AfxStrtof(sz);
+}
+
+// The token is the keyword, letters in either case (as MakeUpper and a comparison take it).
+bool IsKeyword(Token t, const char* lpszKeyword) {
+    int i = 0;
+    for (; i < t.n && lpszKeyword[i]; ++i) {
+        char c = t.p[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c != lpszKeyword[i])
+            return false;
+    }
+    return i == t.n && !lpszKeyword[i];
+}
+
+// The kind of record the keyword starts; nullptr when it starts none.
+const RecordKind* RecordKindOf(Token t) {
+    for (const RecordKind& kind : kRecordKinds)
+        if (kind.lpszKeyword && IsKeyword(t, kind.lpszKeyword))
+            return &kind;
+    return nullptr;
 }
 
 void Append(CDWordArray& data, LONG n) {
@@ -71,25 +141,7 @@ void CFigDoc::Serialize(CArchive&) {}
 CString CFigDoc::NextToken(char* lpszLine, int& nCursor) {
     if (!lpszLine || nCursor < 0)
         return CString();
-    const int nLen = int(std::strlen(lpszLine));
-    int i = nCursor;
-    while (i < nLen && IsSeparator(lpszLine[i]))
-        ++i;
-    bool bQuoted = false;
-    if (i < nLen && lpszLine[i] == '"') {
-        bQuoted = true;
-        ++i;
-    }
-    const int nStart = i;
-    while (i < nLen && (bQuoted ? lpszLine[i] != '"' : !IsSeparator(lpszLine[i])))
-        ++i;
-    if (i == nStart) {
-        nCursor = i;
-        return CString();
-    }
-    // Past the character that ended the token: a closing quote, a separator or the line's end.
-    nCursor = i + 1;
-    return CString(lpszLine + nStart, i - nStart);
+    return NextIn(lpszLine, int(std::strlen(lpszLine)), nCursor).Str();
 }
 
 void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
@@ -113,8 +165,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             WORD w;
             void* pMade;
             made.GetNextAssoc(pos, w, pMade);
-            void* pNow = nullptr;
-            if (!CFigure::c_shapes.Lookup(w, pNow) || pNow != pMade)
+            if (FigureRegistry::Find(w) != pMade)
                 stale.push_back(w);
         }
         for (WORD w : stale)
@@ -122,7 +173,9 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
         void* p = nullptr;
         pOpen = made.Lookup(wOpen, p) ? static_cast<CFigure*>(p) : nullptr;
     };
-    auto value = [&](int& nCursor) { return TokenInt(NextToken(szLine, nCursor)); };
+    int nLength = 0; // of the line in szLine
+    auto next = [&](int& nCursor) { return NextIn(szLine, nLength, nCursor); };
+    auto value = [&](int& nCursor) { return TokenInt(next(nCursor)); };
     auto values = [&](CDWordArray& data, int& nCursor, int nCount) {
         for (int i = 0; i < nCount; ++i)
             Append(data, value(nCursor));
@@ -132,28 +185,20 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
         while (pFile->ReadString(szLine, kLineRead)) {
             if (nLine < INT_MAX)
                 ++nLine;
+            nLength = int(std::strlen(szLine));
             int nCursor = 0;
-            CString sKeyword = NextToken(szLine, nCursor);
-            if (sKeyword.IsEmpty() || sKeyword[0] == '/')
+            const Token keyword = next(nCursor);
+            if (keyword.IsEmpty() || keyword.p[0] == '/')
                 continue;
-            sKeyword.MakeUpper();
 
             if (pOpen) {
                 CDWordArray& data = pOpen->m_data;
-                if (sKeyword == "LINE") {
-                    Append(data, kLine);
-                    values(data, nCursor, 6);
-                } else if (sKeyword == "RECTANGLE") {
-                    Append(data, kRectangle);
-                    values(data, nCursor, 5);
-                } else if (sKeyword == "CYCLE") {
-                    Append(data, kCycle);
-                    values(data, nCursor, 5);
-                } else if (sKeyword == "ARC") {
-                    Append(data, kArc);
-                    values(data, nCursor, 9);
-                } else if (sKeyword == "POLYGON") {
-                    Append(data, kPolygon);
+                const RecordKind* pKind = RecordKindOf(keyword);
+                if (pKind && !pKind->bPointList) {
+                    Append(data, pKind->nOpcode);
+                    values(data, nCursor, pKind->nFixedWords - 1);
+                } else if (pKind) {
+                    Append(data, pKind->nOpcode);
                     Append(data, value(nCursor));
                     // The count stored is that of the complete pairs the line holds, at most
                     // the count given: a dangling x is dropped and a negative count is 0, so
@@ -163,19 +208,21 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     Append(data, 0);
                     int nPairs = 0;
                     while (nPairs < nCount) {
-                        CString sX = NextToken(szLine, nCursor);
-                        if (sX.IsEmpty())
+                        const Token x = next(nCursor);
+                        if (x.IsEmpty())
                             break;
-                        CString sY = NextToken(szLine, nCursor);
-                        if (sY.IsEmpty())
+                        const Token y = next(nCursor);
+                        if (y.IsEmpty())
                             break;
-                        Append(data, TokenInt(sX));
-                        Append(data, TokenInt(sY));
+                        Append(data, TokenInt(x));
+                        Append(data, TokenInt(y));
                         ++nPairs;
                     }
                     data.SetAt(nCountAt, DWORD(nPairs));
-                } else if (sKeyword == "END") {
+                } else if (IsKeyword(keyword, "END")) {
                     Append(data, kEnd);
+                    // The stream is complete: it keeps no room to grow.
+                    data.FreeExtra();
                     pOpen = nullptr;
                 } else {
                     // Not allowed inside a definition (BEGIN and #DEFINE included): skipped.
@@ -185,23 +232,23 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                 continue;
             }
 
-            if (sKeyword == "#DEFINE") {
-                CString sName = NextToken(szLine, nCursor);
-                CString sValue = NextToken(szLine, nCursor);
-                if (sName.IsEmpty() || sValue.IsEmpty())
+            if (IsKeyword(keyword, "#DEFINE")) {
+                const Token name = next(nCursor);
+                const Token value = next(nCursor);
+                if (name.IsEmpty() || value.IsEmpty())
                     bError = TRUE;
                 continue;
             }
-            if (sKeyword != "BEGIN")
+            if (!IsKeyword(keyword, "BEGIN"))
                 continue;
 
             // Name, type code, second code, upper kV, lower kV, left, top, right, bottom and
             // the number of focus points.
-            CString sField[10];
+            Token field[10];
             bError = FALSE;
-            for (CString& sToken : sField) {
-                sToken = NextToken(szLine, nCursor);
-                if (sToken.IsEmpty())
+            for (Token& token : field) {
+                token = next(nCursor);
+                if (token.IsEmpty())
                     bError = TRUE;
             }
             if (bError) {
@@ -216,40 +263,42 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             // The focus points follow on the same line. Points are allocated only for those
             // the line holds, and one more when one is missing (its figure then has none
             // reachable), so no count can make the load allocate more than the line holds.
-            const int nFocus = TokenInt(sField[9]);
+            const int nFocus = TokenInt(field[9]);
             int nAlloc = nFocus;
             if (nFocus > 0) {
                 int nAhead = nCursor;
                 int nPairs = 0;
-                while (nPairs < nFocus && !NextToken(szLine, nAhead).IsEmpty() &&
-                       !NextToken(szLine, nAhead).IsEmpty())
+                while (nPairs < nFocus && !next(nAhead).IsEmpty() && !next(nAhead).IsEmpty())
                     ++nPairs;
                 if (nPairs < nFocus)
                     nAlloc = nPairs + 1;
             }
 
-            CRect rc(TokenInt(sField[5]), TokenInt(sField[6]), TokenInt(sField[7]),
-                     TokenInt(sField[8]));
-            const WORD wType = WORD(unsigned(TokenInt(sField[1])));
-            void* pPrevious = nullptr;
+            CRect rc(TokenInt(field[5]), TokenInt(field[6]), TokenInt(field[7]),
+                     TokenInt(field[8]));
+            const WORD wType = WORD(unsigned(TokenInt(field[1])));
+            void* pPrevious = FigureRegistry::Find(wType);
             void* pMade = nullptr;
-            const BOOL bOurs = CFigure::c_shapes.Lookup(wType, pPrevious) &&
-                               made.Lookup(wType, pMade) && pMade == pPrevious;
-            CFigure* pFigure = new CFigure(wType, sField[0], rc, nAlloc);
+            const BOOL bOurs = pPrevious && made.Lookup(wType, pMade) && pMade == pPrevious;
+            CFigure* pFigure = new CFigure(wType, field[0].Str(), rc, nAlloc);
             made[wType] = pFigure;
             if (bOurs)
                 delete static_cast<CFigure*>(pPrevious);
-            pFigure->m_wParam = WORD(unsigned(TokenInt(sField[2])));
-            pFigure->m_fUpper = TokenFloat(sField[3]);
-            pFigure->m_fLower = TokenFloat(sField[4]);
+            pFigure->m_wParam = WORD(unsigned(TokenInt(field[2])));
+            pFigure->m_fUpper = TokenFloat(field[3]);
+            pFigure->m_fLower = TokenFloat(field[4]);
             pOpen = pFigure;
             wOpen = wType;
             nComplete = 0;
+            // Room for a usual stream at once rather than growing word by word; END gives back
+            // what is left over.
+            pFigure->m_data.SetSize(kStreamRoom);
+            pFigure->m_data.SetSize(0);
 
             for (int i = 0; i < nFocus; ++i) {
-                CString sX = NextToken(szLine, nCursor);
-                CString sY = NextToken(szLine, nCursor);
-                bError = sX.IsEmpty() || sY.IsEmpty();
+                const Token x = next(nCursor);
+                const Token y = next(nCursor);
+                bError = x.IsEmpty() || y.IsEmpty();
                 if (bError) {
                     pFigure->m_nFocus = 0;
                     CString sText;
@@ -261,7 +310,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     afterBox(wOpen);
                     break;
                 }
-                pFigure->SetFocusPoint(i, TokenInt(sX), TokenInt(sY));
+                pFigure->SetFocusPoint(i, TokenInt(x), TokenInt(y));
             }
             if (nFigures < INT_MAX)
                 ++nFigures;
@@ -326,7 +375,7 @@ BOOL CFigDoc::OnOpenDocument(const char* lpszPathName) {
 }
 
 int CFigure::OpenFigureFile(const char* lpszPathName, int bShowMessage) {
-    if (!c_shapes.IsEmpty())
+    if (!pelmora::figure::FigureRegistry::IsEmpty())
         RemoveAllFigures();
     CFigDoc doc;
     doc.m_bShowMessage = bShowMessage ? TRUE : FALSE;

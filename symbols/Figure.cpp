@@ -1,4 +1,5 @@
 #include "symbols/Figure.h"
+#include "symbols/FigureRegistry.h"
 
 #include <new>
 
@@ -33,7 +34,7 @@ CFigure::CFigure(WORD wType, const char* lpszName, CRect& rcFigure, int nFocus)
     m_fLower = 0.0f;
     m_fUpper = 0.0f;
     try {
-        c_shapes[wType] = this;
+        pelmora::figure::FigureRegistry::Enter(this);
     } catch (...) {
         // The destructor does not run for a figure whose constructor fails.
         delete[] m_pFocus;
@@ -80,18 +81,11 @@ CPoint& CFigure::GetFocus(int nIndex) {
 }
 
 void CFigure::RemoveAllFigures() {
-    POSITION pos = c_shapes.GetStartPosition();
-    while (pos) {
-        WORD wType;
-        void* p;
-        c_shapes.GetNextAssoc(pos, wType, p);
-        delete static_cast<CFigure*>(p);
-    }
-    c_shapes.RemoveAll();
+    pelmora::figure::FigureRegistry::RemoveAll();
 }
 
 int CFigure::GetFigureCount() {
-    return c_shapes.GetCount();
+    return pelmora::figure::FigureRegistry::Count();
 }
 
 CString CFigure::GetFileName() {

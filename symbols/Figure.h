@@ -20,8 +20,32 @@ inline constexpr LONG kPolygon = 5;   // fill mode, n, then n pairs x, y
 inline constexpr LONG kNextColor = 7; // drawing moves on to the next colour of the caller's array
 inline constexpr LONG kEnd = -9999;   // the stream ends here
 
+// The kinds of record a stream holds, in one table: the keyword that starts one in a symbol
+// file (none for the colour-group separator, which only a host's own stream holds), its
+// opcode, and the words it takes, opcode included. A polygon's count (its third word) adds
+// two words a point to its fixed part.
+struct RecordKind {
+    const char* lpszKeyword;
+    LONG nOpcode;
+    int nFixedWords;
+    bool bPointList;
+};
+inline constexpr RecordKind kRecordKinds[] = {
+    {"LINE", kLine, 7, false}, {"RECTANGLE", kRectangle, 6, false}, {"CYCLE", kCycle, 6, false},
+    {"ARC", kArc, 10, false},  {"POLYGON", kPolygon, 3, true},      {nullptr, kNextColor, 1, false},
+};
+
+// The row of the table for an opcode, at compile time.
+consteval const RecordKind& KindOf(LONG nOpcode) {
+    for (const RecordKind& k : kRecordKinds)
+        if (k.nOpcode == nOpcode)
+            return k;
+    throw "not an opcode of the record table";
+}
+
 // The number of words of the record at nIndex, opcode included; 0 for the end marker, for an
-// opcode the layout does not know, and for a record that the stream's end cuts short.
+// opcode the layout does not know, and for a record that the stream's end cuts short. The
+// lengths are the table's, dispatched by a switch, which the walk of every Draw runs.
 inline int RecordLength(const CDWordArray& data, int nIndex) {
     const int nSize = data.GetSize();
     if (nIndex < 0 || nIndex >= nSize)
@@ -29,28 +53,33 @@ inline int RecordLength(const CDWordArray& data, int nIndex) {
     long long nLength;
     switch (LONG(data.GetAt(nIndex))) {
     case kLine:
-        nLength = 7;
+        nLength = KindOf(kLine).nFixedWords;
         break;
     case kRectangle:
+        nLength = KindOf(kRectangle).nFixedWords;
+        break;
     case kCycle:
-        nLength = 6;
+        nLength = KindOf(kCycle).nFixedWords;
         break;
     case kArc:
-        nLength = 10;
+        nLength = KindOf(kArc).nFixedWords;
         break;
     case kPolygon:
+        static_assert(KindOf(kPolygon).bPointList, "the polygon's count is its third word");
         if (nIndex + 2 >= nSize || LONG(data.GetAt(nIndex + 2)) < 0)
             return 0;
-        nLength = 3 + 2 * (long long)LONG(data.GetAt(nIndex + 2));
+        nLength = KindOf(kPolygon).nFixedWords + 2 * (long long)LONG(data.GetAt(nIndex + 2));
         break;
     case kNextColor:
-        nLength = 1;
+        nLength = KindOf(kNextColor).nFixedWords;
         break;
     default:
         return 0;
     }
     return nIndex + nLength > nSize ? 0 : int(nLength);
 }
+
+class FigureRegistry;
 
 } // namespace pelmora::figure
 
@@ -137,8 +166,8 @@ protected:
     static CString c_sPathName;    // the symbol file last recorded with SetFileName
 
 private:
-    // The loader reaches the registry to destroy figures that its own later ones displace.
-    friend class CFigDoc;
+    // The registry's rules (entering, displacing, lookups, freeing) are kept by one class.
+    friend class pelmora::figure::FigureRegistry;
 
     int m_nFocusSize; // points allocated in m_pFocus, whatever m_nFocus says
     CPoint m_ptNone;  // what GetFocus answers when no point is reachable

@@ -1,5 +1,6 @@
 // Finding a figure by the host's plant type and a voltage.
 #include "symbols/Figure.h"
+#include "symbols/FigureRegistry.h"
 
 namespace {
 
@@ -17,24 +18,9 @@ WORD TypeCodeOf(WORD wPlantType) {
 } // namespace
 
 CFigure* CFigure::FindFigure(WORD wPlantType, float fVoltage) {
-    if (wPlantType == 7) {
-        // The first figure, in the registry's order, whose range holds the voltage strictly;
-        // a NaN fails both comparisons and so finds nothing.
-        POSITION pos = c_shapes.GetStartPosition();
-        while (pos) {
-            WORD wType;
-            void* p;
-            c_shapes.GetNextAssoc(pos, wType, p);
-            CFigure* pFigure = static_cast<CFigure*>(p);
-            if (pFigure && pFigure->m_fUpper > fVoltage && pFigure->m_fLower < fVoltage)
-                return pFigure;
-        }
-        return nullptr;
-    }
-    void* p = nullptr;
-    if (!c_shapes.Lookup(TypeCodeOf(wPlantType), p))
-        return nullptr;
-    return static_cast<CFigure*>(p);
+    if (wPlantType == 7)
+        return pelmora::figure::FigureRegistry::FindByVoltage(fVoltage);
+    return pelmora::figure::FigureRegistry::Find(TypeCodeOf(wPlantType));
 }
 
 WORD CFigure::GetDefPlantType(int bFlag, float fVoltage) {

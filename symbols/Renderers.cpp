@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace pelmora::figure {
 
@@ -33,51 +34,88 @@ CRect Recentre(const CRect& rc, CRotation& rotation) {
     return CRect(Add(c.x, -hw), Add(c.y, -hh), Add(c.x, hw), Add(c.y, hh));
 }
 
-BOOL MakeSolidPen(CPen& pen, COLORREF crColor) {
-    return pen.Attach(::CreatePen(PS_SOLID, 1, crColor));
-}
-
-// Fill mode 1: a solid brush of the colour; 2: the white stock brush; anything else the
-// hollow stock brush.
-BOOL MakeFillBrush(CBrush& brush, LONG nFill, COLORREF crColor) {
-    if (nFill == 1)
-        return brush.Attach(::CreateSolidBrush(crColor));
-    return brush.Attach(::GetStockObject(nFill == 2 ? WHITE_BRUSH : NULL_BRUSH));
-}
-
-// Selects a pen and a brush and puts the previous ones back when it goes out of scope, also
-// when an exception leaves the renderer. Declared after the objects it selects, so that they
-// are deselected before they are released.
-class Selection {
+// The pen and brush of one record, selected until it goes out of scope, also when an exception
+// leaves the renderer. The GDI layer's transient objects stand in for them when it offers them;
+// otherwise they are made, selected, put back and deleted, and their creation may fail.
+class RecordTools {
 public:
-    explicit Selection(CDC* pDC) : m_pDC(pDC) {}
-    ~Selection() {
-        if (m_pOldPen)
-            m_pDC->SelectObject(m_pOldPen);
-        if (m_pOldBrush)
-            m_pDC->SelectObject(m_pOldBrush);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
+    explicit RecordTools(CDC* pDC) : m_transient(pDC), m_selection(pDC) {}
 
-    void Select(CPen& pen) { m_pOldPen = m_pDC->SelectObject(&pen); }
-    void Select(CBrush& brush) { m_pOldBrush = m_pDC->SelectObject(&brush); }
+    // A pen of the style, width and colour; FALSE when it cannot be made.
+    BOOL Pen(LONG nStyle, LONG nWidth, COLORREF crColor) {
+        if (m_transient.IsActive()) {
+            m_transient.Pen(nStyle, nWidth, crColor);
+            return TRUE;
+        }
+        if (!m_pen.emplace().Attach(::CreatePen(nStyle, nWidth, crColor)))
+            return FALSE;
+        m_selection.Select(*m_pen);
+        return TRUE;
+    }
+    BOOL SolidPen(COLORREF crColor) { return Pen(PS_SOLID, 1, crColor); }
+    // Fill mode 1: a solid brush of the colour; 2: the white stock brush; anything else the
+    // hollow stock brush. FALSE when it cannot be had.
+    BOOL FillBrush(LONG nFill, COLORREF crColor) {
+        if (m_transient.IsActive()) {
+            if (nFill == 1)
+                m_transient.SolidBrush(crColor);
+            else
+                m_transient.StockBrush(nFill == 2 ? WHITE_BRUSH : NULL_BRUSH);
+            return TRUE;
+        }
+        CBrush& brush = m_brush.emplace();
+        const BOOL bMade =
+            nFill == 1 ? brush.Attach(::CreateSolidBrush(crColor))
+                       : brush.Attach(::GetStockObject(nFill == 2 ? WHITE_BRUSH : NULL_BRUSH));
+        if (bMade)
+            m_selection.Select(brush);
+        return bMade;
+    }
+    // A solid brush; raises the resource exception when it cannot be made.
+    void SolidBrushOrThrow(COLORREF crColor) {
+        if (!FillBrush(1, crColor))
+            AfxThrowResourceException();
+    }
 
 private:
-    CDC* m_pDC;
-    CPen* m_pOldPen = nullptr;
-    CBrush* m_pOldBrush = nullptr;
+    // Selects a pen and a brush and puts the previous ones back when it goes out of scope.
+    // Declared after the objects it selects, so that they are deselected before they are
+    // released.
+    class Selection {
+    public:
+        explicit Selection(CDC* pDC) : m_pDC(pDC) {}
+        ~Selection() {
+            if (m_pOldPen)
+                m_pDC->SelectObject(m_pOldPen);
+            if (m_pOldBrush)
+                m_pDC->SelectObject(m_pOldBrush);
+        }
+        Selection(const Selection&) = delete;
+        Selection& operator=(const Selection&) = delete;
+
+        void Select(CPen& pen) { m_pOldPen = m_pDC->SelectObject(&pen); }
+        void Select(CBrush& brush) { m_pOldBrush = m_pDC->SelectObject(&brush); }
+
+    private:
+        CDC* m_pDC;
+        CPen* m_pOldPen = nullptr;
+        CBrush* m_pOldBrush = nullptr;
+    };
+
+    pelmora::TransientObjects m_transient;
+    // Made only on the ordinary way.
+    std::optional<CPen> m_pen;
+    std::optional<CBrush> m_brush;
+    Selection m_selection;
 };
 
 } // namespace
 
 int DrawLine(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
              CRotation* pRotation) {
-    CPen pen;
-    if (!pen.Attach(::CreatePen(pRecord[1], pRecord[2], crColor)))
+    RecordTools tools(pDC);
+    if (!tools.Pen(pRecord[1], pRecord[2], crColor))
         return 0;
-    Selection selection(pDC);
-    selection.Select(pen);
     const CPoint p1 = Map(pRecord[3], pRecord[4], ptPos, pRotation);
     const CPoint p2 = Map(pRecord[5], pRecord[6], ptPos, pRotation);
     pDC->MoveTo(p1);
@@ -87,15 +125,11 @@ int DrawLine(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColo
 
 int DrawRectangle(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
                   CRotation* pRotation) {
-    CBrush brush;
-    if (!MakeFillBrush(brush, pRecord[1], crColor))
+    RecordTools tools(pDC);
+    if (!tools.FillBrush(pRecord[1], crColor))
         return 0;
-    CPen pen;
-    if (!MakeSolidPen(pen, crColor))
+    if (!tools.SolidPen(crColor))
         return 0;
-    Selection selection(pDC);
-    selection.Select(pen);
-    selection.Select(brush);
 
     CRect rc(pRecord[2], pRecord[3], pRecord[4], pRecord[5]);
     if (pRecord[0] == kRectangle) {
@@ -121,11 +155,9 @@ int DrawRectangle(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF c
 
 int DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
             CRotation* pRotation) {
-    CPen pen;
-    if (!MakeSolidPen(pen, crColor))
+    RecordTools tools(pDC);
+    if (!tools.SolidPen(crColor))
         return 0;
-    Selection selection(pDC);
-    selection.Select(pen);
 
     CRect rc(pRecord[2], pRecord[3], pRecord[4], pRecord[5]);
     CPoint ptStart(pRecord[6], pRecord[7]);
@@ -141,9 +173,7 @@ int DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor
     ptEnd = Map(ptEnd.x, ptEnd.y, ptPos, nullptr);
 
     if (pRecord[1] != 0) {
-        CBrush brush(crColor); // raises the resource exception when it cannot be made
-        Selection fill(pDC);
-        fill.Select(brush);
+        tools.SolidBrushOrThrow(crColor);
         pDC->Pie(rc.left, rc.top, rc.right, rc.bottom, ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
     } else {
         pDC->Arc(rc.left, rc.top, rc.right, rc.bottom, ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
@@ -153,27 +183,30 @@ int DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor
 
 int DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
                 CRotation* pRotation) {
-    CPen pen;
-    if (!MakeSolidPen(pen, crColor))
+    RecordTools tools(pDC);
+    if (!tools.SolidPen(crColor))
         return 0;
-    CBrush brush;
-    if (!MakeFillBrush(brush, pRecord[1], crColor))
+    if (!tools.FillBrush(pRecord[1], crColor))
         return 0;
-    Selection selection(pDC);
-    selection.Select(pen);
-    selection.Select(brush);
 
     const int n = pRecord[2] > 0 ? pRecord[2] : 0;
+    // The points of a usual polygon fit on the stack; a longer one gets a buffer of its own.
+    constexpr int kOnStack = 64;
+    POINT onStack[kOnStack];
     std::unique_ptr<POINT[]> points;
-    try {
-        points.reset(new POINT[size_t(n)]);
-    } catch (const std::bad_alloc&) {
-        AfxThrowMemoryException();
+    POINT* pPoints = onStack;
+    if (n > kOnStack) {
+        try {
+            points.reset(new POINT[size_t(n)]);
+        } catch (const std::bad_alloc&) {
+            AfxThrowMemoryException();
+        }
+        pPoints = points.get();
     }
     const LONG* pCoords = pRecord + 3;
     for (size_t i = 0; i < size_t(n); ++i)
-        points[i] = Map(pCoords[2 * i], pCoords[2 * i + 1], ptPos, pRotation);
-    pDC->Polygon(points.get(), n);
+        pPoints[i] = Map(pCoords[2 * i], pCoords[2 * i + 1], ptPos, pRotation);
+    pDC->Polygon(pPoints, n);
     points.reset();
     return int(12 + 8 * std::int64_t(n));
 }

@@ -94,7 +94,7 @@ COLORREF CVoltDoc::GetDCColor() {
 COLORREF CVoltDoc::GetVoltageColor(float fVoltage) {
     if (!m_bColorVolt)
         return 0;
-    if (CVoltage* p = m_voltages.FindVoltage(fVoltage))
+    if (CVoltage* p = pelmora::voltage::FirstCovering(m_voltages, fVoltage))
         return p->m_crColor;
     if (m_nWarning != 0 && m_bAskEnabled && !m_bQuestionUp) {
         CString sQuestion;

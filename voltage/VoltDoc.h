@@ -25,7 +25,9 @@ public:
     static CString GetDefFileName();
 
     COLORREF GetDCColor();
-    // The colour of the first range covering the voltage. A voltage no range covers may make
+    // The colour of the first range covering the voltage. Colour queries are single-threaded
+    // by contract: a document and its ranges are used by one thread at a time (the query may
+    // ask the user and open the editing dialog). A voltage no range covers may make
     // the document ask the user to enter it (while the countdown allows); else the default.
     COLORREF GetVoltageColor(float fVoltage);
     int GetVoltageWidth(float fVoltage);

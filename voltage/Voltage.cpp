@@ -25,18 +25,7 @@ int CVoltageArray::Find(CVoltage* pVoltage) {
 }
 
 CVoltage* CVoltageArray::FindVoltage(float fVoltage) {
-    // The single-precision 0.1, widened: the span and the comparison are formed in double.
-    const double dTolerance = 0.1f;
-    const double v = fVoltage;
-    for (int i = 0; i < GetSize(); ++i) {
-        CVoltage* p = GetVoltage(i);
-        // Written as the two conditions stand so that NaNs behave as they must: a NaN voltage
-        // is covered by no row, a NaN upper limit covers nothing, a NaN lower limit opens the
-        // span downwards.
-        if (!(double(p->m_fLower) - dTolerance > v) && double(p->m_fUpper) + dTolerance >= v)
-            return p;
-    }
-    return nullptr;
+    return pelmora::voltage::FirstCovering(*this, fVoltage);
 }
 
 CVoltage* CVoltageArray::FindVoltage(float fUpper, float fLower, CVoltage* pExclude) {

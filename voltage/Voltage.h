@@ -25,6 +25,8 @@ public:
     int m_nWidth = g_nDefWidth;
 };
 
+// Colour queries and every other use of an array run on one thread at a time: nothing here is
+// guarded against concurrent use.
 // Owns its rows: the destructor frees every row still held. Taking a row out with the base's
 // RemoveAt or SetSize does not free it. Lookups scan from index 0 and return the first hit.
 class PELMORA_API CVoltageArray : public CPtrArray {
@@ -44,3 +46,26 @@ public:
 
     CVoltage* GetVoltage(int nIndex) const { return static_cast<CVoltage*>(GetAt(nIndex)); }
 };
+
+namespace pelmora::voltage {
+
+// The search of CVoltageArray::FindVoltage, defined here so that the colour query, which runs
+// for every element a host paints, compiles it into its own loop.
+inline CVoltage* FirstCovering(const CVoltageArray& rows, float fVoltage) {
+    // The single-precision 0.1, widened: the span and the comparison are formed in double.
+    const double dTolerance = 0.1f;
+    const double v = fVoltage;
+    void* const* pRows = rows.GetData();
+    const int nRows = rows.GetSize();
+    for (int i = 0; i < nRows; ++i) {
+        CVoltage* p = static_cast<CVoltage*>(pRows[i]);
+        // Written as the two conditions stand so that NaNs behave as they must: a NaN voltage
+        // is covered by no row, a NaN upper limit covers nothing, a NaN lower limit opens the
+        // span downwards.
+        if (!(double(p->m_fLower) - dTolerance > v) && double(p->m_fUpper) + dTolerance >= v)
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace pelmora::voltage

@@ -121,5 +121,34 @@ TEST_F(FigureLookupTest, DefaultPlantTypesAndTheirFigures) {
     EXPECT_EQ(CFigure::GetDefaultFigure(0, 750.0f), p88);
 }
 
+// The first figure holding the voltage in the map's walk, found by walking it.
+CFigure* FirstHolding(float fVoltage) {
+    for (CFigure* p : Registry::InWalkOrder())
+        if (p && p->m_fUpper > fVoltage && p->m_fLower < fVoltage)
+            return p;
+    return nullptr;
+}
+
+TEST_F(FigureLookupTest, TheSearchByVoltageFollowsEveryChangeToTheRegistry) {
+    CFigure* p10 = Make(10, 100.0f, 200.0f);
+    EXPECT_EQ(CFigure::FindFigure(7, 150.0f), p10);
+    // A range changed in place is read as it is now.
+    p10->m_fUpper = 120.0f;
+    EXPECT_EQ(CFigure::FindFigure(7, 150.0f), nullptr);
+    // A figure that takes over a code is found in its place.
+    CFigure* pNew = Make(10, 140.0f, 160.0f);
+    delete p10;
+    EXPECT_EQ(CFigure::FindFigure(7, 150.0f), pNew);
+    // Growth rebuilds the table and changes the walk; the search keeps to the walk.
+    for (WORD w = 1000; w < 1400; w += 3)
+        Make(w, float(w % 7) * 30.0f, float(w % 7) * 30.0f + 45.0f);
+    for (float v : {10.0f, 40.0f, 75.0f, 150.0f, 170.0f, 500.0f})
+        EXPECT_EQ(CFigure::FindFigure(7, v), FirstHolding(v)) << v;
+    CFigure::RemoveAllFigures();
+    EXPECT_EQ(CFigure::FindFigure(7, 150.0f), nullptr);
+    Make(20, 140.0f, 160.0f);
+    EXPECT_EQ(CFigure::FindFigure(7, 150.0f), Registry::At(20));
+}
+
 } // namespace
 } // namespace pelmora::test

@@ -311,5 +311,132 @@ TEST_F(RendererTest, PieBrushThatCannotBeMadeRaisesTheResourceException) {
     ExpectRestored();
 }
 
+// A target that notes, at every call, what a host's target could see of the context: the pen and
+// brush selected (their values and whether they can be deleted) and the live-object count.
+class WatchingTarget : public RecordingTarget {
+public:
+    CDC* pDC = nullptr;
+    std::vector<std::string> seen;
+
+    void Line(const DrawState& st, POINT from, POINT to) override {
+        Note();
+        RecordingTarget::Line(st, from, to);
+    }
+    void Rectangle(const DrawState& st, const RECT& rc) override {
+        Note();
+        RecordingTarget::Rectangle(st, rc);
+    }
+    void Ellipse(const DrawState& st, const RECT& rc) override {
+        Note();
+        RecordingTarget::Ellipse(st, rc);
+    }
+    void Polygon(const DrawState& st, const POINT* pts, int nCount) override {
+        Note();
+        RecordingTarget::Polygon(st, pts, nCount);
+    }
+    void Arc(const DrawState& st, const RECT& rc, POINT start, POINT end) override {
+        Note();
+        RecordingTarget::Arc(st, rc, start, end);
+    }
+    void Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) override {
+        Note();
+        RecordingTarget::Pie(st, rc, start, end);
+    }
+
+private:
+    void Note() {
+        LOGPEN lp{};
+        LOGBRUSH lb{};
+        ::GetLogPen(pDC->GetCurrentPen(), &lp);
+        ::GetLogBrush(pDC->GetCurrentBrush(), &lb);
+        seen.push_back(std::to_string(lp.lopnStyle) + "/" + std::to_string(lp.lopnWidth.x) + "/" +
+                       std::to_string(lp.lopnColor) + " " + std::to_string(lb.lbStyle) + "/" +
+                       std::to_string(lb.lbColor) + " live " + std::to_string(GdiLiveObjects()) +
+                       " deletable " + std::to_string(::DeleteObject(pDC->GetCurrentPen())) +
+                       std::to_string(::DeleteObject(pDC->GetCurrentBrush())));
+    }
+};
+
+// Every kind of record, each fill mode, a pie and a host's own pen selected beforehand.
+std::vector<std::string> Watch(bool bOrdinaryWay) {
+    if (bOrdinaryWay)
+        GdiFailNthPen(1000000); // armed but never reached: pens are made, selected and deleted
+    WatchingTarget target;
+    CDC dc(&target);
+    target.pDC = &dc;
+    CPen own(PS_DOT, 2, 0x00FF00);
+    CPen* pOld = dc.SelectObject(&own);
+    CRect rc(-10, -10, 10, 10);
+    CFigure& figure = *new CFigure(900, "", rc, 0); // the registry owns it
+    const LONG stream[] = {
+        kLine, 3, 2, 0,      0, 5, 5,          kRectangle, 1, 0,    0, 4, 4, kRectangle, 2,   0,
+        0,     4, 4, kCycle, 0, 1, 1,          6,          6, kArc, 0, 0, 0, 8,          8,   8,
+        4,     0, 4, kArc,   1, 0, 0,          8,          8, 8,    4, 0, 4, kPolygon,   1,   3,
+        0,     0, 4, 0,      2, 3, kNextColor, kLine,      0, 1,    1, 1, 2, 2,          kEnd};
+    for (LONG n : stream)
+        figure.m_data.Add(DWORD(n));
+    CPoint pt(50, 60);
+    COLORREF colors[] = {0x0000FF, 0xFF0000};
+    figure.Draw(&dc, pt, colors, 2, 0);
+    figure.Draw(&dc, pt, 0x123456, 0.5);
+    std::vector<std::string> seen = target.seen;
+    for (const auto& call : target.Calls())
+        seen.push_back(Describe(call));
+    LOGPEN lp{};
+    ::GetLogPen(dc.GetCurrentPen(), &lp);
+    seen.push_back("after " + std::to_string(lp.lopnStyle) + " live " +
+                   std::to_string(GdiLiveObjects()));
+    dc.SelectObject(pOld);
+    GdiFailNthPen(0);
+    CFigure::RemoveAllFigures();
+    return seen;
+}
+
+class TransientObjectsTest : public FigureRegistryTest {};
+
+TEST_F(TransientObjectsTest, DrawingShowsTheSameWithOrWithoutObjectsBeingMade) {
+    const std::vector<std::string> made = Watch(true);
+    const std::vector<std::string> transient = Watch(false);
+    EXPECT_GT(made.size(), 20u);
+    EXPECT_EQ(transient, made);
+}
+
+TEST_F(TransientObjectsTest, ActiveOnlyWhenNothingIsArmedAndNoneIsActive) {
+    CDC dc;
+    {
+        TransientObjects outer(&dc);
+        EXPECT_TRUE(outer.IsActive());
+        TransientObjects inner(&dc);
+        EXPECT_FALSE(inner.IsActive()) << "a second on the same thread";
+    }
+    for (int n = 0; n < 3; ++n) {
+        GdiFailNthPen(n == 0 ? 5 : 0);
+        GdiFailNthBrush(n == 1 ? 5 : 0);
+        GdiFailStockObjects(n == 2);
+        TransientObjects armed(&dc);
+        EXPECT_FALSE(armed.IsActive()) << n;
+    }
+    GdiFailNthBrush(0);
+    GdiFailStockObjects(false);
+    const HPEN hBefore = dc.GetCurrentPen();
+    const int nLive = GdiLiveObjects();
+    {
+        TransientObjects objects(&dc);
+        ASSERT_TRUE(objects.IsActive());
+        objects.Pen(PS_DASH, 3, 0x0000FF);
+        objects.SolidBrush(0x00FF00);
+        LOGPEN lp{};
+        ASSERT_TRUE(::GetLogPen(dc.GetCurrentPen(), &lp));
+        EXPECT_EQ(lp.lopnStyle, UINT(PS_DASH));
+        EXPECT_EQ(lp.lopnWidth.x, 3);
+        EXPECT_EQ(lp.lopnColor, COLORREF(0x0000FF));
+        EXPECT_EQ(dc.State().brush.lbColor, COLORREF(0x00FF00));
+        EXPECT_EQ(GdiLiveObjects(), nLive + 2);
+        EXPECT_FALSE(::DeleteObject(dc.GetCurrentPen())) << "selected objects are not deleted";
+    }
+    EXPECT_EQ(dc.GetCurrentPen(), hBefore);
+    EXPECT_EQ(GdiLiveObjects(), nLive);
+}
+
 } // namespace
 } // namespace pelmora::test

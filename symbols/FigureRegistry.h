@@ -1,0 +1,26 @@
+// FigureRegistry: the process-wide registry of figures by type code, with every rule of who owns
+// what in one place. A figure enters it when it is built and belongs to it from then on; a
+// load frees the figures of its own that later ones of the same code displace; the lookups read
+// it; RemoveAllFigures frees everything in it. Used from one thread at a time.
+#pragma once
+
+#include "symbols/Figure.h"
+
+namespace pelmora::figure {
+
+class FigureRegistry {
+public:
+    // Enters the figure under its type code, taking the entry over from the one that held it
+    // (which is not freed here). May raise the memory exception.
+    static void Enter(CFigure* pFigure);
+    // The figure registered under the code, or nullptr.
+    static CFigure* Find(WORD wType);
+    // The first figure, in the registry's order, whose voltage range holds the voltage strictly.
+    static CFigure* FindByVoltage(float fVoltage);
+    // Frees every registered figure and empties the registry.
+    static void RemoveAll();
+    static int Count();
+    static bool IsEmpty() { return Count() == 0; }
+};
+
+} // namespace pelmora::figure
