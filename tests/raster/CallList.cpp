@@ -205,8 +205,10 @@ bool ToCallList(const std::vector<DrawCall>& calls, std::string& out) {
         if (bBrush && b != brush)
             text += (brush = b) + "\n";
         std::string args;
-        for (int v : call.args)
-            args += " " + std::to_string(v);
+        for (int v : call.args) {
+            args += ' ';
+            args += std::to_string(v);
+        }
         switch (call.kind) {
         case DrawCall::Line:
             text += "moveto " + std::to_string(call.args[0]) + " " + std::to_string(call.args[1]) +

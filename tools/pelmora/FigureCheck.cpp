@@ -86,6 +86,15 @@ std::string Display(const std::string& gbk) {
     return GbkToUtf8Lossy(gbk.size() > 32 ? gbk.substr(0, 32) + "..." : gbk);
 }
 
+// The token for a message, in quotes. Appended piece by piece: GCC 12 at -O3 takes a
+// literal prepended to a temporary string for an overlapping copy and warns.
+std::string Quoted(const std::string& gbk) {
+    std::string text(1, '\'');
+    text += Display(gbk);
+    text += '\'';
+    return text;
+}
+
 class Checker {
 public:
     explicit Checker(std::string_view bytes) : m_bytes(bytes) {}
@@ -225,8 +234,8 @@ private:
             } else if (keyword == "END") {
                 m_open.reset();
             } else {
-                Add(nLine, "'" + Display(tokens[0]) +
-                               "' is not allowed inside a definition: the reader skips the line "
+                Add(nLine, Quoted(tokens[0]) +
+                               " is not allowed inside a definition: the reader skips the line "
                                "and shows no summary");
             }
             return true;
@@ -238,8 +247,7 @@ private:
             return true;
         }
         if (keyword != "BEGIN") {
-            Add(nLine,
-                "'" + Display(tokens[0]) + "' outside a definition: the reader skips the line");
+            Add(nLine, Quoted(tokens[0]) + " outside a definition: the reader skips the line");
             return true;
         }
         if (nValues < 10) {
