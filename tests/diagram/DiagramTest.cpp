@@ -11,15 +11,18 @@
 #include <QImage>
 
 #include <set>
+#include <string_view>
 
 namespace pelmora::diagram {
 namespace {
 
 const std::string kExamples = PELMORA_SOURCE_DIR "/examples/";
 
+using namespace std::string_view_literals;
+
 struct Case {
     const char* name;
-    const char* text;
+    std::string_view text;
     int nLine;
     const char* message; // a part of the message
 };
@@ -66,6 +69,10 @@ const Case kDamaged[] = {
     {"NotUtf8", "size 10 10\ntext 1,1 \"\xff\xfe\"\n", 2, "not UTF-8 text that GBK can hold"},
     {"GroupsTwice", "size 10 10\ngroups 40 0,1 2,3\ngroups 40 0 1 2 3\n", 3,
      "already given on line 2"},
+    // A NUL byte inside a number ends it for the C library; the rest of the word is not lost.
+    {"NulInsideANumber", "size 50\0junk 40\n"sv, 1, "size takes a whole number"},
+    {"NulInsideAVoltage", "size 9 9\nelement A plant=0 at=1,1 kv=110\0x\n"sv, 2,
+     "kv takes a number"},
 };
 
 class DamagedDiagramTest : public testing::TestWithParam<Case> {};
@@ -136,7 +143,7 @@ protected:
     }
     void TearDown() override { CFigure::RemoveAllFigures(); }
 
-    std::optional<Scene> Build(const std::string& text, Error& error) {
+    std::optional<Scene> Build(std::string_view text, Error& error) {
         std::optional<Diagram> d = ParseDiagram(text, error);
         if (!d)
             return std::nullopt;
