@@ -2,6 +2,7 @@
 // key=value options. The grammar is in docs/diagram-format.md.
 #include "Diagram.h"
 
+#include "platform/CLocale.h"
 #include "platform/Gbk.h"
 
 #include <cerrno>
@@ -386,6 +387,9 @@ const Bus* Diagram::FindBus(std::string_view id) const {
 }
 
 std::optional<Diagram> ParseDiagram(std::string_view text, Error& error) {
+    // Numbers have a decimal point whatever locale the host process has set, as a viewer's
+    // toolkit does.
+    CLocaleScope cLocale;
     Parser parser;
     int nLine = 0;
     try {
