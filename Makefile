@@ -100,18 +100,21 @@ bench: configure-release
 	$(BUILD_REL)/bench/pelmora_bench
 
 # Runs each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus/,
-# on FUZZ_JOBS processes at a time (default 1). New inputs go to build-fuzz/corpus/.
+# on FUZZ_JOBS processes at a time (default 1), with fuzz/TARGET.dict where there is one. New
+# inputs go to build-fuzz/corpus/.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
-FUZZ_TARGETS := VoltFileFuzz FigureFileFuzz FigureDrawFuzz StreamDrawFuzz RotationFuzz GbkFuzz
+FUZZ_TARGETS := VoltFileFuzz FigureFileFuzz FigureDrawFuzz StreamDrawFuzz RotationFuzz GbkFuzz \
+                DiagramFuzz
 fuzz: deps
 	$(call install-missing,clang libclang-rt-14-dev)
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(call GENERATOR,build-fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz-targets
 	set -e; for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t"; mkdir -p build-fuzz/corpus/$$t; \
+	  dict=""; [ ! -f fuzz/$$t.dict ] || dict=-dict=fuzz/$$t.dict; \
 	  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/qt/lsan.supp \
-	    build-fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	    build-fuzz/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 $$dict \
 	    $(if $(filter-out 1,$(FUZZ_JOBS)),-jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS)) -artifact_prefix=build-fuzz/ \
 	    build-fuzz/corpus/$$t fuzz/corpus/$$t; \
 	done

@@ -2,6 +2,7 @@
 // library, and a golden picture of the bundled example.
 #include "Diagram.h"
 #include "Scene.h"
+#include "Support.h"
 
 #include "platform/headless/ScriptedBackend.h"
 #include "platform/qt/PictureWriter.h"
@@ -10,16 +11,22 @@
 
 #include <QImage>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <string_view>
 
 namespace pelmora::diagram {
 namespace {
 
 const std::string kExamples = PELMORA_SOURCE_DIR "/examples/";
 
+using namespace std::string_view_literals;
+
 struct Case {
     const char* name;
-    const char* text;
+    std::string_view text;
     int nLine;
     const char* message; // a part of the message
 };
@@ -66,6 +73,10 @@ const Case kDamaged[] = {
     {"NotUtf8", "size 10 10\ntext 1,1 \"\xff\xfe\"\n", 2, "not UTF-8 text that GBK can hold"},
     {"GroupsTwice", "size 10 10\ngroups 40 0,1 2,3\ngroups 40 0 1 2 3\n", 3,
      "already given on line 2"},
+    // A NUL byte inside a number ends it for the C library; the rest of the word is not lost.
+    {"NulInsideANumber", "size 50\0junk 40\n"sv, 1, "size takes a whole number"},
+    {"NulInsideAVoltage", "size 9 9\nelement A plant=0 at=1,1 kv=110\0x\n"sv, 2,
+     "kv takes a number"},
 };
 
 class DamagedDiagramTest : public testing::TestWithParam<Case> {};
@@ -136,7 +147,7 @@ protected:
     }
     void TearDown() override { CFigure::RemoveAllFigures(); }
 
-    std::optional<Scene> Build(const std::string& text, Error& error) {
+    std::optional<Scene> Build(std::string_view text, Error& error) {
         std::optional<Diagram> d = ParseDiagram(text, error);
         if (!d)
             return std::nullopt;
@@ -208,6 +219,42 @@ TEST_F(SceneTest, AMissingVoltageIsAskedOnce) {
     ASSERT_TRUE(scene) << error.message;
     EXPECT_EQ(m_ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(scene->MissingVoltages(), std::vector<float>{12.0f});
+}
+
+// In a locale whose decimal separator is a comma, as a viewer's toolkit sets it from the user's
+// environment. The locale is compiled into a scratch directory from the locale sources.
+class CommaLocaleSceneTest : public SceneTest {
+protected:
+    void SetUp() override {
+        const std::string cmd =
+            "localedef -i de_DE -f UTF-8 '" + m_dir.File("de_DE.UTF-8") + "' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0)
+            GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
+        setenv("LOCPATH", m_dir.Path().c_str(), 1);
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+            GTEST_SKIP() << "the compiled locale does not load";
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%g", 0.5);
+        ASSERT_STREQ(buf, "0,5") << "the process locale should write a comma";
+        SceneTest::SetUp();
+    }
+    void TearDown() override {
+        SceneTest::TearDown();
+        std::setlocale(LC_ALL, "C");
+        unsetenv("LOCPATH");
+    }
+    test::TempDir m_dir;
+};
+
+TEST_F(CommaLocaleSceneTest, NumbersHaveADecimalPoint) {
+    Error error;
+    const std::optional<Diagram> d =
+        ParseDiagram("size 9 9\nelement A plant=0 at=1,1 kv=10.5 angle=37.5\n", error);
+    ASSERT_TRUE(d) << error.message;
+    EXPECT_FLOAT_EQ(d->elements[0].windings[0].fKv, 10.5f);
+    EXPECT_EQ(d->elements[0].dAngle, 37.5);
+    EXPECT_FALSE(Build("size 9 9\nelement A plant=499 at=1,1 kv=0.5\n", error));
+    EXPECT_NE(error.message.find("plant type 499 at 0.5 kV"), std::string::npos) << error.message;
 }
 
 TEST_F(SceneTest, TheExampleHasFortyElementsOnFourLevelsAndADcLink) {

@@ -2,6 +2,7 @@
 // key=value options. The grammar is in docs/diagram-format.md.
 #include "Diagram.h"
 
+#include "platform/CLocale.h"
 #include "platform/Gbk.h"
 
 #include <cerrno>
@@ -62,11 +63,16 @@ std::vector<std::string> Words(std::string_view line) {
     return words;
 }
 
+// Whether a conversion stopped at the end of the word, not at a NUL byte inside it.
+bool AtEnd(const std::string& s, const char* pEnd) {
+    return pEnd == s.c_str() + s.size();
+}
+
 long long Integer(const std::string& s, long long nMin, long long nMax, const std::string& what) {
     errno = 0;
     char* pEnd = nullptr;
     const long long n = s.empty() ? 0 : std::strtoll(s.c_str(), &pEnd, 10);
-    if (s.empty() || errno != 0 || *pEnd != '\0' || n < nMin || n > nMax)
+    if (s.empty() || errno != 0 || !AtEnd(s, pEnd) || n < nMin || n > nMax)
         Throw(what + " takes a whole number from " + std::to_string(nMin) + " to " +
               std::to_string(nMax) + ", not '" + s + "'");
     return n;
@@ -76,7 +82,7 @@ double Real(const std::string& s, const std::string& what) {
     errno = 0;
     char* pEnd = nullptr;
     const double d = s.empty() ? 0 : std::strtod(s.c_str(), &pEnd);
-    if (s.empty() || errno != 0 || *pEnd != '\0' || !std::isfinite(d))
+    if (s.empty() || errno != 0 || !AtEnd(s, pEnd) || !std::isfinite(d))
         Throw(what + " takes a number, not '" + s + "'");
     return d;
 }
@@ -381,6 +387,9 @@ const Bus* Diagram::FindBus(std::string_view id) const {
 }
 
 std::optional<Diagram> ParseDiagram(std::string_view text, Error& error) {
+    // Numbers have a decimal point whatever locale the host process has set, as a viewer's
+    // toolkit does.
+    CLocaleScope cLocale;
     Parser parser;
     int nLine = 0;
     try {

@@ -1,5 +1,6 @@
 #include "Scene.h"
 
+#include "platform/CLocale.h"
 #include "platform/Gbk.h"
 #include "platform/qt/QtPainterTarget.h"
 #include "symbols/Turn.h"
@@ -28,7 +29,9 @@ CString Gbk(const std::string& utf8) {
     return CString(Utf8ToGbk(utf8).value_or(std::string()));
 }
 
+// With a decimal point, whatever locale the host process has set.
 std::string Kv(float f) {
+    CLocaleScope cLocale;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", double(f));
     return buf;
