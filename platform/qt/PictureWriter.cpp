@@ -77,6 +77,9 @@ QImage PictureWriter::Image(const DrawFunction& draw) const {
     EnsureGuiApplication();
     QImage image(m_nWidth, m_nHeight,
                  m_bTransparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    // A size the image cannot have (no memory for it) gives a null image, drawn on by nobody.
+    if (image.isNull())
+        return image;
     if (m_bTransparent)
         image.fill(Qt::transparent);
     image.setDotsPerMeterX(int(kDotsPerInch / 0.0254 + 0.5));
@@ -102,6 +105,13 @@ bool PictureWriter::Write(const QString& path, const DrawFunction& draw, QString
 
 bool PictureWriter::WritePng(const QString& path, const DrawFunction& draw, QString* pError) const {
     const QImage image = Image(draw);
+    if (image.isNull()) {
+        SetError(pError, QStringLiteral("'%1': a picture of %2 x %3 pixels is too large to make")
+                             .arg(path)
+                             .arg(m_nWidth)
+                             .arg(m_nHeight));
+        return false;
+    }
     QSaveFile file(path);
     if (!OpenSave(file, pError))
         return false;

@@ -84,4 +84,18 @@ TEST(PictureWriterTest, FailuresSayWhy) {
     }
 }
 
+TEST(PictureWriterTest, APictureTooLargeForMemoryIsRefusedWithoutDrawing) {
+    pelmora::test::TempDir dir;
+    const std::string path = dir.File("huge.png");
+    bool bDrawn = false;
+    QString error;
+    EXPECT_FALSE(PictureWriter(200000, 200000)
+                     .Write(
+                         QString::fromStdString(path),
+                         [&](CDC&, QtPainterTarget&) { bDrawn = true; }, &error));
+    EXPECT_FALSE(bDrawn);
+    EXPECT_TRUE(error.contains("too large")) << error.toStdString();
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+
 } // namespace
