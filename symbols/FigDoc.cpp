@@ -156,20 +156,17 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     // code displaces is unreachable, and nothing but this load knows of it.
     CMapWordToPtr made(10);
 
-    // A box runs a message loop, and a handler of the host's may empty or reload the registry
-    // while it is up. After a box only the figures that the registry still holds as this
-    // load made them are this load's; the open definition goes on only if its figure is one.
+    // A box runs a message loop, and a handler of the host's may empty, reload or change the
+    // registry while it is up. The registry's generation after this load's own last change
+    // tells whether anybody else changed it since; if so, no figure this load made can be
+    // trusted to be alive (a freed figure's address may now hold another file's), so the load
+    // goes on without them and the open definition's remaining lines are skipped.
+    unsigned long long nOwnGeneration = FigureRegistry::Generation();
     auto afterBox = [&](WORD wOpen) {
-        std::vector<WORD> stale;
-        for (POSITION pos = made.GetStartPosition(); pos;) {
-            WORD w;
-            void* pMade;
-            made.GetNextAssoc(pos, w, pMade);
-            if (FigureRegistry::Find(w) != pMade)
-                stale.push_back(w);
+        if (FigureRegistry::Generation() != nOwnGeneration) {
+            made.RemoveAll();
+            nOwnGeneration = FigureRegistry::Generation();
         }
-        for (WORD w : stale)
-            made.RemoveKey(w);
         void* p = nullptr;
         pOpen = made.Lookup(wOpen, p) ? static_cast<CFigure*>(p) : nullptr;
     };
@@ -254,6 +251,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             if (bError) {
                 made.RemoveAll();
                 CFigure::RemoveAllFigures();
+                nOwnGeneration = FigureRegistry::Generation();
                 CString sText;
                 sText.Format(pelmora::AfxUtf8("在第%d行发现未知格式数据!\n"), nLine);
                 AfxMessageBox(sText, MB_OK | MB_ICONERROR, 0);
@@ -281,6 +279,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             void* pMade = nullptr;
             const BOOL bOurs = pPrevious && made.Lookup(wType, pMade) && pMade == pPrevious;
             CFigure* pFigure = new CFigure(wType, field[0].Str(), rc, nAlloc);
+            nOwnGeneration = FigureRegistry::Generation();
             made[wType] = pFigure;
             if (bOurs)
                 delete static_cast<CFigure*>(pPrevious);

@@ -23,8 +23,17 @@ bool Holds(const CFigure* pFigure, float fVoltage) {
 
 } // namespace
 
+// Figures entered, counted apart from the map's own generation because a figure that takes
+// over a code already held leaves the map's entries as they were.
+unsigned long long g_nEntered = 0;
+
 void FigureRegistry::Enter(CFigure* pFigure) {
     CFigure::c_shapes[pFigure->m_wType] = pFigure;
+    ++g_nEntered;
+}
+
+unsigned long long FigureRegistry::Generation() {
+    return CFigure::c_shapes.GetGeneration() + g_nEntered;
 }
 
 CFigure* FigureRegistry::Find(WORD wType) {

@@ -20,6 +20,11 @@ public:
     // Frees every registered figure and empties the registry.
     static void RemoveAll();
     static int Count();
+    // Moves on every change to the registry: an entry made, taken over, removed or emptied.
+    // Two equal readings mean that the registry holds the same figures, so a caller can keep
+    // trusting pointers it took from it; pointer comparison alone cannot tell, because a freed
+    // figure's address may come back for a new one.
+    static unsigned long long Generation();
     static bool IsEmpty() { return Count() == 0; }
 };
 

@@ -568,7 +568,30 @@ INSTANTIATE_TEST_SUITE_P(
                 // the rest of the interrupted definition does not go into it.
                 EXPECT_STREQ(Registry::At(40)->GetBlockName(), "X");
                 EXPECT_EQ(Stream(Registry::At(40)), (std::vector<LONG>{1, 7, 7, 7, 7, 7, 7, kEnd}));
-            }}),
+            }},
+        // The host makes figures of the same code until the allocator hands one the address
+        // that the load's figure had (it soon does, where freed memory is reused at once): the
+        // load must not take that figure for its own.
+        ReentrantCase{"HandlerMakesAFigureWhereTheLoadsWasFreed",
+                      [](const TempDir&) {
+                          const CFigure* pLoads = Registry::At(40);
+                          CFigure::RemoveAllFigures();
+                          std::vector<CFigure*> displaced;
+                          CRect rc(0, 0, 0, 0);
+                          CFigure* pHost = new CFigure(40, "H", rc, 2);
+                          for (int i = 0; i < 16 && pHost != pLoads; ++i) {
+                              displaced.push_back(pHost);
+                              pHost = new CFigure(40, "H", rc, 2);
+                          }
+                          for (CFigure* p : displaced)
+                              delete p; // displaced by the next one, no longer registered
+                          pHost->GetData()->Add(DWORD(kEnd));
+                      },
+                      {40, 50},
+                      [] {
+                          EXPECT_STREQ(Registry::At(40)->GetBlockName(), "H");
+                          EXPECT_EQ(Stream(Registry::At(40)), (std::vector<LONG>{kEnd}));
+                      }}),
     [](const testing::TestParamInfo<ReentrantCase>& info) { return info.param.name; });
 
 // Paths that the loader must refuse at once rather than block on or read for ever.
