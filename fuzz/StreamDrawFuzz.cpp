@@ -1,8 +1,9 @@
 // Gives arbitrary words straight to a figure's stream and draws it with any operation,
-// turn, angle, position and colours on the recording and null targets and, with the Qt
-// backend, on a QPainter over an image. The walk and the renderers must stay inside the
+// turn, angle, position and colours on the recording, null and raster targets and, with the
+// Qt backend, on a QPainter over an image. The walk and the renderers must stay inside the
 // stream, whatever it holds, and leave no pen or brush behind.
 #include "FuzzSupport.h"
+#include "platform/headless/RasterTarget.h"
 #include "platform/headless/RecordingTarget.h"
 #include "symbols/Figure.h"
 
@@ -61,7 +62,7 @@ void DrawOnce(CFigure& figure, CDC& dc, int nOperation, CPoint pt, COLORREF* pCo
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static pelmora::fuzz::SilentBackend backend;
     FuzzedDataProvider in(data, size);
-    const int nTarget = in.ConsumeIntegralInRange(0, 2);
+    const int nTarget = in.ConsumeIntegralInRange(0, 3);
     const int nOperation = in.ConsumeIntegralInRange(0, 2);
     const int nTurn = in.ConsumeIntegralInRange(-1, 4);
     const double dAngle = AnyDouble(in);
@@ -85,6 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pelmora::NullTarget target;
         CDC dc(&target);
         DrawOnce(*pFigure, dc, nOperation, pt, colors, nColors, nTurn, dAngle);
+    } else if (nTarget == 2) {
+        pelmora::RasterTarget target(64, 64);
+        CDC dc(&target);
+        DrawOnce(*pFigure, dc, nOperation, pt + CPoint(32, 32), colors, nColors, nTurn, dAngle);
     } else {
 #ifdef PELMORA_QT
         static const bool bGui = pelmora::EnsureGuiApplication();
