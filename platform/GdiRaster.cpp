@@ -403,22 +403,14 @@ std::vector<Point> OutlinePixels(const EllipseRegion& region, const Reach& reach
 
 // --- the ellipse's path
 //
-// GDI walks a quarter of the ellipse through the pixels of the box, in doubled coordinates
-// from the centre (so that the centres of pixels are integers whatever the box's parity) with
-// y pointing up, and mirrors it into the other quarters. A and B are the doubled half axes,
-// width - 1 and height - 1. The walk starts at the rightmost point and climbs row by row, the
-// x of each row staying or moving one pixel in, whichever puts the pixel nearer the ellipse as
-// the squares measure it; once the curve runs flatter than the diagonal, it goes on column by
-// column, each y staying or moving one pixel up. The pixels it visits are the vertices of a
-// closed path of 1-pixel lines. When the walk meets the middle column before the curve
-// flattens (a tall, narrow ellipse), it stops there: the top and bottom rows stay open.
-
-// Of two candidate doubled offsets c0 > c1 across the axis of length A, at the doubled offset
-// v along the axis of length B, the one nearer the ellipse; a tie takes c1.
-I64 Nearer(I128 A, I128 B, I64 v, I64 c0, I64 c1) {
-    const I128 rhs = A * A * (B * B - I128(v) * v);
-    return (I128(c0) * c0 + I128(c1) * c1) * B * B < 2 * rhs ? c0 : c1;
-}
+// GDI walks a quarter of the ellipse through the pixels of the box and mirrors it into the
+// other quarters. A and B are the doubled half axes, width - 1 and height - 1, of the ellipse
+// through the centres of the box's outer pixels. The walk starts at the rightmost pixel of the
+// middle row and steps one pixel in, one pixel on along the other axis, or both, as the sign
+// of the ellipse's equation carried along in integers says, until it passes the middle
+// column. The pixels it visits are the vertices of a closed path of 1-pixel lines. When it
+// passes the middle column before it reaches the last row (a tall, narrow ellipse), the top
+// and bottom rows stay open.
 
 // The boxes whose vertices are listed; larger ones are drawn by the region rule below.
 constexpr I64 kMaxVertexBox = I64(1) << 16;
@@ -427,29 +419,36 @@ bool ListsVertices(const Box& b) {
     return b.right - b.left <= kMaxVertexBox && b.bottom - b.top <= kMaxVertexBox;
 }
 
-// The vertices of the ellipse's path in a normalised box wider and taller than 2 pixels,
-// counterclockwise on screen from the rightmost one, each once.
-// The walk's quarter, in doubled offsets from the centre, y up, from the rightmost vertex.
+// The walk's quarter, in doubled offsets from the centre (so that the centres of pixels are
+// integers whatever the box's parity), y up, from the rightmost vertex.
 std::vector<std::pair<I64, I64>> EllipseQuarter(const Box& b) {
-    const I64 A = b.right - b.left - 1, B = b.bottom - b.top - 1;
+    const I64 w = b.right - b.left, h = b.bottom - b.top;
+    const I64 A = w - 1, B = h - 1;
+    // The equation's value and its changes for a step in x and in y, each times 8, and how
+    // much those changes grow with every step.
+    const I64 growX = 8 * B * B, growY = 8 * A * A;
+    I64 dx = 4 * B * B * (1 - A), dy = 4 * A * A * (1 + B % 2);
+    I64 err = dx + dy + A * A * (B % 2);
     std::vector<std::pair<I64, I64>> quarter;
-    I64 X = A, Y = B % 2;
-    for (; Y < B; Y += 2) {
-        if (X - 2 >= A % 2)
-            X = Nearer(A, B, Y, X, X - 2);
-        quarter.emplace_back(X, Y);
-        if (!(I128(B) * B * X > I128(A) * A * (Y + 1)))
-            break;
-    }
-    Y = quarter.empty() ? B % 2 : quarter.back().second;
-    for (X -= 2; X >= A % 2; X -= 2) {
-        if (Y + 2 <= B)
-            Y = Nearer(B, A, X, Y + 2, Y);
-        quarter.emplace_back(X, Y);
+    for (I64 x = A, y = h / 2; x >= w / 2;) {
+        quarter.emplace_back(2 * x - A, 2 * y - B);
+        const I64 e2 = 2 * err;
+        if (e2 >= dx) {
+            --x;
+            dx += growX;
+            err += dx;
+        }
+        if (e2 <= dy) {
+            ++y;
+            dy += growY;
+            err += dy;
+        }
     }
     return quarter;
 }
 
+// The vertices of the ellipse's path in a normalised box wider and taller than 2 pixels,
+// counterclockwise on screen from the rightmost one, each once.
 std::vector<Point> EllipseVertices(const Box& b) {
     const I64 A = b.right - b.left - 1, B = b.bottom - b.top - 1;
     const std::vector<std::pair<I64, I64>> quarter = EllipseQuarter(b);
@@ -591,7 +590,7 @@ public:
 
     I64 Size() const { return 4 * m_n; }
 
-    // The ring position, in 0 .. Size() - 1, that the radial through p chooses. The drawing
+    // The ring position, in 0 .. Size(), that the radial through p chooses. The drawing
     // direction turns from x towards y: y points down for a clockwise arc, up otherwise.
     I64 Find(Point p) const {
         const I64 x = p.x - m_cx, y = m_bClockwise ? p.y - m_cy : m_cy - p.y;
@@ -611,7 +610,16 @@ public:
             j = x >= 0 ? first(x, y, false) : 2 * m_n - first(-x, y, true);
         else
             j = x >= 0 ? 4 * m_n - first(x, -y, false) : 2 * m_n + first(-x, -y, true);
-        return j % (4 * m_n);
+        return j;
+    }
+
+    // The ring positions s <= j < e of the arc from the start radial to the end radial.
+    std::pair<I64, I64> Span(Point start, Point end) const {
+        const I64 s = Find(start);
+        I64 e = Find(end);
+        if (e <= s)
+            e += Size();
+        return {s, e};
     }
 
     // The vertex at a ring position.
@@ -642,10 +650,7 @@ std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClock
     std::vector<Point> arc;
     if (ring.Size() == 0)
         return arc;
-    const I64 s = ring.Find(start);
-    I64 e = ring.Find(end);
-    if (e <= s)
-        e += ring.Size();
+    const auto [s, e] = ring.Span(start, end);
     for (I64 j = s; j < e; ++j) {
         const Point p = ring.At(j);
         if (arc.empty() || !(arc.back() == p))
@@ -956,7 +961,8 @@ ArcSweep SweepOf(Box box, Point start, Point end, bool bClockwise) {
     bool bFull = Cross(s, e) == 0 && Dot(s, e) > 0;
     if (b.right - b.left >= 1 && b.bottom - b.top >= 1 && ListsVertices(b)) {
         const ArcRing ring(b, bClockwise);
-        bFull = ring.Size() > 0 && ring.Find(start) == ring.Find(end);
+        const auto [s0, e0] = ring.Span(start, end);
+        bFull = ring.Size() > 0 && e0 - s0 == ring.Size();
     }
     const double w = double(b.right - b.left), h = double(b.bottom - b.top);
     // The parameter angles where the radials meet the ellipse, counterclockwise.
