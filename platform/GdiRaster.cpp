@@ -577,7 +577,8 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
 // that the vertices on an odd box's axes come twice. A radial chooses the first vertex at or
 // after it in the ring's first half, the first one past it in the second half; the arc runs
 // from the start radial's vertex up to the end radial's, that one left out, and when both
-// choose the same vertex it is the whole ring.
+// choose the same vertex it is the whole ring. In a box two pixels across a start radial can
+// choose the ring's very end, past the end radial's vertex at its beginning: that arc is empty.
 class ArcRing {
 public:
     ArcRing(const Box& b, bool bClockwise)
