@@ -377,23 +377,6 @@ I64 Dot(Dir a, Dir b) {
     return a.x * b.x + a.y * b.y;
 }
 
-// The angles, counted counterclockwise from ref over a whole turn, of a and b: whether a's
-// is the smaller. A zero direction counts as ref itself.
-bool Before(Dir ref, Dir a, Dir b) {
-    if (a.x == 0 && a.y == 0)
-        a = ref;
-    if (b.x == 0 && b.y == 0)
-        b = ref;
-    auto half = [&](Dir v) {
-        const I64 c = Cross(ref, v);
-        return (c > 0 || (c == 0 && Dot(ref, v) > 0)) ? 0 : 1;
-    };
-    const int ha = half(a), hb = half(b);
-    if (ha != hb)
-        return ha < hb;
-    return Cross(a, b) > 0;
-}
-
 // The rows and columns of the clip widened by a pen's reach.
 struct Reach {
     Reach(const RECT& rc, const Pen* pPen) {
@@ -420,22 +403,14 @@ std::vector<Point> OutlinePixels(const EllipseRegion& region, const Reach& reach
 
 // --- the ellipse's path
 //
-// GDI walks a quarter of the ellipse through the pixels of the box, in doubled coordinates
-// from the centre (so that the centres of pixels are integers whatever the box's parity) with
-// y pointing up, and mirrors it into the other quarters. A and B are the doubled half axes,
-// width - 1 and height - 1. The walk starts at the rightmost point and climbs row by row, the
-// x of each row staying or moving one pixel in, whichever puts the pixel nearer the ellipse as
-// the squares measure it; once the curve runs flatter than the diagonal, it goes on column by
-// column, each y staying or moving one pixel up. The pixels it visits are the vertices of a
-// closed path of 1-pixel lines. When the walk meets the middle column before the curve
-// flattens (a tall, narrow ellipse), it stops there: the top and bottom rows stay open.
-
-// Of two candidate doubled offsets c0 > c1 across the axis of length A, at the doubled offset
-// v along the axis of length B, the one nearer the ellipse; a tie takes c1.
-I64 Nearer(I128 A, I128 B, I64 v, I64 c0, I64 c1) {
-    const I128 rhs = A * A * (B * B - I128(v) * v);
-    return (I128(c0) * c0 + I128(c1) * c1) * B * B < 2 * rhs ? c0 : c1;
-}
+// GDI walks a quarter of the ellipse through the pixels of the box and mirrors it into the
+// other quarters. A and B are the doubled half axes, width - 1 and height - 1, of the ellipse
+// through the centres of the box's outer pixels. The walk starts at the rightmost pixel of the
+// middle row and steps one pixel in, one pixel on along the other axis, or both, as the sign
+// of the ellipse's equation carried along in integers says, until it passes the middle
+// column. The pixels it visits are the vertices of a closed path of 1-pixel lines. When it
+// passes the middle column before it reaches the last row (a tall, narrow ellipse), the top
+// and bottom rows stay open.
 
 // The boxes whose vertices are listed; larger ones are drawn by the region rule below.
 constexpr I64 kMaxVertexBox = I64(1) << 16;
@@ -444,25 +419,39 @@ bool ListsVertices(const Box& b) {
     return b.right - b.left <= kMaxVertexBox && b.bottom - b.top <= kMaxVertexBox;
 }
 
+// The walk's quarter, in doubled offsets from the centre (so that the centres of pixels are
+// integers whatever the box's parity), y up, from the rightmost vertex.
+std::vector<std::pair<I64, I64>> EllipseQuarter(const Box& b) {
+    const I64 w = b.right - b.left, h = b.bottom - b.top;
+    const I64 A = w - 1, B = h - 1;
+    // The equation's value and its changes for a step in x and in y, each times 8, and how
+    // much those changes grow with every step.
+    const I64 growX = 8 * B * B, growY = 8 * A * A;
+    I64 dx = 4 * B * B * (1 - A), dy = 4 * A * A * (1 + B % 2);
+    I64 err = dx + dy + A * A * (B % 2);
+    std::vector<std::pair<I64, I64>> quarter;
+    for (I64 x = A, y = h / 2; x >= w / 2;) {
+        quarter.emplace_back(2 * x - A, 2 * y - B);
+        const I64 e2 = 2 * err;
+        if (e2 >= dx) {
+            --x;
+            dx += growX;
+            err += dx;
+        }
+        if (e2 <= dy) {
+            ++y;
+            dy += growY;
+            err += dy;
+        }
+    }
+    return quarter;
+}
+
 // The vertices of the ellipse's path in a normalised box wider and taller than 2 pixels,
 // counterclockwise on screen from the rightmost one, each once.
 std::vector<Point> EllipseVertices(const Box& b) {
     const I64 A = b.right - b.left - 1, B = b.bottom - b.top - 1;
-    std::vector<std::pair<I64, I64>> quarter;
-    I64 X = A, Y = B % 2;
-    for (; Y < B; Y += 2) {
-        if (X - 2 >= A % 2)
-            X = Nearer(A, B, Y, X, X - 2);
-        quarter.emplace_back(X, Y);
-        if (!(I128(B) * B * X > I128(A) * A * (Y + 1)))
-            break;
-    }
-    Y = quarter.empty() ? B % 2 : quarter.back().second;
-    for (X -= 2; X >= A % 2; X -= 2) {
-        if (Y + 2 <= B)
-            Y = Nearer(B, A, X, Y + 2, Y);
-        quarter.emplace_back(X, Y);
-    }
+    const std::vector<std::pair<I64, I64>> quarter = EllipseQuarter(b);
     std::vector<Point> pts;
     auto add = [&](I64 x, I64 y) {
         const Point p{b.left + (x + A) / 2, b.top + (B - y) / 2};
@@ -577,65 +566,97 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
     }
 }
 
-// The radials of an arc, pie or chord, and the directions of its vertices, are seen from the
-// point half a pixel right of and above the box's centre: in doubled coordinates
-// (left + right + 1, top + bottom - 1), y up. That is where GDI's arcs come out as they do.
-Dir ArcDir(const Box& b, Point p) {
-    return Dir{2 * p.x - (b.left + b.right + 1), -(2 * p.y - (b.top + b.bottom - 1))};
-}
+// --- arcs
+//
+// GDI chooses an arc's vertices on a ring of four mirrored copies of the walk's quarter, seen
+// from the centre pixel (left + width / 2, top + height / 2): the quarter's offsets from that
+// pixel, with their signs turned, stand for the vertices of the other quarters in the choice,
+// although on the left half of a box of even width, and on the upper or lower half of one of
+// even height, the vertices themselves lie one pixel further out. The ring starts at the
+// right end of the middle row and runs in the drawing direction, each quarter in full, so
+// that the vertices on an odd box's axes come twice. A radial chooses the first vertex at or
+// after it in the ring's first half, the first one past it in the second half; the arc runs
+// from the start radial's vertex up to the end radial's, that one left out, and when both
+// choose the same vertex it is the whole ring. In a box two pixels across a start radial can
+// choose the ring's very end, past the end radial's vertex at its beginning: that arc is empty.
+class ArcRing {
+public:
+    ArcRing(const Box& b, bool bClockwise)
+        : m_box(b), m_cx(b.left + (b.right - b.left) / 2), m_cy(b.top + (b.bottom - b.top) / 2),
+          m_bClockwise(bClockwise) {
+        for (const auto& [X, Y] : EllipseQuarter(b))
+            m_quarter.push_back(Dir{X / 2, Y / 2});
+        m_n = I64(m_quarter.size());
+    }
 
-// The radials of an arc, pie or chord. A radial point at the box's centre in whole pixels,
-// ((left + right) / 2, (top + bottom) / 2) rounded down, points along the x axis; an end point
-// there, or one on the start's radial as seen from there, gives the whole ellipse, which then
-// starts at the start radial as seen from there.
-struct Radials {
-    Dir start;
-    Dir end;
-    bool bFull;
+    I64 Size() const { return 4 * m_n; }
+
+    // The ring position, in 0 .. Size(), that the radial through p chooses. The drawing
+    // direction turns from x towards y: y points down for a clockwise arc, up otherwise.
+    I64 Find(Point p) const {
+        const I64 x = p.x - m_cx, y = m_bClockwise ? p.y - m_cy : m_cy - p.y;
+        // The first quarter vertex whose angle passes (bStrict) or reaches the radial's,
+        // both mirrored into the first quarter.
+        auto first = [&](I64 rx, I64 ry, bool bStrict) {
+            I64 i = 0;
+            for (; i < m_n; ++i) {
+                const I64 c = m_quarter[size_t(i)].x * ry - m_quarter[size_t(i)].y * rx;
+                if (bStrict ? c < 0 : c <= 0)
+                    break;
+            }
+            return i;
+        };
+        I64 j;
+        if (y >= 0)
+            j = x >= 0 ? first(x, y, false) : 2 * m_n - first(-x, y, true);
+        else
+            j = x >= 0 ? 4 * m_n - first(x, -y, false) : 2 * m_n + first(-x, -y, true);
+        return j;
+    }
+
+    // The ring positions s <= j < e of the arc from the start radial to the end radial.
+    std::pair<I64, I64> Span(Point start, Point end) const {
+        const I64 s = Find(start);
+        I64 e = Find(end);
+        if (e <= s)
+            e += Size();
+        return {s, e};
+    }
+
+    // The vertex at a ring position.
+    Point At(I64 j) const {
+        j %= 4 * m_n;
+        const I64 k = j / m_n, m = j % m_n;
+        const Dir& q = m_quarter[size_t(k % 2 == 0 ? m : m_n - 1 - m)];
+        const I64 w = m_box.right - m_box.left, h = m_box.bottom - m_box.top;
+        const I64 x = (k == 0 || k == 3) ? m_cx + q.x : m_box.right - 1 - w / 2 - q.x;
+        const bool bNear = k < 2; // the half the ring's y points into
+        const bool bBelow = bNear == m_bClockwise;
+        const I64 y = bBelow ? m_cy + q.y : m_box.bottom - 1 - h / 2 - q.y;
+        return Point{x, y};
+    }
+
+private:
+    Box m_box;
+    I64 m_cx;
+    I64 m_cy;
+    bool m_bClockwise;
+    std::vector<Dir> m_quarter;
+    I64 m_n = 0;
 };
 
-Radials RadialsOf(const Box& b, Point start, Point end) {
-    const I64 cx2 = 2 * FloorDiv(b.left + b.right, 2), cy2 = 2 * FloorDiv(b.top + b.bottom, 2);
-    auto from = [&](Point p) { return Dir{2 * p.x - cx2, -(2 * p.y - cy2)}; };
-    auto zero = [](Dir d) { return d.x == 0 && d.y == 0; };
-    Dir s0 = from(start), e0 = from(end);
-    Radials r{ArcDir(b, start), ArcDir(b, end), false};
-    if (zero(s0) || zero(r.start))
-        s0 = r.start = Dir{1, 0};
-    if (zero(e0) || zero(r.end)) {
-        e0 = s0;
-        r.end = r.start;
-    }
-    r.bFull = Cross(s0, e0) == 0 && Dot(s0, e0) > 0;
-    if (r.bFull)
-        r.start = r.end = s0;
-    return r;
-}
-
-// The vertices of an arc of the ellipse: counterclockwise from the first vertex at or after the
-// start radial
-// to the last one before the end radial. A clockwise arc takes the counterclockwise one from
-// its end radial to its start radial, the other way round. A whole ellipse's path is not
-// closed.
-std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClockwise, bool& bFull) {
-    const std::vector<Point> pts = EllipseVertices(b);
-    const Radials r = bClockwise ? RadialsOf(b, end, start) : RadialsOf(b, start, end);
-    auto dir = [&](const Point& p) { return ArcDir(b, p); };
-    bFull = r.bFull;
-    const size_t n = pts.size();
-    size_t first = 0;
-    for (size_t i = 1; i < n; ++i)
-        if (Before(r.start, dir(pts[i]), dir(pts[first])))
-            first = i;
+// The vertices of an arc of the ellipse in the drawing direction, without repeats.
+std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClockwise) {
+    const ArcRing ring(b, bClockwise);
     std::vector<Point> arc;
-    for (size_t k = 0; k < n; ++k) {
-        const Point& p = pts[(first + k) % n];
-        if (!bFull && !Before(r.start, dir(p), r.end))
-            break;
-        arc.push_back(p);
+    if (ring.Size() == 0)
+        return arc;
+    const auto [s, e] = ring.Span(start, end);
+    for (I64 j = s; j < e; ++j) {
+        const Point p = ring.At(j);
+        if (arc.empty() || !(arc.back() == p))
+            arc.push_back(p);
     }
-    if (bClockwise)
-        std::reverse(arc.begin(), arc.end());
     return arc;
 }
 
@@ -821,24 +842,16 @@ Shape ArcShape(const RECT& rcClip, const Style& style, Box box, Point start, Poi
     const Box b = Normalised(box);
     if (b.right - b.left < 1 || b.bottom - b.top < 1 || !ListsVertices(b))
         return shape;
-    bool bFull = false;
-    std::vector<Point> pts = ArcVertices(b, start, end, style.bClockwise, bFull);
+    std::vector<Point> pts = ArcVertices(b, start, end, style.bClockwise);
     if (kind == ArcKind::Arc) {
         if (style.pen)
             StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), false, &shape.gaps);
         return shape;
     }
-    if (kind == ArcKind::Pie && !bFull)
+    if (kind == ArcKind::Pie)
         pts.push_back(Point{b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2});
     if (style.bFill) {
-        if (bFull) {
-            RowSpans spans(std::max<I64>(b.top, rcClip.top),
-                           std::min<I64>(b.bottom, rcClip.bottom));
-            spans.Path(pts, true);
-            spans.Fill(shape.fill);
-        } else {
-            FillPolygon(shape.fill, pts.data(), int(pts.size()));
-        }
+        FillPolygon(shape.fill, pts.data(), int(pts.size()));
         LeavePath(shape, style, pts.data(), pts.size());
     }
     if (style.pen)
@@ -939,21 +952,33 @@ Shape Chord(const RECT& rcClip, const Style& style, Box box, Point start, Point 
 
 ArcSweep SweepOf(Box box, Point start, Point end, bool bClockwise) {
     const Box b = Normalised(box);
-    const Radials r = RadialsOf(b, start, end);
+    const I64 cx = b.left + (b.right - b.left) / 2, cy = b.top + (b.bottom - b.top) / 2;
+    // The radials from the centre pixel, y up; one through the centre points along x.
+    auto radial = [&](Point p) {
+        const Dir d{p.x - cx, cy - p.y};
+        return d.x == 0 && d.y == 0 ? Dir{1, 0} : d;
+    };
+    const Dir s = radial(start), e = radial(end);
+    bool bFull = Cross(s, e) == 0 && Dot(s, e) > 0;
+    if (b.right - b.left >= 1 && b.bottom - b.top >= 1 && ListsVertices(b)) {
+        const ArcRing ring(b, bClockwise);
+        const auto [s0, e0] = ring.Span(start, end);
+        bFull = ring.Size() > 0 && e0 - s0 == ring.Size();
+    }
     const double w = double(b.right - b.left), h = double(b.bottom - b.top);
     // The parameter angles where the radials meet the ellipse, counterclockwise.
     auto angle = [&](Dir d) {
         return std::atan2(double(d.y) * w, double(d.x) * h) * 180 / std::numbers::pi;
     };
-    const double a0 = angle(r.start);
+    const double a0 = angle(s);
     double sweep = 360;
-    if (!r.bFull) {
-        const double d = bClockwise ? a0 - angle(r.end) : angle(r.end) - a0;
+    if (!bFull) {
+        const double d = bClockwise ? a0 - angle(e) : angle(e) - a0;
         sweep = std::fmod(d + 720, 360);
         if (sweep == 0)
             sweep = 360;
     }
-    return ArcSweep{a0, bClockwise ? -sweep : sweep, r.bFull};
+    return ArcSweep{a0, bClockwise ? -sweep : sweep, bFull};
 }
 
 Hatched Hatch(PixelSet& fill, int nHatch) {

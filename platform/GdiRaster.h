@@ -11,10 +11,11 @@
 //   alternate (even-odd) rule.
 // - An ellipse covers the pixels whose centres lie inside the ellipse inscribed in the box;
 //   its 1-pixel outline is the pixels of that region with a side neighbour outside it.
-// - Arcs and pies run counterclockwise on screen from the radial through the start point to
-//   the radial through the end point, measured from the box's centre; a pixel at the end
-//   radial is left out, and equal radials give the whole ellipse. A pie's radii meet at the
-//   pixel (left + width / 2, top + height / 2).
+// - Arcs, pies and chords take the ellipse's vertices from the radial through the start
+//   point to the radial through the end point, seen from the pixel (left + width / 2,
+//   top + height / 2), in the drawing direction (counterclockwise on screen unless set
+//   clockwise). The end radial's vertex is left out; when both radials choose the same
+//   vertex, the arc is the whole ellipse. A pie's radii meet at that pixel.
 // - A pen wider than one pixel covers the pixels whose centres lie within half its width of
 //   the 1-pixel path, with round caps and joins; for even widths the path is taken through
 //   the pixels' top-left corners, so the pen leans up and left.
@@ -129,8 +130,8 @@ Shape Chord(const RECT& rcClip, const Style& style, Box box, Point start, Point 
 // Where an arc of the ellipse in a box runs, for smooth drawing, from the same radials that
 // the exact drawing takes its vertices between: from the parameter angle (counterclockwise
 // on screen) where the start radial meets the ellipse, through sweepDegrees (negative for a
-// clockwise arc), to the end radial's. A start point at the box's centre points along the
-// x axis; an end point there, or on the start's radial, gives the whole ellipse.
+// clockwise arc), to the end radial's. A point at the centre pixel points along the x axis;
+// radials that choose the same vertex of the exact drawing give the whole ellipse.
 struct ArcSweep {
     double startDegrees;
     double sweepDegrees;

@@ -60,7 +60,8 @@ case("rect_white_brush_on_black", 16, 16, "clear 0x000000", "pen solid 1 0x0000F
 sizes = [(1, 1), (2, 2), (3, 3), (4, 4), (5, 5), (6, 6), (7, 7), (8, 8), (9, 9), (10, 10),
          (11, 11), (12, 12), (15, 15), (16, 16), (20, 20), (21, 21), (31, 31), (40, 40),
          (57, 57), (100, 100), (5, 3), (3, 5), (10, 4), (4, 10), (20, 6), (6, 20), (30, 11),
-         (11, 30), (40, 3), (60, 5), (60, 2), (2, 40), (13, 7), (7, 13), (80, 47), (47, 80)]
+         (11, 30), (40, 3), (60, 5), (60, 2), (2, 40), (13, 7), (7, 13), (80, 47), (47, 80),
+         (7, 4), (21, 4), (19, 10), (4, 36)]
 # Left out, because Wine's GDI is unreliable there (gdi-render refuses such calls): the fill of
 # an ellipse W >= 3 wide and H >= 2 (W - 1)^2 tall (3x8, 4x18, ...), whose top and bottom rows
 # come out as garbage, and arcs, pies and chords drawn with an inside-frame pen wider than their
@@ -101,6 +102,24 @@ for kind in ("arc", "pie", "chord"):
 case("arc_top_half_of_20", 24, 24, "arc 0 0 20 20 10 10 10 0")
 case("arc_complementary_pair", 24, 24, "arc 0 0 21 21 21 10 10 0", "pen solid 1 0x0000FF",
      "arc 0 0 21 21 10 0 21 10")
+
+# which vertex a radial through a vertex takes, on both halves of odd and even boxes
+for d in ("ccw", "cw"):
+    case("arc_ends_on_axis_vertices_%s" % d, 52, 28, "arcdir %s" % d,
+         "arc 2 2 13 13 13 7 7 2", "arc 2 15 13 26 7 15 2 20", "arc 15 2 26 13 15 7 20 12",
+         "arc 15 15 26 26 20 26 26 20", "arc 28 2 38 12 38 7 33 2", "arc 28 14 38 24 33 14 28 19",
+         "arc 40 2 50 12 40 7 45 12", "arc 40 14 50 24 45 24 50 19")
+# radials that fall between the same two vertices: the whole ring, open where they are
+case("pie_radials_between_two_vertices", 40, 20, "brush solid 0x00FF00",
+     "pie 2 2 17 15 0 0 1 1", "arcdir cw", "pie 21 2 36 15 19 0 20 1")
+# boxes two pixels or less across, whose walk has a single vertex per quarter or stops at once
+case("arc_pie_chord_thin_boxes", 48, 24, "brush solid 0x00FF00", "arc 2 2 4 9 5 5 5 5",
+     "arc 6 2 13 4 9 0 9 9", "pie 15 2 17 4 20 -1 20 8", "chord 19 2 21 4 22 5 20 3",
+     "chord 23 2 28 3 20 0 20 0", "pie 2 12 4 19 7 12 3 15", "pie 6 12 13 14 10 10 2 16",
+     "arcdir cw", "chord 15 12 17 19 15 12 20 20", "arc 19 12 26 14 19 12 30 14")
+# a flat box whose walk steps up on a tie
+case("arc_pie_flat_7x4", 28, 10, "brush solid 0x00FF00", "arc 2 2 9 6 9 4 2 4",
+     "pie 11 2 18 6 18 2 11 6", "chord 20 2 27 6 27 6 20 2")
 
 # --- polygons and polylines
 star = [(20, 2), (31, 36), (2, 14), (38, 14), (9, 36)]
