@@ -539,21 +539,40 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
             out.Add(y, std::min(a.x, b.x) - r, std::max(a.x, b.x) + r);
         return;
     }
-    // The band is the same whichever way the segment runs: worked out from its upper end (the
-    // left one of a level segment).
-    const bool bSwap = a.y > b.y || (a.y == b.y && a.x > b.x);
-    const Point top = bSwap ? b : a, bottom = bSwap ? a : b;
-    const double dx = double(bottom.x - top.x), dy = double(bottom.y - top.y);
-    const double len = std::hypot(dx, dy);
-    if (len > 0) {
-        const double nx = -dy / len, ny = dx / len;
+    // The band: a quadrilateral with the segment along its middle. The pen's width across the
+    // segment, in its x and y parts (w |dy| / len and w |dx| / len), puts one side half a part
+    // out, rounded, and the other half a part plus one out, rounded; which side is the wider
+    // one turns with the direction, so the band is not the same from both ends. Level and
+    // upright segments take a band exactly w pixels across, leaning up or left for even w.
+    if (a.y == b.y) {
+        for (I64 y = std::max<I64>(a.y - w / 2, rc.top);
+             y < std::min<I64>(a.y - w / 2 + w, rc.bottom); ++y)
+            out.Add(y, std::min(a.x, b.x), std::max(a.x, b.x));
+    } else if (a.x == b.x) {
+        for (I64 y = std::max<I64>(std::min(a.y, b.y), rc.top);
+             y < std::min<I64>(std::max(a.y, b.y), rc.bottom); ++y)
+            out.Add(y, a.x - w / 2, a.x - w / 2 + w);
+    } else {
+        const I64 dx = b.x - a.x, dy = b.y - a.y;
+        const double len = std::hypot(double(dx), double(dy));
+        const double wx = double(w) * double(std::abs(dy)) / len;
+        const double wy = double(w) * double(std::abs(dx)) / len;
         auto round = [](double v) { return I64(std::floor(v + 0.5)); };
-        const I64 ox = round(nx * double(w) / 2), oy = round(ny * double(w) / 2);
-        const I64 qx = round(nx * double(w)), qy = round(ny * double(w));
-        const Point band[4] = {{top.x + ox, top.y + oy},
-                               {bottom.x + ox, bottom.y + oy},
-                               {bottom.x + ox - qx, bottom.y + oy - qy},
-                               {top.x + ox - qx, top.y + oy - qy}};
+        Point narrow{round(wx / 2), round(wy / 2)};
+        Point wide{round((wx + 1) / 2), round((wy + 1) / 2)};
+        if (dx < 0) {
+            narrow.y = -narrow.y;
+            wide.y = -wide.y;
+        }
+        if (dy < 0) {
+            std::swap(narrow, wide);
+            narrow.x = -narrow.x;
+            wide.x = -wide.x;
+        }
+        const Point band[4] = {{a.x - narrow.x, a.y + narrow.y},
+                               {a.x + wide.x, a.y - wide.y},
+                               {b.x + wide.x, b.y - wide.y},
+                               {b.x - narrow.x, b.y + narrow.y}};
         FillPolygon(out, band, 4);
     }
     // The tips: thread-local, so that a pen's shape is worked out once.

@@ -15,9 +15,10 @@
 //   the radial through the end point, measured from the box's centre; a pixel at the end
 //   radial is left out, and equal radials give the whole ellipse. A pie's radii meet at the
 //   pixel (left + width / 2, top + height / 2).
-// - A pen wider than one pixel covers the pixels whose centres lie within half its width of
-//   the 1-pixel path, with round caps and joins; for even widths the path is taken through
-//   the pixels' top-left corners, so the pen leans up and left.
+// - A pen wider than one pixel covers, along each segment between two vertices, a band
+//   whose sides lie the pen's half width, rounded to whole pixels, either side of the segment,
+//   filled as a polygon is; every vertex gets a round tip, GDI's filled ellipse as wide as the
+//   pen. Even widths lean up and left.
 // - Dash patterns count pixels along the 1-pixel path and start over with every call.
 // Coordinates beyond +-2^27 make a call draw nothing, as on the original platform, which
 // keeps every product of coordinates inside 64 bits (128 for the ellipse test).

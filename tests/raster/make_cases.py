@@ -153,6 +153,21 @@ for wd in range(0, 7):
          poly("polyline", [(4, 4), (34, 8), (12, 18), (30, 28)]))
     case("pen_solid_width_%d_pie" % wd, 40, 36, "pen solid %d 0x000000" % wd,
          "brush solid 0x00FF00", "pie 5 5 35 31 35 8 5 8")
+# wide bands in every direction, each way round: the rounding of the band's sides turns with
+# the direction, so the two ends of a segment may not swap
+steps = [-9, -5, -2, 0, 2, 5, 9]
+fan = [(dx, dy) for dy in steps for dx in steps if (dx, dy) != (0, 0)]
+for wd in range(2, 7):
+    cell = 16 + wd
+    calls = ["pen solid %d 0x000000" % wd]
+    for i, (dx, dy) in enumerate(fan):
+        x, y = (i % 8) * cell + cell // 2 - dx // 2, (i // 8) * cell + cell // 2 - dy // 2
+        calls += ["moveto %d %d" % (x, y), "lineto %d %d" % (x + dx, y + dy)]
+    case("pen_solid_width_%d_directions" % wd, 8 * cell, 6 * cell, *calls)
+# a pen far wider than its figures' details: caps, joins and the fill left inside
+case("pen_solid_width_13_shapes", 160, 120, "pen solid 13 0x000000", "brush solid 0x0000FF",
+     "ellipse 12 10 70 52", "rectangle 90 10 148 50", "moveto 14 80", "lineto 40 108",
+     poly("polyline", [(60, 108), (70, 70), (100, 100), (150, 74)]))
 for wd in (2, 3):
     for st in ("dash", "dot"):
         case("pen_%s_width_%d" % (st, wd), 64, 32, "pen %s %d 0x000000" % (st, wd),
