@@ -91,12 +91,16 @@ struct Pen {
 
 // What one drawing call covers: the fill, painted first, and the outline painted over it.
 struct Shape {
-    explicit Shape(const RECT& rcClip) : fill(rcClip), outline(rcClip), gaps(rcClip) {}
+    explicit Shape(const RECT& rcClip)
+        : fill(rcClip), outline(rcClip), gaps(rcClip), lateGaps(rcClip) {}
     PixelSet fill;
     PixelSet outline;
     // The gaps of a dashed 1-pixel pen, which GDI paints in the background colour when the
     // background mode is opaque.
     PixelSet gaps;
+    // The gaps that fall, later on the same path, on pixels the pen inked: painted over the
+    // outline in the background colour when the background mode is opaque.
+    PixelSet lateGaps;
 };
 
 // The dash pattern of a GDI pen style for a pen of the given logical width, each length
@@ -151,7 +155,7 @@ Hatched Hatch(PixelSet& fill, int nHatch);
 // Paints a shape as every target does, with paint(pixels, colour): the fill in the brush's
 // colour (a hatch's lines in it, the gaps between them in the background colour when the
 // background mode is opaque), a dashed pen's gaps in the background colour when it is opaque,
-// then the outline in the pen's.
+// then the outline in the pen's, and last the gaps that come after a dash on the same pixel.
 template <class F> void PaintShape(Shape& shape, const DrawState& st, F paint) {
     if (st.brush.lbStyle == BS_HATCHED) {
         Hatched hatched = Hatch(shape.fill, int(st.brush.lbHatch));
@@ -164,6 +168,8 @@ template <class F> void PaintShape(Shape& shape, const DrawState& st, F paint) {
     if (st.nBkMode == OPAQUE)
         paint(shape.gaps, st.crBk);
     paint(shape.outline, st.pen.lopnColor);
+    if (st.nBkMode == OPAQUE)
+        paint(shape.lateGaps, st.crBk);
 }
 
 // The pixels of a box, right and bottom left out (FillRect, FillSolidRect); a box whose right

@@ -187,6 +187,11 @@ case("pen_dash_figure_after_figure", 64, 32, "pen dash 1 0x000000", "moveto 2 2"
 case("pen_dot_gaps_opaque_and_transparent", 40, 24, "clear 0x808080", "pen dot 1 0x000000",
      "moveto 2 2", "lineto 38 2", "bkcolor 0x00FFFF", "brush null", "rectangle 2 5 38 12",
      "bkmode transparent", "moveto 2 16", "lineto 38 20")
+# a path that runs back over itself: a later gap covers an earlier dot when opaque
+case("pen_dot_gap_over_dot", 40, 20, "clear 0x808080", "pen dot 1 0x000000",
+     poly("polyline", [(2, 2), (31, 2), (2, 2)]), "bkcolor 0x00FFFF",
+     poly("polyline", [(2, 6), (31, 6), (31, 12), (2, 6)]), "bkmode transparent",
+     poly("polyline", [(2, 16), (31, 16), (2, 16)]))
 case("pen_dot_ellipse_filled", 44, 36, "pen dot 1 0x000000", "brush solid 0x0000FF",
      "ellipse 2 2 42 34")
 case("pen_dash_pie_filled", 44, 36, "pen dash 1 0x000000", "brush solid 0x0000FF",
