@@ -168,6 +168,11 @@ for wd in range(2, 7):
 case("pen_solid_width_13_shapes", 160, 120, "pen solid 13 0x000000", "brush solid 0x0000FF",
      "ellipse 12 10 70 52", "rectangle 90 10 148 50", "moveto 14 80", "lineto 40 108",
      poly("polyline", [(60, 108), (70, 70), (100, 100), (150, 74)]))
+# wide pens on curved paths of many short segments, each vertex a round join
+for wd in (3, 4):
+    case("pen_solid_width_%d_arc_chord_pie" % wd, 112, 36, "pen solid %d 0x000000" % wd,
+         "brush solid 0x00FF00", "arc 4 4 35 30 40 17 19 0", "chord 40 4 71 30 76 17 55 0",
+         "arcdir cw", "pie 76 4 107 30 110 0 73 34")
 for wd in (2, 3):
     for st in ("dash", "dot"):
         case("pen_%s_width_%d" % (st, wd), 64, 32, "pen %s %d 0x000000" % (st, wd),
