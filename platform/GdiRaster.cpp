@@ -870,7 +870,7 @@ Shape ArcShape(const RECT& rcClip, const Style& style, Box box, Point start, Poi
     Shape shape(rcClip);
     if (!InRange(box) || !InRange(start) || !InRange(end))
         return shape;
-    const Box b = Normalised(box);
+    const Box b = FrameBox(style, Normalised(box));
     if (b.right - b.left < 1 || b.bottom - b.top < 1 || !ListsVertices(b))
         return shape;
     bool bFull = false;

@@ -180,6 +180,10 @@ for wd in (2, 3):
 for wd in (1, 3, 4):
     case("pen_insideframe_width_%d" % wd, 56, 24, "pen insideframe %d 0x000000" % wd,
          "brush solid 0x0000FF", "rectangle 3 3 23 21", "ellipse 28 3 52 21")
+for wd in (3, 4):
+    case("pen_insideframe_width_%d_arcs" % wd, 120, 40, "pen insideframe %d 0x000000" % wd,
+         "brush solid 0x0000FF", "arc 4 4 35 30 40 17 19 0", "chord 40 4 71 30 76 17 55 0",
+         "pie 76 4 114 36 124 20 95 0")
 case("pen_dash_polyline_across_segments", 64, 40, "pen dash 1 0x000000",
      poly("polyline", [(2, 2), (14, 2), (14, 20), (40, 20), (40, 4), (62, 38)]))
 case("pen_dot_polyline_across_segments", 40, 24, "pen dot 1 0x000000",
