@@ -149,9 +149,11 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w);
 // that a dash pattern runs on along it.
 class Stroker {
 public:
-    // The gaps of a dashed 1-pixel pen go to pGaps, when given.
-    Stroker(PixelSet& out, const Pen& pen, PixelSet* pGaps = nullptr)
-        : m_out(out), m_pGaps(pGaps), m_pen(pen),
+    // The gaps of a dashed 1-pixel pen go to pGaps, when given, and those of its gap pixels
+    // that the pen inked earlier on the same path to pLateGaps: GDI paints the path pixel by
+    // pixel, so a later gap covers an earlier dash. Finish() sorts those out.
+    Stroker(PixelSet& out, const Pen& pen, PixelSet* pGaps = nullptr, PixelSet* pLateGaps = nullptr)
+        : m_out(out), m_pGaps(pGaps), m_pLateGaps(pLateGaps), m_pen(pen),
           m_nWidth(std::clamp<I64>(pen.nWidth, 1, kMaxPenWidth)) {
         for (int n : pen.dashes)
             m_nPeriod += std::max(n, 0);
@@ -172,10 +174,14 @@ public:
         const auto [first, last] = seg.Visible(m_out.Clip(), m_nWidth / 2 + 1);
         if (m_nWidth == 1) {
             for (I64 i = first; i < last; ++i) {
-                if (On(m_nPhase + i))
-                    m_out.AddPixel(seg.At(i).x, seg.At(i).y);
+                const Point p = seg.At(i);
+                const bool bOn = On(m_nPhase + i);
+                if (bOn)
+                    m_out.AddPixel(p.x, p.y);
                 else if (m_pGaps)
-                    m_pGaps->AddPixel(seg.At(i).x, seg.At(i).y);
+                    m_pGaps->AddPixel(p.x, p.y);
+                if (m_pLateGaps && m_nPeriod > 0)
+                    m_marks.push_back(Mark{p.y, p.x, bOn});
             }
         } else {
             // A wide dashed pen: each dash is a capsule from its first pixel to its last.
@@ -205,6 +211,23 @@ public:
     }
 
     bool IsDashed() const { return m_nPeriod > 0; }
+
+    // Hands pLateGaps the pixels whose last visit on the path is a gap after a dash.
+    void Finish() {
+        std::stable_sort(m_marks.begin(), m_marks.end(), [](const Mark& a, const Mark& b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        bool bInked = false;
+        for (size_t i = 0; i < m_marks.size(); ++i) {
+            const Mark& m = m_marks[i];
+            const bool bLast =
+                i + 1 == m_marks.size() || m_marks[i + 1].y != m.y || m_marks[i + 1].x != m.x;
+            if (bLast && bInked && !m.bOn)
+                m_pLateGaps->AddPixel(m.x, m.y);
+            bInked = !bLast && (bInked || m.bOn);
+        }
+        m_marks.clear();
+    }
 
 private:
     bool On(I64 nPhase) const {
@@ -244,8 +267,17 @@ private:
         }
     }
 
+    // A pixel of a dashed 1-pixel path, in the order the path visits them.
+    struct Mark {
+        I64 y;
+        I64 x;
+        bool bOn;
+    };
+
     PixelSet& m_out;
     PixelSet* m_pGaps;
+    PixelSet* m_pLateGaps;
+    std::vector<Mark> m_marks;
     const Pen& m_pen;
     I64 m_nWidth;
     I64 m_nPeriod = 0;
@@ -528,21 +560,40 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
             out.Add(y, std::min(a.x, b.x) - r, std::max(a.x, b.x) + r);
         return;
     }
-    // The band is the same whichever way the segment runs: worked out from its upper end (the
-    // left one of a level segment).
-    const bool bSwap = a.y > b.y || (a.y == b.y && a.x > b.x);
-    const Point top = bSwap ? b : a, bottom = bSwap ? a : b;
-    const double dx = double(bottom.x - top.x), dy = double(bottom.y - top.y);
-    const double len = std::hypot(dx, dy);
-    if (len > 0) {
-        const double nx = -dy / len, ny = dx / len;
+    // The band: a quadrilateral with the segment along its middle. The pen's width across the
+    // segment, in its x and y parts (w |dy| / len and w |dx| / len), puts one side half a part
+    // out, rounded, and the other half a part plus one out, rounded; which side is the wider
+    // one turns with the direction, so the band is not the same from both ends. Level and
+    // upright segments take a band exactly w pixels across, leaning up or left for even w.
+    if (a.y == b.y) {
+        for (I64 y = std::max<I64>(a.y - w / 2, rc.top);
+             y < std::min<I64>(a.y - w / 2 + w, rc.bottom); ++y)
+            out.Add(y, std::min(a.x, b.x), std::max(a.x, b.x));
+    } else if (a.x == b.x) {
+        for (I64 y = std::max<I64>(std::min(a.y, b.y), rc.top);
+             y < std::min<I64>(std::max(a.y, b.y), rc.bottom); ++y)
+            out.Add(y, a.x - w / 2, a.x - w / 2 + w);
+    } else {
+        const I64 dx = b.x - a.x, dy = b.y - a.y;
+        const double len = std::hypot(double(dx), double(dy));
+        const double wx = double(w) * double(std::abs(dy)) / len;
+        const double wy = double(w) * double(std::abs(dx)) / len;
         auto round = [](double v) { return I64(std::floor(v + 0.5)); };
-        const I64 ox = round(nx * double(w) / 2), oy = round(ny * double(w) / 2);
-        const I64 qx = round(nx * double(w)), qy = round(ny * double(w));
-        const Point band[4] = {{top.x + ox, top.y + oy},
-                               {bottom.x + ox, bottom.y + oy},
-                               {bottom.x + ox - qx, bottom.y + oy - qy},
-                               {top.x + ox - qx, top.y + oy - qy}};
+        Point narrow{round(wx / 2), round(wy / 2)};
+        Point wide{round((wx + 1) / 2), round((wy + 1) / 2)};
+        if (dx < 0) {
+            narrow.y = -narrow.y;
+            wide.y = -wide.y;
+        }
+        if (dy < 0) {
+            std::swap(narrow, wide);
+            narrow.x = -narrow.x;
+            wide.x = -wide.x;
+        }
+        const Point band[4] = {{a.x - narrow.x, a.y + narrow.y},
+                               {a.x + wide.x, a.y - wide.y},
+                               {b.x + wide.x, b.y - wide.y},
+                               {b.x - narrow.x, b.y + narrow.y}};
         FillPolygon(out, band, 4);
     }
     // The tips: thread-local, so that a pen's shape is worked out once.
@@ -762,12 +813,13 @@ bool AllInRange(const Point* pts, int nCount) {
 
 // Strokes the path through the points with the pen, closed or open.
 void StrokePath(PixelSet& out, const Pen& pen, const Point* pts, size_t n, bool bClosed,
-                PixelSet* pGaps = nullptr) {
-    Stroker stroker(out, pen, pGaps);
+                PixelSet* pGaps = nullptr, PixelSet* pLateGaps = nullptr) {
+    Stroker stroker(out, pen, pGaps, pLateGaps);
     for (size_t i = 0; i + 1 < n; ++i)
         stroker.Line(pts[i], pts[i + 1]);
     if (bClosed && n > 1)
         stroker.Line(pts[n - 1], pts[0]);
+    stroker.Finish();
 }
 
 // With a pen, GDI fills only the pixels that the figure's 1-pixel path leaves: they show
@@ -839,13 +891,14 @@ Shape ArcShape(const RECT& rcClip, const Style& style, Box box, Point start, Poi
     Shape shape(rcClip);
     if (!InRange(box) || !InRange(start) || !InRange(end))
         return shape;
-    const Box b = Normalised(box);
+    const Box b = FrameBox(style, Normalised(box));
     if (b.right - b.left < 1 || b.bottom - b.top < 1 || !ListsVertices(b))
         return shape;
     std::vector<Point> pts = ArcVertices(b, start, end, style.bClockwise);
     if (kind == ArcKind::Arc) {
         if (style.pen)
-            StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), false, &shape.gaps);
+            StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), false, &shape.gaps,
+                       &shape.lateGaps);
         return shape;
     }
     if (kind == ArcKind::Pie)
@@ -855,7 +908,8 @@ Shape ArcShape(const RECT& rcClip, const Style& style, Box box, Point start, Poi
         LeavePath(shape, style, pts.data(), pts.size());
     }
     if (style.pen)
-        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps);
+        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps,
+                   &shape.lateGaps);
     return shape;
 }
 
@@ -873,7 +927,7 @@ Shape Polyline(const RECT& rcClip, const Style& style, const Point* pts, int nCo
     Shape shape(rcClip);
     if (!style.pen || !pts || nCount < 2 || !AllInRange(pts, nCount))
         return shape;
-    StrokePath(shape.outline, *style.pen, pts, size_t(nCount), false, &shape.gaps);
+    StrokePath(shape.outline, *style.pen, pts, size_t(nCount), false, &shape.gaps, &shape.lateGaps);
     return shape;
 }
 
@@ -898,7 +952,7 @@ Shape Rectangle(const RECT& rcClip, const Style& style, Box box) {
             shape.fill.Add(y, box.left + 1, box.right - 1);
     }
     if (style.pen)
-        StrokePath(shape.outline, *style.pen, corners, 4, true, &shape.gaps);
+        StrokePath(shape.outline, *style.pen, corners, 4, true, &shape.gaps, &shape.lateGaps);
     return shape;
 }
 
@@ -920,7 +974,8 @@ Shape Ellipse(const RECT& rcClip, const Style& style, Box box) {
         LeavePath(shape, style, pts.data(), pts.size());
     }
     if (style.pen)
-        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps);
+        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps,
+                   &shape.lateGaps);
     return shape;
 }
 
@@ -933,7 +988,8 @@ Shape Polygon(const RECT& rcClip, const Style& style, const Point* pts, int nCou
         LeavePath(shape, style, pts, size_t(nCount));
     }
     if (style.pen)
-        StrokePath(shape.outline, *style.pen, pts, size_t(nCount), true, &shape.gaps);
+        StrokePath(shape.outline, *style.pen, pts, size_t(nCount), true, &shape.gaps,
+                   &shape.lateGaps);
     return shape;
 }
 

@@ -9,16 +9,19 @@
 //   polygon's through its vertices. The fill is every pixel whose centre lies inside the
 //   path, the left and top edges included and the right and bottom edges left out, with the
 //   alternate (even-odd) rule.
-// - An ellipse covers the pixels whose centres lie inside the ellipse inscribed in the box;
-//   its 1-pixel outline is the pixels of that region with a side neighbour outside it.
+// - An ellipse is a closed path of 1-pixel lines through the pixels that an integer walk of
+//   the ellipse's equation visits, one quarter mirrored into four; the fill is the path's
+//   inside, as a polygon's. A box 2 pixels or less across draws as a rectangle; one over
+//   2^16 pixels across takes the pixel centres inside the inscribed ellipse instead.
 // - Arcs, pies and chords take the ellipse's vertices from the radial through the start
 //   point to the radial through the end point, seen from the pixel (left + width / 2,
 //   top + height / 2), in the drawing direction (counterclockwise on screen unless set
 //   clockwise). The end radial's vertex is left out; when both radials choose the same
 //   vertex, the arc is the whole ellipse. A pie's radii meet at that pixel.
-// - A pen wider than one pixel covers the pixels whose centres lie within half its width of
-//   the 1-pixel path, with round caps and joins; for even widths the path is taken through
-//   the pixels' top-left corners, so the pen leans up and left.
+// - A pen wider than one pixel covers, along each segment between two vertices, a band
+//   whose sides lie the pen's half width, rounded to whole pixels, either side of the segment,
+//   filled as a polygon is; every vertex gets a round tip, GDI's filled ellipse as wide as the
+//   pen. Even widths lean up and left.
 // - Dash patterns count pixels along the 1-pixel path and start over with every call.
 // Coordinates beyond +-2^27 make a call draw nothing, as on the original platform, which
 // keeps every product of coordinates inside 64 bits (128 for the ellipse test).
@@ -91,12 +94,16 @@ struct Pen {
 
 // What one drawing call covers: the fill, painted first, and the outline painted over it.
 struct Shape {
-    explicit Shape(const RECT& rcClip) : fill(rcClip), outline(rcClip), gaps(rcClip) {}
+    explicit Shape(const RECT& rcClip)
+        : fill(rcClip), outline(rcClip), gaps(rcClip), lateGaps(rcClip) {}
     PixelSet fill;
     PixelSet outline;
     // The gaps of a dashed 1-pixel pen, which GDI paints in the background colour when the
     // background mode is opaque.
     PixelSet gaps;
+    // The gaps that fall, later on the same path, on pixels the pen inked: painted over the
+    // outline in the background colour when the background mode is opaque.
+    PixelSet lateGaps;
 };
 
 // The dash pattern of a GDI pen style for a pen of the given logical width, each length
@@ -151,7 +158,7 @@ Hatched Hatch(PixelSet& fill, int nHatch);
 // Paints a shape as every target does, with paint(pixels, colour): the fill in the brush's
 // colour (a hatch's lines in it, the gaps between them in the background colour when the
 // background mode is opaque), a dashed pen's gaps in the background colour when it is opaque,
-// then the outline in the pen's.
+// then the outline in the pen's, and last the gaps that come after a dash on the same pixel.
 template <class F> void PaintShape(Shape& shape, const DrawState& st, F paint) {
     if (st.brush.lbStyle == BS_HATCHED) {
         Hatched hatched = Hatch(shape.fill, int(st.brush.lbHatch));
@@ -164,6 +171,8 @@ template <class F> void PaintShape(Shape& shape, const DrawState& st, F paint) {
     if (st.nBkMode == OPAQUE)
         paint(shape.gaps, st.crBk);
     paint(shape.outline, st.pen.lopnColor);
+    if (st.nBkMode == OPAQUE)
+        paint(shape.lateGaps, st.crBk);
 }
 
 // The pixels of a box, right and bottom left out (FillRect, FillSolidRect); a box whose right

@@ -172,6 +172,26 @@ for wd in range(0, 7):
          poly("polyline", [(4, 4), (34, 8), (12, 18), (30, 28)]))
     case("pen_solid_width_%d_pie" % wd, 40, 36, "pen solid %d 0x000000" % wd,
          "brush solid 0x00FF00", "pie 5 5 35 31 35 8 5 8")
+# wide bands in every direction, each way round: the rounding of the band's sides turns with
+# the direction, so the two ends of a segment may not swap
+steps = [-9, -5, -2, 0, 2, 5, 9]
+fan = [(dx, dy) for dy in steps for dx in steps if (dx, dy) != (0, 0)]
+for wd in range(2, 7):
+    cell = 16 + wd
+    calls = ["pen solid %d 0x000000" % wd]
+    for i, (dx, dy) in enumerate(fan):
+        x, y = (i % 8) * cell + cell // 2 - dx // 2, (i // 8) * cell + cell // 2 - dy // 2
+        calls += ["moveto %d %d" % (x, y), "lineto %d %d" % (x + dx, y + dy)]
+    case("pen_solid_width_%d_directions" % wd, 8 * cell, 6 * cell, *calls)
+# a pen far wider than its figures' details: caps, joins and the fill left inside
+case("pen_solid_width_13_shapes", 160, 120, "pen solid 13 0x000000", "brush solid 0x0000FF",
+     "ellipse 12 10 70 52", "rectangle 90 10 148 50", "moveto 14 80", "lineto 40 108",
+     poly("polyline", [(60, 108), (70, 70), (100, 100), (150, 74)]))
+# wide pens on curved paths of many short segments, each vertex a round join
+for wd in (3, 4):
+    case("pen_solid_width_%d_arc_chord_pie" % wd, 112, 36, "pen solid %d 0x000000" % wd,
+         "brush solid 0x00FF00", "arc 4 4 35 30 40 17 19 0", "chord 40 4 71 30 76 17 55 0",
+         "arcdir cw", "pie 76 4 107 30 110 0 73 34")
 for wd in (2, 3):
     for st in ("dash", "dot"):
         case("pen_%s_width_%d" % (st, wd), 64, 32, "pen %s %d 0x000000" % (st, wd),
@@ -179,6 +199,10 @@ for wd in (2, 3):
 for wd in (1, 3, 4):
     case("pen_insideframe_width_%d" % wd, 56, 24, "pen insideframe %d 0x000000" % wd,
          "brush solid 0x0000FF", "rectangle 3 3 23 21", "ellipse 28 3 52 21")
+for wd in (3, 4):
+    case("pen_insideframe_width_%d_arcs" % wd, 120, 40, "pen insideframe %d 0x000000" % wd,
+         "brush solid 0x0000FF", "arc 4 4 35 30 40 17 19 0", "chord 40 4 71 30 76 17 55 0",
+         "pie 76 4 114 36 124 20 95 0")
 case("pen_dash_polyline_across_segments", 64, 40, "pen dash 1 0x000000",
      poly("polyline", [(2, 2), (14, 2), (14, 20), (40, 20), (40, 4), (62, 38)]))
 case("pen_dot_polyline_across_segments", 40, 24, "pen dot 1 0x000000",
@@ -191,6 +215,11 @@ case("pen_dash_figure_after_figure", 64, 32, "pen dash 1 0x000000", "moveto 2 2"
 case("pen_dot_gaps_opaque_and_transparent", 40, 24, "clear 0x808080", "pen dot 1 0x000000",
      "moveto 2 2", "lineto 38 2", "bkcolor 0x00FFFF", "brush null", "rectangle 2 5 38 12",
      "bkmode transparent", "moveto 2 16", "lineto 38 20")
+# a path that runs back over itself: a later gap covers an earlier dot when opaque
+case("pen_dot_gap_over_dot", 40, 20, "clear 0x808080", "pen dot 1 0x000000",
+     poly("polyline", [(2, 2), (31, 2), (2, 2)]), "bkcolor 0x00FFFF",
+     poly("polyline", [(2, 6), (31, 6), (31, 12), (2, 6)]), "bkmode transparent",
+     poly("polyline", [(2, 16), (31, 16), (2, 16)]))
 case("pen_dot_ellipse_filled", 44, 36, "pen dot 1 0x000000", "brush solid 0x0000FF",
      "ellipse 2 2 42 34")
 case("pen_dash_pie_filled", 44, 36, "pen dash 1 0x000000", "brush solid 0x0000FF",
