@@ -75,6 +75,11 @@ void PictureWriter::Draw(QPainter& painter, const DrawFunction& draw) const {
 
 QImage PictureWriter::Image(const DrawFunction& draw) const {
     EnsureGuiApplication();
+    // Beyond 2^28 pixels (a gigabyte) a picture is refused before any memory is asked for;
+    // whether so large a request fails cleanly depends on the system's allocator.
+    constexpr qint64 kMaxPixels = qint64(1) << 28;
+    if (qint64(m_nWidth) * m_nHeight > kMaxPixels)
+        return QImage();
     QImage image(m_nWidth, m_nHeight,
                  m_bTransparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     // A size the image cannot have (no memory for it) gives a null image, drawn on by nobody.

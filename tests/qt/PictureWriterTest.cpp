@@ -84,12 +84,12 @@ TEST(PictureWriterTest, FailuresSayWhy) {
     }
 }
 
-TEST(PictureWriterTest, APictureTooLargeForMemoryIsRefusedWithoutDrawing) {
+TEST(PictureWriterTest, APictureOverAGigabyteIsRefusedWithoutDrawing) {
     pelmora::test::TempDir dir;
     const std::string path = dir.File("huge.png");
     bool bDrawn = false;
     QString error;
-    EXPECT_FALSE(PictureWriter(200000, 200000)
+    EXPECT_FALSE(PictureWriter(20000, 20000)
                      .Write(
                          QString::fromStdString(path),
                          [&](CDC&, QtPainterTarget&) { bDrawn = true; }, &error));
