@@ -159,7 +159,15 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     // A box runs a message loop, and a handler of the host's may empty or reload the registry
     // while it is up. After a box only the figures that the registry still holds as this
     // load made them are this load's; the open definition goes on only if its figure is one.
+    const unsigned long long nClearings = FigureRegistry::Clearings();
     auto afterBox = [&](WORD wOpen) {
+        if (FigureRegistry::Clearings() != nClearings) {
+            // Every figure of this load was freed; a figure of the registry now may sit at the
+            // address of one of them and still be another's.
+            made.RemoveAll();
+            pOpen = nullptr;
+            return;
+        }
         std::vector<WORD> stale;
         for (POSITION pos = made.GetStartPosition(); pos;) {
             WORD w;

@@ -16,6 +16,8 @@ struct WalkOrder {
     std::vector<void* const*> slots;
 };
 
+unsigned long long g_nClearings = 0;
+
 bool Holds(const CFigure* pFigure, float fVoltage) {
     // A NaN fails both comparisons and so is held by no range.
     return pFigure && pFigure->m_fUpper > fVoltage && pFigure->m_fLower < fVoltage;
@@ -79,6 +81,11 @@ void FigureRegistry::RemoveAll() {
         delete static_cast<CFigure*>(p);
     }
     shapes.RemoveAll();
+    ++g_nClearings;
+}
+
+unsigned long long FigureRegistry::Clearings() {
+    return g_nClearings;
 }
 
 int FigureRegistry::Count() {

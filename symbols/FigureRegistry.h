@@ -19,6 +19,10 @@ public:
     static CFigure* FindByVoltage(float fVoltage);
     // Frees every registered figure and empties the registry.
     static void RemoveAll();
+    // Counts the RemoveAll calls: a caller that holds figures it made across a message box
+    // learns from it whether they may have been freed, which their addresses cannot tell (a
+    // new figure may be given the address of a freed one).
+    static unsigned long long Clearings();
     static int Count();
     static bool IsEmpty() { return Count() == 0; }
 };
