@@ -237,12 +237,41 @@ void CStdioFile::UngetByte(int c) {
 char* CStdioFile::ReadString(char* lpsz, UINT nMax) {
     if (nMax == 0)
         return nullptr;
+    size_t n = 0;
+#if defined(__GLIBC__)
+    // Copied straight out of the stream's buffer up to the line feed, found with memchr; the
+    // buffer is refilled by reading one byte, as getc does when it runs dry.
+    // An error that an earlier read left on the stream is raised again, as the stream's own
+    // line reader reports it.
+    if (ferror_unlocked(m_pStream))
+        ThrowErrno(errno ? errno : EIO, m_strFileName);
+    const size_t nLimit = size_t(nMax) - 1;
+    while (n < nLimit) {
+        char* const pBegin = m_pStream->_IO_read_ptr;
+        if (pBegin >= m_pStream->_IO_read_end) {
+            const int c = GetByte();
+            if (c == EOF)
+                break;
+            lpsz[n++] = char(c);
+            if (c == '\n')
+                break;
+            continue;
+        }
+        const size_t nRoom = std::min(size_t(m_pStream->_IO_read_end - pBegin), nLimit - n);
+        const char* const pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', nRoom));
+        const size_t nTake = pFeed ? size_t(pFeed - pBegin) + 1 : nRoom;
+        std::memcpy(lpsz + n, pBegin, nTake);
+        m_pStream->_IO_read_ptr = pBegin + nTake;
+        n += nTake;
+        if (pFeed)
+            break;
+    }
+#else
     // The stream's own line reader copies straight out of its buffer, a piece at a time. The
     // bytes of a piece past what it stores keep a non-zero filler, so that the piece's last NUL
     // is the terminator even when the line holds NUL bytes of its own.
     // Pieces start small, since most lines are short, and grow for a long one.
     size_t nWanted = 64;
-    size_t n = 0;
     while (n + 1 < nMax) {
         const size_t nPiece = std::min(size_t(nMax) - n, nWanted);
         nWanted = 1024;
@@ -259,6 +288,7 @@ char* CStdioFile::ReadString(char* lpsz, UINT nMax) {
         if (lpsz[n - 1] == '\n' || nGot + 1 < nPiece)
             break; // the line's end, or the file's
     }
+#endif
     lpsz[n] = '\0';
     if (m_bText && n > 0 && lpsz[n - 1] == '\r') {
         // Cut off by the limit (or the file's end) right after a carriage return: a line feed
