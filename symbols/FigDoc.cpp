@@ -42,6 +42,17 @@ bool IsSeparator(char c) {
     return kSeparators.b[static_cast<unsigned char>(c)];
 }
 
+// The bytes that end an unquoted token: the separators and the NUL that ends the line.
+inline constexpr auto kTokenEnds = [] {
+    auto t = kSeparators;
+    t.b[0] = true;
+    return t;
+}();
+
+bool EndsToken(char c) {
+    return kTokenEnds.b[static_cast<unsigned char>(c)];
+}
+
 // A token of a line: its bytes in the line, quotes left out; empty at the line's end.
 struct Token {
     const char* p = nullptr;
@@ -51,19 +62,30 @@ struct Token {
 };
 
 // The next token of the line of nLen bytes from the cursor on, moving the cursor past the
-// character that ended it; what CFigDoc::NextToken answers, without a string of its own.
+// character that ended it; what CFigDoc::NextToken answers, without a string of its own. The
+// line ends with a NUL at nLen (it holds none before), which stops every scan, so the bytes
+// are not counted against the length one by one.
 Token NextIn(const char* lpszLine, int nLen, int& nCursor) {
     int i = nCursor;
-    while (i < nLen && IsSeparator(lpszLine[i]))
+    if (i >= nLen) {
+        nCursor = i;
+        return Token{};
+    }
+    while (IsSeparator(lpszLine[i]))
         ++i;
     bool bQuoted = false;
-    if (i < nLen && lpszLine[i] == '"') {
+    if (lpszLine[i] == '"') {
         bQuoted = true;
         ++i;
     }
     const int nStart = i;
-    while (i < nLen && (bQuoted ? lpszLine[i] != '"' : !IsSeparator(lpszLine[i])))
-        ++i;
+    if (bQuoted) {
+        while (lpszLine[i] != '"' && lpszLine[i] != '\0')
+            ++i;
+    } else {
+        while (!EndsToken(lpszLine[i]))
+            ++i;
+    }
     if (i == nStart) {
         nCursor = i;
         return Token{};
