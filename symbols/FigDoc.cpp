@@ -23,8 +23,8 @@ using namespace pelmora::figure;
 // characters; a longer line goes on in the next read.
 constexpr int kLineBuffer = 256;
 constexpr UINT kLineRead = kLineBuffer - 1;
-// Words a new figure's stream has room for before it grows.
-constexpr int kStreamRoom = 64;
+// Words the stream being read has room for before it first grows.
+constexpr int kStreamRoom = 1024;
 
 // Commas and ASCII white space; bytes from 0x80 up are never separators, so GBK text passes
 // through whole.
@@ -156,6 +156,16 @@ void Append(CDWordArray& data, LONG n) {
     data.Add(DWORD(n));
 }
 
+// Gives the figure the first nWords words of the stream that was read for it, and the end
+// marker, in storage of exactly that size.
+void Close(CFigure& figure, const CDWordArray& stream, int nWords) {
+    CDWordArray& data = figure.m_data;
+    data.SetSize(nWords + 1);
+    if (nWords > 0)
+        std::memcpy(data.GetData(), stream.GetData(), size_t(nWords) * sizeof(DWORD));
+    data.SetAt(nWords, DWORD(kEnd));
+}
+
 } // namespace
 
 void CFigDoc::Serialize(CArchive&) {}
@@ -174,6 +184,12 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     CFigure* pOpen = nullptr; // the figure whose definition is open
     WORD wOpen = 0;           // and its code
     int nComplete = 0;        // words of the open figure's stream in complete records
+    // The open figure's stream as it is read, which the figure gets whole at its END: one
+    // array, reused by every definition, rather than a stream of each figure's own that grows
+    // and is then cut down.
+    CDWordArray stream;
+    stream.SetSize(kStreamRoom);
+    stream.SetSize(0);
     // The figure this load registered under each code. One that a later figure of the same
     // code displaces is unreachable, and nothing but this load knows of it.
     CMapWordToPtr made(10);
@@ -222,7 +238,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                 continue;
 
             if (pOpen) {
-                CDWordArray& data = pOpen->m_data;
+                CDWordArray& data = stream;
                 const RecordKind* pKind = RecordKindOf(keyword);
                 if (pKind && !pKind->bPointList) {
                     Append(data, pKind->nOpcode);
@@ -250,9 +266,8 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     }
                     data.SetAt(nCountAt, DWORD(nPairs));
                 } else if (IsKeyword(keyword, "END")) {
-                    Append(data, kEnd);
-                    // The stream is complete: it keeps no room to grow.
-                    data.FreeExtra();
+                    Close(*pOpen, data, data.GetSize());
+                    data.SetSize(0);
                     pOpen = nullptr;
                 } else {
                     // Not allowed inside a definition (BEGIN and #DEFINE included): skipped.
@@ -320,10 +335,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             pOpen = pFigure;
             wOpen = wType;
             nComplete = 0;
-            // Room for a usual stream at once rather than growing word by word; END gives back
-            // what is left over.
-            pFigure->m_data.SetSize(kStreamRoom);
-            pFigure->m_data.SetSize(0);
+            stream.SetSize(0);
 
             for (int i = 0; i < nFocus; ++i) {
                 const Token x = next(nCursor);
@@ -347,17 +359,15 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
         }
         // A definition that the file leaves open is closed, so its stream can be drawn.
         if (pOpen)
-            Append(pOpen->m_data, kEnd);
+            Close(*pOpen, stream, stream.GetSize());
     } catch (...) {
         // The figures built so far stay registered; the open one loses the record that was
         // cut short and gets its end marker. A box may have been up when the exception came.
         if (pOpen) {
             try {
                 afterBox(wOpen);
-                if (pOpen) {
-                    pOpen->m_data.SetSize(nComplete);
-                    Append(pOpen->m_data, kEnd);
-                }
+                if (pOpen)
+                    Close(*pOpen, stream, nComplete);
             } catch (CException* e) {
                 e->Delete();
             } catch (...) {
