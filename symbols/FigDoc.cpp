@@ -61,16 +61,10 @@ struct Token {
     CString Str() const { return CString(p, n); }
 };
 
-// The next token of the line of nLen bytes from the cursor on, moving the cursor past the
-// character that ended it; what CFigDoc::NextToken answers, without a string of its own. The
-// line ends with a NUL at nLen (it holds none before), which stops every scan, so the bytes
-// are not counted against the length one by one.
-Token NextIn(const char* lpszLine, int nLen, int& nCursor) {
-    int i = nCursor;
-    if (i >= nLen) {
-        nCursor = i;
-        return Token{};
-    }
+// The token at i, quotes left out, leaving i on the byte that ended it: the closing quote, a
+// separator or the NUL that ends the line, which stops every scan, so no byte is counted
+// against the line's length. Empty at the line's end.
+Token Scan(const char* lpszLine, int& i) {
     while (IsSeparator(lpszLine[i]))
         ++i;
     bool bQuoted = false;
@@ -86,13 +80,16 @@ Token NextIn(const char* lpszLine, int nLen, int& nCursor) {
         while (!EndsToken(lpszLine[i]))
             ++i;
     }
-    if (i == nStart) {
-        nCursor = i;
-        return Token{};
-    }
-    // Past the character that ended the token: a closing quote, a separator or the line's end.
-    nCursor = i + 1;
     return Token{lpszLine + nStart, i - nStart};
+}
+
+// The loader's next token from the cursor on, moving the cursor past the character that ended
+// it, but never past the line's NUL.
+Token NextIn(const char* lpszLine, int& nCursor) {
+    int i = nCursor;
+    const Token t = Scan(lpszLine, i);
+    nCursor = t.IsEmpty() || lpszLine[i] == '\0' ? i : i + 1;
+    return t;
 }
 
 // A token read as a decimal integer, as atoi reads it; a value beyond the range of int is
@@ -119,6 +116,45 @@ int TokenInt(Token t) {
     if (n < INT_MIN)
         return INT_MIN;
     return int(n);
+}
+
+// The next token read as TokenInt reads it, in one pass over its bytes; false, with n left
+// alone, when there is none. A quoted token takes the two steps, since it may hold white space
+// before its digits.
+bool NextIntIn(const char* lpszLine, int& nCursor, int& nValue) {
+    int i = nCursor;
+    while (IsSeparator(lpszLine[i]))
+        ++i;
+    if (lpszLine[i] == '"') {
+        const Token t = NextIn(lpszLine, nCursor);
+        if (t.IsEmpty())
+            return false;
+        nValue = TokenInt(t);
+        return true;
+    }
+    // An unquoted token starts with no white space, and neither a digit nor a sign ends one,
+    // so its digits are read up to the first byte that is not one.
+    const int nStart = i;
+    const bool bNegative = lpszLine[i] == '-';
+    if (lpszLine[i] == '-' || lpszLine[i] == '+')
+        ++i;
+    long long n = 0;
+    for (; lpszLine[i] >= '0' && lpszLine[i] <= '9'; ++i) {
+        n = n * 10 + (lpszLine[i] - '0');
+        if (n > 1LL + INT_MAX)
+            n = 1LL + INT_MAX;
+    }
+    while (!EndsToken(lpszLine[i]))
+        ++i;
+    if (i == nStart) {
+        nCursor = i;
+        return false;
+    }
+    nCursor = lpszLine[i] == '\0' ? i : i + 1;
+    if (bNegative)
+        n = -n;
+    nValue = n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : int(n);
+    return true;
 }
 
 // A token read as a real, as atof reads it, rounded once to single precision; out-of-range
@@ -173,7 +209,12 @@ void CFigDoc::Serialize(CArchive&) {}
 CString CFigDoc::NextToken(char* lpszLine, int& nCursor) {
     if (!lpszLine || nCursor < 0)
         return CString();
-    return NextIn(lpszLine, int(std::strlen(lpszLine)), nCursor).Str();
+    if (nCursor >= int(std::strlen(lpszLine)))
+        return CString();
+    int i = nCursor;
+    const Token t = Scan(lpszLine, i);
+    nCursor = t.IsEmpty() ? i : i + 1;
+    return t.Str();
 }
 
 void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
@@ -219,9 +260,13 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
         void* p = nullptr;
         pOpen = made.Lookup(wOpen, p) ? static_cast<CFigure*>(p) : nullptr;
     };
-    int nLength = 0; // of the line in szLine
-    auto next = [&](int& nCursor) { return NextIn(szLine, nLength, nCursor); };
-    auto value = [&](int& nCursor) { return TokenInt(next(nCursor)); };
+    auto next = [&](int& nCursor) { return NextIn(szLine, nCursor); };
+    // 0 for a missing number, as atoi reads an empty token.
+    auto value = [&](int& nCursor) {
+        int n = 0;
+        NextIntIn(szLine, nCursor, n);
+        return n;
+    };
     auto values = [&](CDWordArray& data, int& nCursor, int nCount) {
         for (int i = 0; i < nCount; ++i)
             Append(data, value(nCursor));
@@ -231,7 +276,6 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
         while (pFile->ReadString(szLine, kLineRead)) {
             if (nLine < INT_MAX)
                 ++nLine;
-            nLength = int(std::strlen(szLine));
             int nCursor = 0;
             const Token keyword = next(nCursor);
             if (keyword.IsEmpty() || keyword.p[0] == '/')
@@ -254,14 +298,11 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     Append(data, 0);
                     int nPairs = 0;
                     while (nPairs < nCount) {
-                        const Token x = next(nCursor);
-                        if (x.IsEmpty())
+                        int x, y;
+                        if (!NextIntIn(szLine, nCursor, x) || !NextIntIn(szLine, nCursor, y))
                             break;
-                        const Token y = next(nCursor);
-                        if (y.IsEmpty())
-                            break;
-                        Append(data, TokenInt(x));
-                        Append(data, TokenInt(y));
+                        Append(data, x);
+                        Append(data, y);
                         ++nPairs;
                     }
                     data.SetAt(nCountAt, DWORD(nPairs));
