@@ -267,10 +267,6 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
         NextIntIn(szLine, nCursor, n);
         return n;
     };
-    auto values = [&](CDWordArray& data, int& nCursor, int nCount) {
-        for (int i = 0; i < nCount; ++i)
-            Append(data, value(nCursor));
-    };
 
     try {
         while (pFile->ReadString(szLine, kLineRead)) {
@@ -285,8 +281,14 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                 CDWordArray& data = stream;
                 const RecordKind* pKind = RecordKindOf(keyword);
                 if (pKind && !pKind->bPointList) {
-                    Append(data, pKind->nOpcode);
-                    values(data, nCursor, pKind->nFixedWords - 1);
+                    // The record's words are stored in place, in room made for all of them at
+                    // once.
+                    const int nAt = data.GetSize();
+                    data.SetSize(nAt + pKind->nFixedWords);
+                    DWORD* pWords = data.GetData() + nAt;
+                    pWords[0] = DWORD(pKind->nOpcode);
+                    for (int k = 1; k < pKind->nFixedWords; ++k)
+                        pWords[k] = DWORD(value(nCursor));
                 } else if (pKind) {
                     Append(data, pKind->nOpcode);
                     Append(data, value(nCursor));
