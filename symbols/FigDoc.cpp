@@ -118,19 +118,22 @@ int TokenInt(Token t) {
     return int(n);
 }
 
-// The next token read as TokenInt reads it, in one pass over its bytes; false, with n left
-// alone, when there is none. A quoted token takes the two steps, since it may hold white space
-// before its digits.
-bool NextIntIn(const char* lpszLine, int& nCursor, int& nValue) {
+// A number read from a line, and whether there was a token for it.
+struct Number {
+    bool bFound;
+    int n;
+};
+
+// The next token read as TokenInt reads it, in one pass over its bytes; not found, as 0, when
+// there is none. A quoted token takes the two steps, since it may hold white space before its
+// digits. Inlined into the loader, which asks for every number of the file.
+[[gnu::always_inline]] inline Number NextIntIn(const char* lpszLine, int& nCursor) {
     int i = nCursor;
     while (IsSeparator(lpszLine[i]))
         ++i;
     if (lpszLine[i] == '"') {
         const Token t = NextIn(lpszLine, nCursor);
-        if (t.IsEmpty())
-            return false;
-        nValue = TokenInt(t);
-        return true;
+        return t.IsEmpty() ? Number{false, 0} : Number{true, TokenInt(t)};
     }
     // An unquoted token starts with no white space, and neither a digit nor a sign ends one,
     // so its digits are read up to the first byte that is not one.
@@ -148,13 +151,12 @@ bool NextIntIn(const char* lpszLine, int& nCursor, int& nValue) {
         ++i;
     if (i == nStart) {
         nCursor = i;
-        return false;
+        return Number{false, 0};
     }
     nCursor = lpszLine[i] == '\0' ? i : i + 1;
     if (bNegative)
         n = -n;
-    nValue = n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : int(n);
-    return true;
+    return Number{true, n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : int(n)};
 }
 
 // A token read as a real, as atof reads it, rounded once to single precision; out-of-range
@@ -262,11 +264,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     };
     auto next = [&](int& nCursor) { return NextIn(szLine, nCursor); };
     // 0 for a missing number, as atoi reads an empty token.
-    auto value = [&](int& nCursor) {
-        int n = 0;
-        NextIntIn(szLine, nCursor, n);
-        return n;
-    };
+    auto value = [&](int& nCursor) { return NextIntIn(szLine, nCursor).n; };
 
     try {
         while (pFile->ReadString(szLine, kLineRead)) {
@@ -300,11 +298,14 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     Append(data, 0);
                     int nPairs = 0;
                     while (nPairs < nCount) {
-                        int x, y;
-                        if (!NextIntIn(szLine, nCursor, x) || !NextIntIn(szLine, nCursor, y))
+                        const Number x = NextIntIn(szLine, nCursor);
+                        if (!x.bFound)
                             break;
-                        Append(data, x);
-                        Append(data, y);
+                        const Number y = NextIntIn(szLine, nCursor);
+                        if (!y.bFound)
+                            break;
+                        Append(data, x.n);
+                        Append(data, y.n);
                         ++nPairs;
                     }
                     data.SetAt(nCountAt, DWORD(nPairs));
