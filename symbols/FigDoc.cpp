@@ -64,7 +64,7 @@ struct Token {
 // The token at i, quotes left out, leaving i on the byte that ended it: the closing quote, a
 // separator or the NUL that ends the line, which stops every scan, so no byte is counted
 // against the line's length. Empty at the line's end.
-Token Scan(const char* lpszLine, int& i) {
+[[gnu::always_inline]] inline Token Scan(const char* lpszLine, int& i) {
     while (IsSeparator(lpszLine[i]))
         ++i;
     bool bQuoted = false;
@@ -85,7 +85,7 @@ Token Scan(const char* lpszLine, int& i) {
 
 // The loader's next token from the cursor on, moving the cursor past the character that ended
 // it, but never past the line's NUL.
-Token NextIn(const char* lpszLine, int& nCursor) {
+[[gnu::always_inline]] inline Token NextIn(const char* lpszLine, int& nCursor) {
     int i = nCursor;
     const Token t = Scan(lpszLine, i);
     nCursor = t.IsEmpty() || lpszLine[i] == '\0' ? i : i + 1;
