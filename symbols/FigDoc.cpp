@@ -92,30 +92,32 @@ struct Token {
     return t;
 }
 
-// A token read as a decimal integer, as atoi reads it; a value beyond the range of int is
-// taken as the nearest end of the range rather than wrapped.
-// Read here rather than through the C library, which costs most of a load's time.
-int TokenInt(Token t) {
-    const char* p = t.p;
-    const char* const pEnd = t.p + t.n;
-    while (p < pEnd && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
-        ++p;
-    const bool bNegative = p < pEnd && *p == '-';
-    if (p < pEnd && (*p == '-' || *p == '+'))
+// An optional sign and the decimal digits after it, from p on while bMore(p) allows, moving p
+// past them; a value beyond the range of int is taken as the nearest end of the range rather
+// than wrapped.
+template <class More> int SignedDigits(const char*& p, More bMore) {
+    const bool bNegative = bMore(p) && *p == '-';
+    if (bMore(p) && (*p == '-' || *p == '+'))
         ++p;
     long long n = 0;
-    for (; p < pEnd && *p >= '0' && *p <= '9'; ++p) {
+    for (; bMore(p) && *p >= '0' && *p <= '9'; ++p) {
         n = n * 10 + (*p - '0');
         if (n > 1LL + INT_MAX)
             n = 1LL + INT_MAX; // enough to clamp either way; keeps n from overflowing
     }
     if (bNegative)
         n = -n;
-    if (n > INT_MAX)
-        return INT_MAX;
-    if (n < INT_MIN)
-        return INT_MIN;
-    return int(n);
+    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : int(n);
+}
+
+// A token read as a decimal integer, as atoi reads it.
+// Read here rather than through the C library, which costs most of a load's time.
+int TokenInt(Token t) {
+    const char* p = t.p;
+    const char* const pEnd = t.p + t.n;
+    while (p < pEnd && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    return SignedDigits(p, [pEnd](const char* q) { return q < pEnd; });
 }
 
 // A number read from a line, and whether there was a token for it.
@@ -138,15 +140,9 @@ struct Number {
     // An unquoted token starts with no white space, and neither a digit nor a sign ends one,
     // so its digits are read up to the first byte that is not one.
     const int nStart = i;
-    const bool bNegative = lpszLine[i] == '-';
-    if (lpszLine[i] == '-' || lpszLine[i] == '+')
-        ++i;
-    long long n = 0;
-    for (; lpszLine[i] >= '0' && lpszLine[i] <= '9'; ++i) {
-        n = n * 10 + (lpszLine[i] - '0');
-        if (n > 1LL + INT_MAX)
-            n = 1LL + INT_MAX;
-    }
+    const char* p = lpszLine + i;
+    const int n = SignedDigits(p, [](const char*) { return true; });
+    i = int(p - lpszLine);
     while (!EndsToken(lpszLine[i]))
         ++i;
     if (i == nStart) {
@@ -154,9 +150,7 @@ struct Number {
         return Number{false, 0};
     }
     nCursor = lpszLine[i] == '\0' ? i : i + 1;
-    if (bNegative)
-        n = -n;
-    return Number{true, n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : int(n)};
+    return Number{true, n};
 }
 
 // A token read as a real, as atof reads it, rounded once to single precision; out-of-range
