@@ -4,9 +4,8 @@ IMPLEMENT_DYNAMIC(CPtrArray, CObject)
 IMPLEMENT_DYNAMIC(CDWordArray, CObject)
 
 namespace pelmora {
-namespace {
+
 int g_nFailGrowth = 0;
-} // namespace
 
 void AfxFailNthGrowth(int n) {
     g_nFailGrowth = n > 0 ? n : 0;

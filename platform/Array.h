@@ -18,6 +18,9 @@ namespace pelmora {
 void AfxFailNthGrowth(int n);
 // Counts one growth; true when it is the one that must fail.
 bool AfxGrowthFails();
+// Growths left until the armed failure; 0 when none is armed. Read by the arrays before they
+// call AfxGrowthFails, so that an ordinary growth costs no call across the library's boundary.
+extern int g_nFailGrowth;
 
 // The storage and the index operations that both arrays share.
 template <class T> class ArrayStorage {
@@ -81,7 +84,7 @@ private:
     // Growth that runs out of memory raises the framework's memory exception.
     template <class F> void Grow(F f) {
         try {
-            if (AfxGrowthFails())
+            if (g_nFailGrowth > 0 && AfxGrowthFails())
                 throw std::bad_alloc();
             f();
         } catch (const std::bad_alloc&) {

@@ -7,9 +7,13 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
@@ -32,6 +36,50 @@ int Whence(UINT nFrom) {
 
 [[noreturn]] void ThrowErrno(int nErr, const CString& strFileName) {
     AfxThrowFileException(CFileException::OsErrorToException(nErr), nErr, strFileName);
+}
+
+// A stream opened for reading gets a buffer larger than the one the C library gives it (a disk
+// block), so that a file read from start to end takes a sixteenth of the system calls. The
+// buffers are kept here by stream, under a lock, since streams open and close on any thread;
+// never destroyed, so that streams closed during the process's exit still find them.
+constexpr size_t kReadBuffer = 64 * 1024;
+
+struct ReadBuffers {
+    std::mutex lock;
+    std::unordered_map<std::FILE*, std::unique_ptr<char[]>> buffers;
+};
+
+ReadBuffers& Buffers() {
+    static ReadBuffers* pAll = new ReadBuffers;
+    return *pAll;
+}
+
+// Before the stream's first read. Without memory for it the stream keeps its own buffer.
+void GiveReadBuffer(std::FILE* pStream) {
+    try {
+        auto pBuffer = std::make_unique<char[]>(kReadBuffer);
+        ReadBuffers& all = Buffers();
+        std::lock_guard<std::mutex> guard(all.lock);
+        auto& slot = all.buffers[pStream];
+        if (std::setvbuf(pStream, pBuffer.get(), _IOFBF, kReadBuffer) == 0)
+            slot = std::move(pBuffer);
+        else
+            all.buffers.erase(pStream);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// Taken out before the stream is closed and freed after, so that a stream opened meanwhile at
+// the same address gets a buffer of its own.
+std::unique_ptr<char[]> TakeReadBuffer(std::FILE* pStream) {
+    ReadBuffers& all = Buffers();
+    std::lock_guard<std::mutex> guard(all.lock);
+    auto it = all.buffers.find(pStream);
+    if (it == all.buffers.end())
+        return nullptr;
+    std::unique_ptr<char[]> pBuffer = std::move(it->second);
+    all.buffers.erase(it);
+    return pBuffer;
 }
 
 } // namespace
@@ -218,6 +266,8 @@ BOOL CStdioFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException*
             pError->SetOsError(nErr, m_strFileName);
         return FALSE;
     }
+    if ((nOpenFlags & 3) == modeRead)
+        GiveReadBuffer(m_pStream);
     m_bText = !(nOpenFlags & typeBinary);
     return TRUE;
 }
@@ -237,12 +287,41 @@ void CStdioFile::UngetByte(int c) {
 char* CStdioFile::ReadString(char* lpsz, UINT nMax) {
     if (nMax == 0)
         return nullptr;
+    size_t n = 0;
+#if defined(__GLIBC__)
+    // Copied straight out of the stream's buffer up to the line feed, found with memchr; the
+    // buffer is refilled by reading one byte, as getc does when it runs dry.
+    // An error that an earlier read left on the stream is raised again, as the stream's own
+    // line reader reports it.
+    if (ferror_unlocked(m_pStream))
+        ThrowErrno(errno ? errno : EIO, m_strFileName);
+    const size_t nLimit = size_t(nMax) - 1;
+    while (n < nLimit) {
+        char* const pBegin = m_pStream->_IO_read_ptr;
+        if (pBegin >= m_pStream->_IO_read_end) {
+            const int c = GetByte();
+            if (c == EOF)
+                break;
+            lpsz[n++] = char(c);
+            if (c == '\n')
+                break;
+            continue;
+        }
+        const size_t nRoom = std::min(size_t(m_pStream->_IO_read_end - pBegin), nLimit - n);
+        const char* const pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', nRoom));
+        const size_t nTake = pFeed ? size_t(pFeed - pBegin) + 1 : nRoom;
+        std::memcpy(lpsz + n, pBegin, nTake);
+        m_pStream->_IO_read_ptr = pBegin + nTake;
+        n += nTake;
+        if (pFeed)
+            break;
+    }
+#else
     // The stream's own line reader copies straight out of its buffer, a piece at a time. The
     // bytes of a piece past what it stores keep a non-zero filler, so that the piece's last NUL
     // is the terminator even when the line holds NUL bytes of its own.
     // Pieces start small, since most lines are short, and grow for a long one.
     size_t nWanted = 64;
-    size_t n = 0;
     while (n + 1 < nMax) {
         const size_t nPiece = std::min(size_t(nMax) - n, nWanted);
         nWanted = 1024;
@@ -259,6 +338,7 @@ char* CStdioFile::ReadString(char* lpsz, UINT nMax) {
         if (lpsz[n - 1] == '\n' || nGot + 1 < nPiece)
             break; // the line's end, or the file's
     }
+#endif
     lpsz[n] = '\0';
     if (m_bText && n > 0 && lpsz[n - 1] == '\r') {
         // Cut off by the limit (or the file's end) right after a carriage return: a line feed
@@ -352,6 +432,7 @@ void CStdioFile::Close() {
     std::FILE* p = m_pStream;
     m_pStream = nullptr;
     m_hFile = hFileNull;
+    const std::unique_ptr<char[]> pBuffer = TakeReadBuffer(p); // freed once the stream is closed
     if (std::fclose(p) != 0)
         ThrowErrno(errno ? errno : EIO, m_strFileName);
 }
@@ -359,6 +440,7 @@ void CStdioFile::Close() {
 void CStdioFile::Abort() {
     if (!m_pStream)
         return;
+    const std::unique_ptr<char[]> pBuffer = TakeReadBuffer(m_pStream);
     std::fclose(m_pStream);
     m_pStream = nullptr;
     m_hFile = hFileNull;

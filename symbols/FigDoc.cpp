@@ -23,8 +23,8 @@ using namespace pelmora::figure;
 // characters; a longer line goes on in the next read.
 constexpr int kLineBuffer = 256;
 constexpr UINT kLineRead = kLineBuffer - 1;
-// Words a new figure's stream has room for before it grows.
-constexpr int kStreamRoom = 64;
+// Words the stream being read has room for before it first grows.
+constexpr int kStreamRoom = 1024;
 
 // Commas and ASCII white space; bytes from 0x80 up are never separators, so GBK text passes
 // through whole.
@@ -42,6 +42,17 @@ bool IsSeparator(char c) {
     return kSeparators.b[static_cast<unsigned char>(c)];
 }
 
+// The bytes that end an unquoted token: the separators and the NUL that ends the line.
+inline constexpr auto kTokenEnds = [] {
+    auto t = kSeparators;
+    t.b[0] = true;
+    return t;
+}();
+
+bool EndsToken(char c) {
+    return kTokenEnds.b[static_cast<unsigned char>(c)];
+}
+
 // A token of a line: its bytes in the line, quotes left out; empty at the line's end.
 struct Token {
     const char* p = nullptr;
@@ -50,53 +61,96 @@ struct Token {
     CString Str() const { return CString(p, n); }
 };
 
-// The next token of the line of nLen bytes from the cursor on, moving the cursor past the
-// character that ended it; what CFigDoc::NextToken answers, without a string of its own.
-Token NextIn(const char* lpszLine, int nLen, int& nCursor) {
-    int i = nCursor;
-    while (i < nLen && IsSeparator(lpszLine[i]))
+// The token at i, quotes left out, leaving i on the byte that ended it: the closing quote, a
+// separator or the NUL that ends the line, which stops every scan, so no byte is counted
+// against the line's length. Empty at the line's end.
+[[gnu::always_inline]] inline Token Scan(const char* lpszLine, int& i) {
+    while (IsSeparator(lpszLine[i]))
         ++i;
     bool bQuoted = false;
-    if (i < nLen && lpszLine[i] == '"') {
+    if (lpszLine[i] == '"') {
         bQuoted = true;
         ++i;
     }
     const int nStart = i;
-    while (i < nLen && (bQuoted ? lpszLine[i] != '"' : !IsSeparator(lpszLine[i])))
-        ++i;
-    if (i == nStart) {
-        nCursor = i;
-        return Token{};
+    if (bQuoted) {
+        while (lpszLine[i] != '"' && lpszLine[i] != '\0')
+            ++i;
+    } else {
+        while (!EndsToken(lpszLine[i]))
+            ++i;
     }
-    // Past the character that ended the token: a closing quote, a separator or the line's end.
-    nCursor = i + 1;
     return Token{lpszLine + nStart, i - nStart};
 }
 
-// A token read as a decimal integer, as atoi reads it; a value beyond the range of int is
-// taken as the nearest end of the range rather than wrapped.
-// Read here rather than through the C library, which costs most of a load's time.
-int TokenInt(Token t) {
-    const char* p = t.p;
-    const char* const pEnd = t.p + t.n;
-    while (p < pEnd && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
-        ++p;
-    const bool bNegative = p < pEnd && *p == '-';
-    if (p < pEnd && (*p == '-' || *p == '+'))
+// The loader's next token from the cursor on, moving the cursor past the character that ended
+// it, but never past the line's NUL.
+[[gnu::always_inline]] inline Token NextIn(const char* lpszLine, int& nCursor) {
+    int i = nCursor;
+    const Token t = Scan(lpszLine, i);
+    nCursor = t.IsEmpty() || lpszLine[i] == '\0' ? i : i + 1;
+    return t;
+}
+
+// An optional sign and the decimal digits after it, from p on while bMore(p) allows, moving p
+// past them; a value beyond the range of int is taken as the nearest end of the range rather
+// than wrapped.
+template <class More> int SignedDigits(const char*& p, More bMore) {
+    const bool bNegative = bMore(p) && *p == '-';
+    if (bMore(p) && (*p == '-' || *p == '+'))
         ++p;
     long long n = 0;
-    for (; p < pEnd && *p >= '0' && *p <= '9'; ++p) {
+    for (; bMore(p) && *p >= '0' && *p <= '9'; ++p) {
         n = n * 10 + (*p - '0');
         if (n > 1LL + INT_MAX)
             n = 1LL + INT_MAX; // enough to clamp either way; keeps n from overflowing
     }
     if (bNegative)
         n = -n;
-    if (n > INT_MAX)
-        return INT_MAX;
-    if (n < INT_MIN)
-        return INT_MIN;
-    return int(n);
+    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : int(n);
+}
+
+// A token read as a decimal integer, as atoi reads it.
+// Read here rather than through the C library, which costs most of a load's time.
+int TokenInt(Token t) {
+    const char* p = t.p;
+    const char* const pEnd = t.p + t.n;
+    while (p < pEnd && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    return SignedDigits(p, [pEnd](const char* q) { return q < pEnd; });
+}
+
+// A number read from a line, and whether there was a token for it.
+struct Number {
+    bool bFound;
+    int n;
+};
+
+// The next token read as TokenInt reads it, in one pass over its bytes; not found, as 0, when
+// there is none. A quoted token takes the two steps, since it may hold white space before its
+// digits. Inlined into the loader, which asks for every number of the file.
+[[gnu::always_inline]] inline Number NextIntIn(const char* lpszLine, int& nCursor) {
+    int i = nCursor;
+    while (IsSeparator(lpszLine[i]))
+        ++i;
+    if (lpszLine[i] == '"') {
+        const Token t = NextIn(lpszLine, nCursor);
+        return t.IsEmpty() ? Number{false, 0} : Number{true, TokenInt(t)};
+    }
+    // An unquoted token starts with no white space, and neither a digit nor a sign ends one,
+    // so its digits are read up to the first byte that is not one.
+    const int nStart = i;
+    const char* p = lpszLine + i;
+    const int n = SignedDigits(p, [](const char*) { return true; });
+    i = int(p - lpszLine);
+    while (!EndsToken(lpszLine[i]))
+        ++i;
+    if (i == nStart) {
+        nCursor = i;
+        return Number{false, 0};
+    }
+    nCursor = lpszLine[i] == '\0' ? i : i + 1;
+    return Number{true, n};
 }
 
 // A token read as a real, as atof reads it, rounded once to single precision; out-of-range
@@ -134,6 +188,16 @@ void Append(CDWordArray& data, LONG n) {
     data.Add(DWORD(n));
 }
 
+// Gives the figure the first nWords words of the stream that was read for it, and the end
+// marker, in storage of exactly that size.
+void Close(CFigure& figure, const CDWordArray& stream, int nWords) {
+    CDWordArray& data = figure.m_data;
+    data.SetSize(nWords + 1);
+    if (nWords > 0)
+        std::memcpy(data.GetData(), stream.GetData(), size_t(nWords) * sizeof(DWORD));
+    data.SetAt(nWords, DWORD(kEnd));
+}
+
 } // namespace
 
 void CFigDoc::Serialize(CArchive&) {}
@@ -141,7 +205,12 @@ void CFigDoc::Serialize(CArchive&) {}
 CString CFigDoc::NextToken(char* lpszLine, int& nCursor) {
     if (!lpszLine || nCursor < 0)
         return CString();
-    return NextIn(lpszLine, int(std::strlen(lpszLine)), nCursor).Str();
+    if (nCursor >= int(std::strlen(lpszLine)))
+        return CString();
+    int i = nCursor;
+    const Token t = Scan(lpszLine, i);
+    nCursor = t.IsEmpty() ? i : i + 1;
+    return t.Str();
 }
 
 void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
@@ -152,48 +221,66 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     CFigure* pOpen = nullptr; // the figure whose definition is open
     WORD wOpen = 0;           // and its code
     int nComplete = 0;        // words of the open figure's stream in complete records
+    // The open figure's stream as it is read, which the figure gets whole at its END: one
+    // array, reused by every definition, rather than a stream of each figure's own that grows
+    // and is then cut down.
+    CDWordArray stream;
+    stream.SetSize(kStreamRoom);
+    stream.SetSize(0);
     // The figure this load registered under each code. One that a later figure of the same
     // code displaces is unreachable, and nothing but this load knows of it.
     CMapWordToPtr made(10);
 
-    // A box runs a message loop, and a handler of the host's may empty, reload or change the
-    // registry while it is up. The registry's generation after this load's own last change
-    // tells whether anybody else changed it since; if so, no figure this load made can be
-    // trusted to be alive (a freed figure's address may now hold another file's), so the load
-    // goes on without them and the open definition's remaining lines are skipped.
-    unsigned long long nOwnGeneration = FigureRegistry::Generation();
+    // A box runs a message loop, and a handler of the host's may empty or reload the registry
+    // while it is up. After a box only the figures that the registry still holds as this
+    // load made them are this load's; the open definition goes on only if its figure is one.
+    const unsigned long long nClearings = FigureRegistry::Clearings();
     auto afterBox = [&](WORD wOpen) {
-        if (FigureRegistry::Generation() != nOwnGeneration) {
+        if (FigureRegistry::Clearings() != nClearings) {
+            // Every figure of this load was freed; a figure of the registry now may sit at the
+            // address of one of them and still be another's.
             made.RemoveAll();
-            nOwnGeneration = FigureRegistry::Generation();
+            pOpen = nullptr;
+            return;
         }
+        std::vector<WORD> stale;
+        for (POSITION pos = made.GetStartPosition(); pos;) {
+            WORD w;
+            void* pMade;
+            made.GetNextAssoc(pos, w, pMade);
+            if (FigureRegistry::Find(w) != pMade)
+                stale.push_back(w);
+        }
+        for (WORD w : stale)
+            made.RemoveKey(w);
         void* p = nullptr;
         pOpen = made.Lookup(wOpen, p) ? static_cast<CFigure*>(p) : nullptr;
     };
-    int nLength = 0; // of the line in szLine
-    auto next = [&](int& nCursor) { return NextIn(szLine, nLength, nCursor); };
-    auto value = [&](int& nCursor) { return TokenInt(next(nCursor)); };
-    auto values = [&](CDWordArray& data, int& nCursor, int nCount) {
-        for (int i = 0; i < nCount; ++i)
-            Append(data, value(nCursor));
-    };
+    auto next = [&](int& nCursor) { return NextIn(szLine, nCursor); };
+    // 0 for a missing number, as atoi reads an empty token.
+    auto value = [&](int& nCursor) { return NextIntIn(szLine, nCursor).n; };
 
     try {
         while (pFile->ReadString(szLine, kLineRead)) {
             if (nLine < INT_MAX)
                 ++nLine;
-            nLength = int(std::strlen(szLine));
             int nCursor = 0;
             const Token keyword = next(nCursor);
             if (keyword.IsEmpty() || keyword.p[0] == '/')
                 continue;
 
             if (pOpen) {
-                CDWordArray& data = pOpen->m_data;
+                CDWordArray& data = stream;
                 const RecordKind* pKind = RecordKindOf(keyword);
                 if (pKind && !pKind->bPointList) {
-                    Append(data, pKind->nOpcode);
-                    values(data, nCursor, pKind->nFixedWords - 1);
+                    // The record's words are stored in place, in room made for all of them at
+                    // once.
+                    const int nAt = data.GetSize();
+                    data.SetSize(nAt + pKind->nFixedWords);
+                    DWORD* pWords = data.GetData() + nAt;
+                    pWords[0] = DWORD(pKind->nOpcode);
+                    for (int k = 1; k < pKind->nFixedWords; ++k)
+                        pWords[k] = DWORD(value(nCursor));
                 } else if (pKind) {
                     Append(data, pKind->nOpcode);
                     Append(data, value(nCursor));
@@ -205,21 +292,20 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     Append(data, 0);
                     int nPairs = 0;
                     while (nPairs < nCount) {
-                        const Token x = next(nCursor);
-                        if (x.IsEmpty())
+                        const Number x = NextIntIn(szLine, nCursor);
+                        if (!x.bFound)
                             break;
-                        const Token y = next(nCursor);
-                        if (y.IsEmpty())
+                        const Number y = NextIntIn(szLine, nCursor);
+                        if (!y.bFound)
                             break;
-                        Append(data, TokenInt(x));
-                        Append(data, TokenInt(y));
+                        Append(data, x.n);
+                        Append(data, y.n);
                         ++nPairs;
                     }
                     data.SetAt(nCountAt, DWORD(nPairs));
                 } else if (IsKeyword(keyword, "END")) {
-                    Append(data, kEnd);
-                    // The stream is complete: it keeps no room to grow.
-                    data.FreeExtra();
+                    Close(*pOpen, data, data.GetSize());
+                    data.SetSize(0);
                     pOpen = nullptr;
                 } else {
                     // Not allowed inside a definition (BEGIN and #DEFINE included): skipped.
@@ -251,7 +337,6 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             if (bError) {
                 made.RemoveAll();
                 CFigure::RemoveAllFigures();
-                nOwnGeneration = FigureRegistry::Generation();
                 CString sText;
                 sText.Format(pelmora::AfxUtf8("在第%d行发现未知格式数据!\n"), nLine);
                 AfxMessageBox(sText, MB_OK | MB_ICONERROR, 0);
@@ -279,7 +364,6 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             void* pMade = nullptr;
             const BOOL bOurs = pPrevious && made.Lookup(wType, pMade) && pMade == pPrevious;
             CFigure* pFigure = new CFigure(wType, field[0].Str(), rc, nAlloc);
-            nOwnGeneration = FigureRegistry::Generation();
             made[wType] = pFigure;
             if (bOurs)
                 delete static_cast<CFigure*>(pPrevious);
@@ -289,10 +373,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             pOpen = pFigure;
             wOpen = wType;
             nComplete = 0;
-            // Room for a usual stream at once rather than growing word by word; END gives back
-            // what is left over.
-            pFigure->m_data.SetSize(kStreamRoom);
-            pFigure->m_data.SetSize(0);
+            stream.SetSize(0);
 
             for (int i = 0; i < nFocus; ++i) {
                 const Token x = next(nCursor);
@@ -316,17 +397,15 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
         }
         // A definition that the file leaves open is closed, so its stream can be drawn.
         if (pOpen)
-            Append(pOpen->m_data, kEnd);
+            Close(*pOpen, stream, stream.GetSize());
     } catch (...) {
         // The figures built so far stay registered; the open one loses the record that was
         // cut short and gets its end marker. A box may have been up when the exception came.
         if (pOpen) {
             try {
                 afterBox(wOpen);
-                if (pOpen) {
-                    pOpen->m_data.SetSize(nComplete);
-                    Append(pOpen->m_data, kEnd);
-                }
+                if (pOpen)
+                    Close(*pOpen, stream, nComplete);
             } catch (CException* e) {
                 e->Delete();
             } catch (...) {

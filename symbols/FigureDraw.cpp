@@ -31,32 +31,48 @@ struct Colors {
 };
 
 // Draws the records one after another. Every record is checked against the stream's size
-// before it is read, because the host may have changed the stream through GetData.
+// before it is read, because the host may have changed the stream through GetData; the check
+// and the drawing share one dispatch on the opcode.
 void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors, CRotation* pRotation) {
     int i = 0;
     for (;;) {
-        // 0 for the end marker, an unknown opcode, a cut-off record or a negative count.
-        const int nWords = RecordLength(data, i);
-        if (nWords == 0 || nWords > INT_MAX / 4)
-            return;
         // Fetched again for every record: a device target of the host's could change the
         // stream between two records.
+        const int nSize = data.GetSize();
+        if (i >= nSize)
+            return;
         const LONG* pRecord = reinterpret_cast<const LONG*>(data.GetData()) + i;
+        // The words the record takes, as RecordLength counts them; the walk ends at the end
+        // marker, an unknown opcode, a cut-off record or a negative count.
+        const auto Fits = [&](long long nWords) { return i + nWords <= nSize; };
         int nBytes = 0;
         switch (pRecord[0]) {
         case kLine:
+            if (!Fits(KindOf(kLine).nFixedWords))
+                return;
             nBytes = DrawLine(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
             break;
         case kRectangle:
         case kCycle:
+            static_assert(KindOf(kRectangle).nFixedWords == KindOf(kCycle).nFixedWords);
+            if (!Fits(KindOf(kRectangle).nFixedWords))
+                return;
             nBytes = DrawRectangle(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
             break;
         case kArc:
+            if (!Fits(KindOf(kArc).nFixedWords))
+                return;
             nBytes = DrawArc(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
             break;
-        case kPolygon:
+        case kPolygon: {
+            if (i + 2 >= nSize || pRecord[2] < 0)
+                return;
+            const long long nWords = KindOf(kPolygon).nFixedWords + 2 * (long long)pRecord[2];
+            if (!Fits(nWords) || nWords > INT_MAX / 4)
+                return;
             nBytes = DrawPolygon(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
             break;
+        }
         case kNextColor:
             colors.Next();
             nBytes = 4;

@@ -16,6 +16,8 @@ struct WalkOrder {
     std::vector<void* const*> slots;
 };
 
+unsigned long long g_nClearings = 0;
+
 bool Holds(const CFigure* pFigure, float fVoltage) {
     // A NaN fails both comparisons and so is held by no range.
     return pFigure && pFigure->m_fUpper > fVoltage && pFigure->m_fLower < fVoltage;
@@ -23,17 +25,8 @@ bool Holds(const CFigure* pFigure, float fVoltage) {
 
 } // namespace
 
-// Figures entered, counted apart from the map's own generation because a figure that takes
-// over a code already held leaves the map's entries as they were.
-unsigned long long g_nEntered = 0;
-
 void FigureRegistry::Enter(CFigure* pFigure) {
     CFigure::c_shapes[pFigure->m_wType] = pFigure;
-    ++g_nEntered;
-}
-
-unsigned long long FigureRegistry::Generation() {
-    return CFigure::c_shapes.GetGeneration() + g_nEntered;
 }
 
 CFigure* FigureRegistry::Find(WORD wType) {
@@ -88,6 +81,11 @@ void FigureRegistry::RemoveAll() {
         delete static_cast<CFigure*>(p);
     }
     shapes.RemoveAll();
+    ++g_nClearings;
+}
+
+unsigned long long FigureRegistry::Clearings() {
+    return g_nClearings;
 }
 
 int FigureRegistry::Count() {

@@ -19,12 +19,11 @@ public:
     static CFigure* FindByVoltage(float fVoltage);
     // Frees every registered figure and empties the registry.
     static void RemoveAll();
+    // Counts the RemoveAll calls: a caller that holds figures it made across a message box
+    // learns from it whether they may have been freed, which their addresses cannot tell (a
+    // new figure may be given the address of a freed one).
+    static unsigned long long Clearings();
     static int Count();
-    // Moves on every change to the registry: an entry made, taken over, removed or emptied.
-    // Two equal readings mean that the registry holds the same figures, so a caller can keep
-    // trusting pointers it took from it; pointer comparison alone cannot tell, because a freed
-    // figure's address may come back for a new one.
-    static unsigned long long Generation();
     static bool IsEmpty() { return Count() == 0; }
 };
 

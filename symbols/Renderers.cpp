@@ -23,6 +23,14 @@ CPoint Map(LONG x, LONG y, const CPoint& ptPos, CRotation* pRotation) {
     return CPoint(Add(pt.x, ptPos.x), Add(pt.y, ptPos.y));
 }
 
+// The box moved by the origin, wrapping as ::OffsetRect does, without a call into the framework.
+void Offset(CRect& rc, const CPoint& ptPos) {
+    rc.left = Add(rc.left, ptPos.x);
+    rc.right = Add(rc.right, ptPos.x);
+    rc.top = Add(rc.top, ptPos.y);
+    rc.bottom = Add(rc.bottom, ptPos.y);
+}
+
 // A rotated box keeps its half sizes and moves its centre; every division truncates toward
 // zero, so an odd width or height loses one unit.
 CRect Recentre(const CRect& rc, CRotation& rotation) {
@@ -140,13 +148,13 @@ int DrawRectangle(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF c
                                       Map(rc.left, rc.bottom, ptPos, pRotation)};
             pDC->Polygon(corners, 4);
         } else {
-            ::OffsetRect(&rc, ptPos.x, ptPos.y);
+            Offset(rc, ptPos);
             pDC->Rectangle(rc.left, rc.top, rc.right, rc.bottom);
         }
     } else {
         if (pRotation)
             rc = Recentre(rc, *pRotation);
-        ::OffsetRect(&rc, ptPos.x, ptPos.y);
+        Offset(rc, ptPos);
         rc.NormalizeRect();
         pDC->Ellipse(rc.left, rc.top, rc.right, rc.bottom);
     }
@@ -168,7 +176,7 @@ int DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor
         ptEnd = pRotation->Rotate(ptEnd.x, ptEnd.y);
     }
     // The box goes to the device as given, corners in the record's order.
-    ::OffsetRect(&rc, ptPos.x, ptPos.y);
+    Offset(rc, ptPos);
     ptStart = Map(ptStart.x, ptStart.y, ptPos, nullptr);
     ptEnd = Map(ptEnd.x, ptEnd.y, ptPos, nullptr);
 

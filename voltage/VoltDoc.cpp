@@ -96,27 +96,31 @@ COLORREF CVoltDoc::GetVoltageColor(float fVoltage) {
         return 0;
     if (CVoltage* p = pelmora::voltage::FirstCovering(m_voltages, fVoltage))
         return p->m_crColor;
-    if (m_nWarning != 0 && m_bAskEnabled && !m_bQuestionUp) {
-        CString sQuestion;
-        sQuestion.Format(IDP_VOLT_MISSING, double(fVoltage));
-        int nAnswer;
-        {
-            struct QuestionUp {
-                BOOL& bUp;
-                explicit QuestionUp(BOOL& b) : bUp(b) { bUp = TRUE; }
-                ~QuestionUp() { bUp = FALSE; }
-                QuestionUp(const QuestionUp&) = delete;
-                QuestionUp& operator=(const QuestionUp&) = delete;
-            } up(m_bQuestionUp);
-            nAnswer = AfxMessageBox(sQuestion, MB_YESNO | MB_ICONQUESTION);
-        }
-        // Lowered whatever the answer; a negative countdown keeps going down, and wraps
-        // rather than overflowing.
-        m_nWarning = int(unsigned(m_nWarning) - 1u);
-        if (nAnswer == IDYES && ShowVoltages()) {
-            if (CVoltage* p = m_voltages.FindVoltage(fVoltage))
-                return p->m_crColor;
-        }
+    if (m_nWarning != 0 && m_bAskEnabled && !m_bQuestionUp)
+        return AskForMissing(fVoltage);
+    return m_crDefColor;
+}
+
+COLORREF CVoltDoc::AskForMissing(float fVoltage) {
+    CString sQuestion;
+    sQuestion.Format(IDP_VOLT_MISSING, double(fVoltage));
+    int nAnswer;
+    {
+        struct QuestionUp {
+            BOOL& bUp;
+            explicit QuestionUp(BOOL& b) : bUp(b) { bUp = TRUE; }
+            ~QuestionUp() { bUp = FALSE; }
+            QuestionUp(const QuestionUp&) = delete;
+            QuestionUp& operator=(const QuestionUp&) = delete;
+        } up(m_bQuestionUp);
+        nAnswer = AfxMessageBox(sQuestion, MB_YESNO | MB_ICONQUESTION);
+    }
+    // Lowered whatever the answer; a negative countdown keeps going down, and wraps rather
+    // than overflowing.
+    m_nWarning = int(unsigned(m_nWarning) - 1u);
+    if (nAnswer == IDYES && ShowVoltages()) {
+        if (CVoltage* p = m_voltages.FindVoltage(fVoltage))
+            return p->m_crColor;
     }
     return m_crDefColor;
 }

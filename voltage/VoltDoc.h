@@ -53,5 +53,10 @@ protected:
     // and that query must neither ask a second time nor move the countdown.
     BOOL m_bQuestionUp = FALSE;
 
+private:
+    // The question about a voltage no range covers, and its answer's colour. Kept out of the
+    // query, which then runs without a stack frame of its own.
+    [[gnu::cold, gnu::noinline]] COLORREF AskForMissing(float fVoltage);
+
     DECLARE_MESSAGE_MAP()
 };
