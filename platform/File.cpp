@@ -8,12 +8,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
@@ -39,48 +37,8 @@ int Whence(UINT nFrom) {
 }
 
 // A stream opened for reading gets a buffer larger than the one the C library gives it (a disk
-// block), so that a file read from start to end takes a sixteenth of the system calls. The
-// buffers are kept here by stream, under a lock, since streams open and close on any thread;
-// never destroyed, so that streams closed during the process's exit still find them.
+// block), so that a file read from start to end takes a sixteenth of the system calls.
 constexpr size_t kReadBuffer = 64 * 1024;
-
-struct ReadBuffers {
-    std::mutex lock;
-    std::unordered_map<std::FILE*, std::unique_ptr<char[]>> buffers;
-};
-
-ReadBuffers& Buffers() {
-    static ReadBuffers* pAll = new ReadBuffers;
-    return *pAll;
-}
-
-// Before the stream's first read. Without memory for it the stream keeps its own buffer.
-void GiveReadBuffer(std::FILE* pStream) {
-    try {
-        auto pBuffer = std::make_unique<char[]>(kReadBuffer);
-        ReadBuffers& all = Buffers();
-        std::lock_guard<std::mutex> guard(all.lock);
-        auto& slot = all.buffers[pStream];
-        if (std::setvbuf(pStream, pBuffer.get(), _IOFBF, kReadBuffer) == 0)
-            slot = std::move(pBuffer);
-        else
-            all.buffers.erase(pStream);
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-// Taken out before the stream is closed and freed after, so that a stream opened meanwhile at
-// the same address gets a buffer of its own.
-std::unique_ptr<char[]> TakeReadBuffer(std::FILE* pStream) {
-    ReadBuffers& all = Buffers();
-    std::lock_guard<std::mutex> guard(all.lock);
-    auto it = all.buffers.find(pStream);
-    if (it == all.buffers.end())
-        return nullptr;
-    std::unique_ptr<char[]> pBuffer = std::move(it->second);
-    all.buffers.erase(it);
-    return pBuffer;
-}
 
 } // namespace
 
@@ -266,8 +224,12 @@ BOOL CStdioFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException*
             pError->SetOsError(nErr, m_strFileName);
         return FALSE;
     }
-    if ((nOpenFlags & 3) == modeRead)
-        GiveReadBuffer(m_pStream);
+    // Set before the first read; without memory for it the stream keeps its own buffer.
+    if ((nOpenFlags & 3) == modeRead) {
+        m_pReadBuffer.reset(new (std::nothrow) char[kReadBuffer]);
+        if (m_pReadBuffer && std::setvbuf(m_pStream, m_pReadBuffer.get(), _IOFBF, kReadBuffer) != 0)
+            m_pReadBuffer.reset();
+    }
     m_bText = !(nOpenFlags & typeBinary);
     return TRUE;
 }
@@ -432,7 +394,8 @@ void CStdioFile::Close() {
     std::FILE* p = m_pStream;
     m_pStream = nullptr;
     m_hFile = hFileNull;
-    const std::unique_ptr<char[]> pBuffer = TakeReadBuffer(p); // freed once the stream is closed
+    // The stream's buffer is freed once the stream is closed.
+    const std::unique_ptr<char[]> pBuffer = std::move(m_pReadBuffer);
     if (std::fclose(p) != 0)
         ThrowErrno(errno ? errno : EIO, m_strFileName);
 }
@@ -440,7 +403,7 @@ void CStdioFile::Close() {
 void CStdioFile::Abort() {
     if (!m_pStream)
         return;
-    const std::unique_ptr<char[]> pBuffer = TakeReadBuffer(m_pStream);
+    const std::unique_ptr<char[]> pBuffer = std::move(m_pReadBuffer);
     std::fclose(m_pStream);
     m_pStream = nullptr;
     m_hFile = hFileNull;

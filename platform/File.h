@@ -7,6 +7,7 @@
 #include "platform/String.h"
 
 #include <cstdio>
+#include <memory>
 
 class CFile : public CObject {
     DECLARE_DYNAMIC(CFile)
@@ -95,6 +96,7 @@ private:
 
     std::FILE* m_pStream = nullptr;
     BOOL m_bText = FALSE;
+    std::unique_ptr<char[]> m_pReadBuffer; // the stream's buffer while it is open for reading
 };
 
 namespace pelmora {
