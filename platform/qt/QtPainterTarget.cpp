@@ -32,7 +32,10 @@ const gdi::Point* QtPainterTarget::Mapped(const POINT* pts, int nCount) {
 
 // Painting runs changes nothing in the painter's state, so there is none to restore.
 void QtPainterTarget::Paint(gdi::Shape& shape, const DrawState& st) {
-    gdi::PaintShape(shape, st, [this](gdi::PixelSet& pixels, COLORREF cr) { Paint(pixels, cr); });
+    const Surface surface = DirectSurface();
+    gdi::PaintShape(shape, st, [this, &surface](gdi::PixelSet& pixels, COLORREF cr) {
+        Paint(pixels, cr, surface);
+    });
 }
 
 void QtPainterTarget::Line(const DrawState& st, POINT from, POINT to) {

@@ -126,11 +126,10 @@ QtTargetBase::Surface QtTargetBase::DirectSurface() const {
     return surface;
 }
 
-void QtTargetBase::Paint(gdi::PixelSet& pixels, COLORREF cr) {
+void QtTargetBase::Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s) {
     const std::vector<gdi::Run>& runs = pixels.Runs();
     if (runs.empty())
         return;
-    const Surface s = DirectSurface();
     if (!s.pBits)
         return PaintRects(runs, cr);
     // What the raster engine stores for an opaque colour in each of the three formats.

@@ -51,6 +51,15 @@ public:
     SIZE TextExtent(const CString& text) override;
 
 private:
+    void PaintRects(const std::vector<gdi::Run>& runs, COLORREF cr);
+
+    // Rectangles of runs being extended down the rows, kept between calls.
+    struct Block {
+        int x0, x1, y0, y1;
+    };
+    std::vector<Block> m_open, m_next;
+
+protected:
     // Where a painted pixel (x, y) lands in the image: the row at pBits + (y * nScale + dy) *
     // nStride, nScale by nScale pixels from column x * nScale + dx. Null pBits when the painter
     // cannot be written past: a device other than an image of 32-bit pixels, a transform other
@@ -66,15 +75,7 @@ private:
         int dy = 0;
     };
     Surface DirectSurface() const;
-    void PaintRects(const std::vector<gdi::Run>& runs, COLORREF cr);
 
-    // Rectangles of runs being extended down the rows, kept between calls.
-    struct Block {
-        int x0, x1, y0, y1;
-    };
-    std::vector<Block> m_open, m_next;
-
-protected:
     // Whether text is antialiased.
     virtual bool IsSmoothText() const = 0;
     // The painter's visible area in its own coordinates.
@@ -86,7 +87,9 @@ protected:
     // on an image of 32-bit pixels with nothing but whole pixels between its coordinates and
     // the image's (see Surface), else as rectangles, runs of one extent on consecutive rows as
     // one.
-    void Paint(gdi::PixelSet& pixels, COLORREF cr);
+    void Paint(gdi::PixelSet& pixels, COLORREF cr) { Paint(pixels, cr, DirectSurface()); }
+    // The same on the surface, which DirectSurface() gave for the painter as it is now.
+    void Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s);
 
     QPainter* m_pPainter;
     QPoint m_origin{0, 0};
