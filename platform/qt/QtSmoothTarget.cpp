@@ -219,7 +219,9 @@ void QtSmoothTarget::Rectangle(const DrawState& st, const RECT& rc) {
     if (!SmoothBoxFits(box))
         return;
     const double o = PathOffset(style);
-    if (FillsHatchGaps(style, st, true)) {
+    // A dash pattern starts at the top right corner and runs counterclockwise, which only the
+    // path keeps: QPainter's rectangle starts at the top left and runs the other way.
+    if (FillsHatchGaps(style, st, true) || (style.pen && !style.pen->dashes.empty())) {
         QPainterPath path;
         path.moveTo(At(Point{box.right - 1, box.top}, o));
         path.lineTo(At(Point{box.left, box.top}, o));
