@@ -8,21 +8,10 @@
 #include <vector>
 
 namespace pelmora {
-namespace {
-
-using gdi::Box;
-using gdi::Point;
-
-template <class M> std::vector<Point> Points(const M& map, const POINT* pts, int nCount) {
-    std::vector<Point> points;
-    for (int i = 0; i < nCount; ++i)
-        points.push_back(map(pts[i]));
-    return points;
-}
-
-} // namespace
 
 QtPainterTarget::QtPainterTarget(QPainter* pPainter) : QtTargetBase(pPainter), m_smooth(pPainter) {}
+
+QtPainterTarget::~QtPainterTarget() = default;
 
 void QtPainterTarget::SetMapping(QPoint origin, int nScale) {
     QtTargetBase::SetMapping(origin, nScale);
@@ -34,9 +23,19 @@ void QtPainterTarget::SetFont(const QString& family, int nPixelHeight) {
     m_smooth.SetFont(family, nPixelHeight);
 }
 
+const gdi::Point* QtPainterTarget::Mapped(const POINT* pts, int nCount) {
+    m_points.resize(size_t(nCount));
+    for (int i = 0; i < nCount; ++i)
+        m_points[size_t(i)] = Map(pts[i]);
+    return m_points.data();
+}
+
+// Painting runs changes nothing in the painter's state, so there is none to restore.
 void QtPainterTarget::Paint(gdi::Shape& shape, const DrawState& st) {
-    PainterState state(m_pPainter);
-    gdi::PaintShape(shape, st, [this](gdi::PixelSet& pixels, COLORREF cr) { Paint(pixels, cr); });
+    const Surface surface = DirectSurface();
+    gdi::PaintShape(shape, st, [this, &surface](gdi::PixelSet& pixels, COLORREF cr) {
+        Paint(pixels, cr, surface);
+    });
 }
 
 void QtPainterTarget::Line(const DrawState& st, POINT from, POINT to) {
@@ -51,8 +50,8 @@ void QtPainterTarget::Polyline(const DrawState& st, const POINT* pts, int nCount
         return m_smooth.Polyline(st, pts, nCount);
     if (!pts || nCount < 2)
         return;
-    const std::vector<Point> points = Points([this](POINT p) { return Map(p); }, pts, nCount);
-    gdi::Shape shape = gdi::Polyline(Clip(), gdi::StyleOf(st, m_nScale), points.data(), nCount);
+    gdi::Shape shape =
+        gdi::Polyline(Clip(), gdi::StyleOf(st, m_nScale), Mapped(pts, nCount), nCount);
     Paint(shape, st);
 }
 
@@ -75,8 +74,8 @@ void QtPainterTarget::Polygon(const DrawState& st, const POINT* pts, int nCount)
         return m_smooth.Polygon(st, pts, nCount);
     if (!pts || nCount < 2)
         return;
-    const std::vector<Point> points = Points([this](POINT p) { return Map(p); }, pts, nCount);
-    gdi::Shape shape = gdi::Polygon(Clip(), gdi::StyleOf(st, m_nScale), points.data(), nCount);
+    gdi::Shape shape =
+        gdi::Polygon(Clip(), gdi::StyleOf(st, m_nScale), Mapped(pts, nCount), nCount);
     Paint(shape, st);
 }
 

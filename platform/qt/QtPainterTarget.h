@@ -9,11 +9,14 @@
 #include "platform/qt/QtSmoothTarget.h"
 #include "platform/qt/QtTargetBase.h"
 
+#include <vector>
+
 namespace pelmora {
 
 class QtPainterTarget : public QtTargetBase {
 public:
     explicit QtPainterTarget(QPainter* pPainter);
+    ~QtPainterTarget() override;
 
     // The mapping and the font hold for the smooth drawing too.
     void SetMapping(QPoint origin, int nScale);
@@ -39,8 +42,11 @@ private:
     // The fill in the brush (and a hatch's gaps in the background colour), then the outline.
     void Paint(gdi::Shape& shape, const DrawState& st);
     using QtTargetBase::Paint;
+    // The points in painter coordinates, in a buffer kept between calls.
+    const gdi::Point* Mapped(const POINT* pts, int nCount);
 
     QtSmoothTarget m_smooth;
+    std::vector<gdi::Point> m_points;
     bool m_bSmooth = false;
 };
 

@@ -80,24 +80,6 @@ QBrush FillBrush(const LOGBRUSH& brush) {
     return QBrush(Colour(brush.lbColor), n >= 0 && n < 6 ? kPatterns[n] : Qt::SolidPattern);
 }
 
-// Strokes and fills a path with antialiasing; a hatch's gaps and a dashed pen's get the
-// background colour when the background mode is opaque.
-void SmoothDraw(QPainter* p, const QPainterPath& path, const gdi::Style& style, const DrawState& st,
-                bool bFill) {
-    PainterState state(p);
-    p->setRenderHint(QPainter::Antialiasing, true);
-    if (bFill && style.bFill && st.brush.lbStyle == BS_HATCHED && st.nBkMode == OPAQUE)
-        p->fillPath(path, Colour(st.crBk));
-    if (style.pen && !style.pen->dashes.empty() && st.nBkMode == OPAQUE) {
-        // A dashed pen's gaps in the background colour.
-        p->setBackgroundMode(Qt::OpaqueMode);
-        p->setBackground(QBrush(Colour(st.crBk)));
-    }
-    p->setPen(style.pen ? SmoothPen(*style.pen, st.pen.lopnColor) : QPen(Qt::NoPen));
-    p->setBrush(bFill && style.bFill ? FillBrush(st.brush) : QBrush(Qt::NoBrush));
-    p->drawPath(path);
-}
-
 // The arc of a normalised box between the radials, as the exact drawing takes them.
 void AddArc(QPainterPath& path, const Box& b, Point start, Point end, bool bClockwise, double o,
             bool bMove) {
@@ -113,24 +95,122 @@ double PathOffset(const gdi::Style& style) {
     return PathOffset(style.pen);
 }
 
+// Whether a hatched fill's gaps get the background colour, which takes the shape as a path.
+bool FillsHatchGaps(const gdi::Style& style, const DrawState& st, bool bFill) {
+    return bFill && style.bFill && st.brush.lbStyle == BS_HATCHED && st.nBkMode == OPAQUE;
+}
+
 } // namespace
+
+// What a drawing call changes in the painter, put back when it is done. Cheaper than the
+// painter's own save and restore, which copy its whole state.
+class QtSmoothTarget::Scope {
+public:
+    explicit Scope(QPainter* p)
+        : m_p(p), m_pen(p->pen()), m_brush(p->brush()),
+          m_bAntialiased(p->testRenderHint(QPainter::Antialiasing)) {}
+    ~Scope() {
+        m_p->setPen(m_pen);
+        m_p->setBrush(m_brush);
+        m_p->setRenderHint(QPainter::Antialiasing, m_bAntialiased);
+        if (m_bBackground) {
+            m_p->setBackgroundMode(m_mode);
+            m_p->setBackground(m_background);
+        }
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    void SetBackground(COLORREF cr) {
+        if (!m_bBackground) {
+            m_bBackground = true;
+            m_mode = m_p->backgroundMode();
+            m_background = m_p->background();
+        }
+        m_p->setBackgroundMode(Qt::OpaqueMode);
+        m_p->setBackground(QBrush(Colour(cr)));
+    }
+
+private:
+    QPainter* m_p;
+    QPen m_pen;
+    QBrush m_brush;
+    bool m_bAntialiased;
+    bool m_bBackground = false;
+    Qt::BGMode m_mode = Qt::TransparentMode;
+    QBrush m_background;
+};
+
+QtSmoothTarget::QtSmoothTarget(QPainter* pPainter) : QtTargetBase(pPainter) {}
+
+QtSmoothTarget::~QtSmoothTarget() = default;
+
+const QPen& QtSmoothTarget::PenFor(const gdi::Pen& pen, COLORREF cr) {
+    if (!m_bPen || m_nPenWidth != pen.nWidth || m_crPen != cr || m_penDashes != pen.dashes) {
+        m_pen = SmoothPen(pen, cr);
+        m_bPen = true;
+        m_nPenWidth = pen.nWidth;
+        m_crPen = cr;
+        m_penDashes = pen.dashes;
+    }
+    return m_pen;
+}
+
+const QBrush& QtSmoothTarget::BrushFor(const LOGBRUSH& brush) {
+    if (!m_bBrush || m_logBrush.lbStyle != brush.lbStyle || m_logBrush.lbColor != brush.lbColor ||
+        m_logBrush.lbHatch != brush.lbHatch) {
+        m_brush = FillBrush(brush);
+        m_bBrush = true;
+        m_logBrush = brush;
+    }
+    return m_brush;
+}
+
+// Antialiased, a hatch's gaps and a dashed pen's in the background colour when the background
+// mode is opaque, the pen and the brush (when the shape is filled) of the style; the painter as
+// it was once the scope ends.
+void QtSmoothTarget::Prepare(Scope& scope, const gdi::Style& style, const DrawState& st, bool bFill,
+                             const QPainterPath* pPath) {
+    m_pPainter->setRenderHint(QPainter::Antialiasing, true);
+    if (pPath && FillsHatchGaps(style, st, bFill))
+        m_pPainter->fillPath(*pPath, Colour(st.crBk));
+    if (style.pen && !style.pen->dashes.empty() && st.nBkMode == OPAQUE)
+        scope.SetBackground(st.crBk);
+    if (style.pen)
+        m_pPainter->setPen(PenFor(*style.pen, st.pen.lopnColor));
+    else
+        m_pPainter->setPen(Qt::NoPen);
+    if (bFill && style.bFill)
+        m_pPainter->setBrush(BrushFor(st.brush));
+    else
+        m_pPainter->setBrush(Qt::NoBrush);
+}
+
+void QtSmoothTarget::DrawPath(const QPainterPath& path, const gdi::Style& style,
+                              const DrawState& st, bool bFill) {
+    Scope scope(m_pPainter);
+    Prepare(scope, style, st, bFill, &path);
+    m_pPainter->drawPath(path);
+}
 
 void QtSmoothTarget::Line(const DrawState& st, POINT from, POINT to) {
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
     const Point a = Map(from), b = Map(to);
     if (!style.pen || a == b || !Fits({a.x, a.y, b.x, b.y}))
         return;
-    QPainterPath path;
-    path.moveTo(At(a, PathOffset(style)));
-    path.lineTo(At(b, PathOffset(style)));
-    SmoothDraw(m_pPainter, path, style, st, false);
+    const double o = PathOffset(style);
+    Scope scope(m_pPainter);
+    Prepare(scope, style, st, false, nullptr);
+    m_pPainter->drawLine(QLineF(At(a, o), At(b, o)));
 }
 
 void QtSmoothTarget::Polyline(const DrawState& st, const POINT* pts, int nCount) {
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
-    QPainterPath path;
-    if (style.pen && Through(path, pts, nCount, PathOffset(style)))
-        SmoothDraw(m_pPainter, path, style, st, false);
+    if (!style.pen || !Through(pts, nCount, PathOffset(style)))
+        return;
+    Scope scope(m_pPainter);
+    Prepare(scope, style, st, false, nullptr);
+    m_pPainter->drawPolyline(m_points.data(), nCount);
 }
 
 void QtSmoothTarget::Rectangle(const DrawState& st, const RECT& rc) {
@@ -139,13 +219,21 @@ void QtSmoothTarget::Rectangle(const DrawState& st, const RECT& rc) {
     if (!SmoothBoxFits(box))
         return;
     const double o = PathOffset(style);
-    QPainterPath path;
-    path.moveTo(At(Point{box.right - 1, box.top}, o));
-    path.lineTo(At(Point{box.left, box.top}, o));
-    path.lineTo(At(Point{box.left, box.bottom - 1}, o));
-    path.lineTo(At(Point{box.right - 1, box.bottom - 1}, o));
-    path.closeSubpath();
-    SmoothDraw(m_pPainter, path, style, st, true);
+    // A dash pattern starts at the top right corner and runs counterclockwise, which only the
+    // path keeps: QPainter's rectangle starts at the top left and runs the other way.
+    if (FillsHatchGaps(style, st, true) || (style.pen && !style.pen->dashes.empty())) {
+        QPainterPath path;
+        path.moveTo(At(Point{box.right - 1, box.top}, o));
+        path.lineTo(At(Point{box.left, box.top}, o));
+        path.lineTo(At(Point{box.left, box.bottom - 1}, o));
+        path.lineTo(At(Point{box.right - 1, box.bottom - 1}, o));
+        path.closeSubpath();
+        return DrawPath(path, style, st, true);
+    }
+    Scope scope(m_pPainter);
+    Prepare(scope, style, st, true, nullptr);
+    m_pPainter->drawRect(
+        QRectF(At(Point{box.left, box.top}, o), At(Point{box.right - 1, box.bottom - 1}, o)));
 }
 
 void QtSmoothTarget::Ellipse(const DrawState& st, const RECT& rc) {
@@ -154,33 +242,46 @@ void QtSmoothTarget::Ellipse(const DrawState& st, const RECT& rc) {
     if (!SmoothBoxFits(box))
         return;
     const double o = PathOffset(style);
-    QPainterPath path;
-    path.addEllipse(QRectF(double(box.left) + o, double(box.top) + o,
-                           double(box.right - box.left - 1), double(box.bottom - box.top - 1)));
-    SmoothDraw(m_pPainter, path, style, st, true);
+    const QRectF rect(double(box.left) + o, double(box.top) + o, double(box.right - box.left - 1),
+                      double(box.bottom - box.top - 1));
+    if (FillsHatchGaps(style, st, true)) {
+        QPainterPath path;
+        path.addEllipse(rect);
+        return DrawPath(path, style, st, true);
+    }
+    Scope scope(m_pPainter);
+    Prepare(scope, style, st, true, nullptr);
+    m_pPainter->drawEllipse(rect);
 }
 
 void QtSmoothTarget::Polygon(const DrawState& st, const POINT* pts, int nCount) {
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
-    QPainterPath path;
-    path.setFillRule(style.bWinding ? Qt::WindingFill : Qt::OddEvenFill);
-    if (!Through(path, pts, nCount, PathOffset(style)))
+    if (!Through(pts, nCount, PathOffset(style)))
         return;
-    path.closeSubpath();
-    SmoothDraw(m_pPainter, path, style, st, true);
+    const Qt::FillRule rule = style.bWinding ? Qt::WindingFill : Qt::OddEvenFill;
+    if (FillsHatchGaps(style, st, true)) {
+        QPainterPath path;
+        path.setFillRule(rule);
+        path.moveTo(m_points[0]);
+        for (int i = 1; i < nCount; ++i)
+            path.lineTo(m_points[size_t(i)]);
+        path.closeSubpath();
+        return DrawPath(path, style, st, true);
+    }
+    Scope scope(m_pPainter);
+    Prepare(scope, style, st, true, nullptr);
+    m_pPainter->drawPolygon(m_points.data(), nCount, rule);
 }
 
-bool QtSmoothTarget::Through(QPainterPath& path, const POINT* pts, int nCount, double o) const {
+bool QtSmoothTarget::Through(const POINT* pts, int nCount, double o) {
     if (!pts || nCount < 2)
         return false;
+    m_points.resize(size_t(nCount));
     for (int i = 0; i < nCount; ++i) {
         const Point p = Map(pts[i]);
         if (!Fits({p.x, p.y}))
             return false;
-        if (i == 0)
-            path.moveTo(At(p, o));
-        else
-            path.lineTo(At(p, o));
+        m_points[size_t(i)] = At(p, o);
     }
     return true;
 }
@@ -193,7 +294,7 @@ void QtSmoothTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POINT
         return;
     QPainterPath path;
     AddArc(path, box, s, e, style.bClockwise, PathOffset(style), true);
-    SmoothDraw(m_pPainter, path, style, st, false);
+    DrawPath(path, style, st, false);
 }
 
 void QtSmoothTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) {
@@ -212,7 +313,7 @@ void QtSmoothTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POINT
         AddArc(path, box, s, e, style.bClockwise, o, false);
     }
     path.closeSubpath();
-    SmoothDraw(m_pPainter, path, style, st, true);
+    DrawPath(path, style, st, true);
 }
 
 void QtSmoothTarget::Chord(const DrawState& st, const RECT& rc, POINT start, POINT end) {
@@ -224,7 +325,7 @@ void QtSmoothTarget::Chord(const DrawState& st, const RECT& rc, POINT start, POI
     QPainterPath path;
     AddArc(path, box, s, e, style.bClockwise, PathOffset(style), true);
     path.closeSubpath();
-    SmoothDraw(m_pPainter, path, style, st, true);
+    DrawPath(path, style, st, true);
 }
 
 } // namespace pelmora

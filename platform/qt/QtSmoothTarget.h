@@ -6,13 +6,25 @@
 
 #include "platform/qt/QtTargetBase.h"
 
+#include <QBrush>
+#include <QPen>
+#include <QPointF>
+
+#include <vector>
+
 class QPainterPath;
 
 namespace pelmora {
 
+namespace gdi {
+struct Pen;
+struct Style;
+} // namespace gdi
+
 class QtSmoothTarget : public QtTargetBase {
 public:
-    explicit QtSmoothTarget(QPainter* pPainter) : QtTargetBase(pPainter) {}
+    explicit QtSmoothTarget(QPainter* pPainter);
+    ~QtSmoothTarget() override;
 
     void Line(const DrawState& st, POINT from, POINT to) override;
     void Rectangle(const DrawState& st, const RECT& rc) override;
@@ -27,8 +39,29 @@ protected:
     bool IsSmoothText() const override { return true; }
 
 private:
-    // The path through the points (at least two, all within the coordinate range, else false).
-    bool Through(QPainterPath& path, const POINT* pts, int nCount, double o) const;
+    class Scope;
+
+    // The points in painter coordinates, offset by o, into m_points (at least two, all within
+    // the coordinate range, else false).
+    bool Through(const POINT* pts, int nCount, double o);
+    // Sets the painter up for the style; a path is needed for a hatch's gaps.
+    void Prepare(Scope& scope, const gdi::Style& style, const DrawState& st, bool bFill,
+                 const QPainterPath* pPath);
+    void DrawPath(const QPainterPath& path, const gdi::Style& style, const DrawState& st,
+                  bool bFill);
+    // The Qt pen and brush, made again only when they change from one call to the next.
+    const QPen& PenFor(const gdi::Pen& pen, COLORREF cr);
+    const QBrush& BrushFor(const LOGBRUSH& brush);
+
+    std::vector<QPointF> m_points;
+    QPen m_pen;
+    bool m_bPen = false;
+    int m_nPenWidth = 0;
+    COLORREF m_crPen = 0;
+    std::vector<int> m_penDashes;
+    QBrush m_brush;
+    bool m_bBrush = false;
+    LOGBRUSH m_logBrush{};
 };
 
 } // namespace pelmora

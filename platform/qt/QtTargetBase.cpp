@@ -4,6 +4,7 @@
 #include "platform/GdiRaster.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -73,27 +74,92 @@ RECT QtTargetBase::Clip() const {
     const QPaintDevice* pDevice = m_pPainter->device();
     if (!pDevice)
         return RECT{0, 0, 0, 0};
-    QRectF rc = m_pPainter->deviceTransform().inverted().mapRect(
-        QRectF(0, 0, pDevice->width(), pDevice->height()));
-    if (m_pPainter->hasClipping())
+    const QTransform& transform = m_pPainter->deviceTransform();
+    const bool bClipped = m_pPainter->hasClipping();
+    if (!bClipped && transform.type() <= QTransform::TxTranslate &&
+        transform.dx() == int(transform.dx()) && transform.dy() == int(transform.dy())) {
+        // A whole-pixel shift: the device's rectangle moved back, as the general case finds it.
+        const int dx = int(transform.dx()), dy = int(transform.dy());
+        return RECT{-dx, -dy, pDevice->width() - dx, pDevice->height() - dy};
+    }
+    QRectF rc = transform.inverted().mapRect(QRectF(0, 0, pDevice->width(), pDevice->height()));
+    if (bClipped)
         rc &= m_pPainter->clipBoundingRect();
     const QRect r = rc.toAlignedRect();
     return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-void QtTargetBase::Paint(gdi::PixelSet& pixels, COLORREF cr) {
+QtTargetBase::Surface QtTargetBase::DirectSurface() const {
+    Surface surface;
+    QPaintDevice* pDevice = m_pPainter->device();
+    if (!m_pPainter->isActive() || !pDevice || pDevice->devType() != QInternal::Image)
+        return surface;
+    const QPaintEngine* pEngine = m_pPainter->paintEngine();
+    if (!pEngine || pEngine->type() != QPaintEngine::Raster || m_pPainter->hasClipping() ||
+        m_pPainter->opacity() != 1.0)
+        return surface;
+    const QPainter::CompositionMode mode = m_pPainter->compositionMode();
+    if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source)
+        return surface;
+    auto* pImage = static_cast<QImage*>(pDevice);
+    switch (pImage->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        return surface;
+    }
+    const QTransform& t = m_pPainter->deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || t.m11() < 1 || t.m11() > 1024 ||
+        t.m11() != int(t.m11()) || t.dx() != int(t.dx()) || t.dy() != int(t.dy()))
+        return surface;
+    // The painter has the image's data to itself while it is active: a copy taken meanwhile
+    // gets data of its own, so this does not detach.
+    surface.pBits = pImage->bits();
+    surface.nStride = pImage->bytesPerLine();
+    surface.nWidth = pImage->width();
+    surface.nHeight = pImage->height();
+    surface.nScale = int(t.m11());
+    surface.dx = int(t.dx());
+    surface.dy = int(t.dy());
+    return surface;
+}
+
+void QtTargetBase::Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s) {
     const std::vector<gdi::Run>& runs = pixels.Runs();
     if (runs.empty())
         return;
+    if (!s.pBits)
+        return PaintRects(runs, cr);
+    // What the raster engine stores for an opaque colour in each of the three formats.
+    const std::uint32_t pixel = 0xFF000000u | (std::uint32_t(GetRValue(cr)) << 16) |
+                                (std::uint32_t(GetGValue(cr)) << 8) | std::uint32_t(GetBValue(cr));
+    for (const gdi::Run& r : runs) {
+        // Runs lie inside Clip(), the image's area; the bounds are kept anyway.
+        const std::int64_t y0 = std::int64_t(r.y) * s.nScale + s.dy;
+        const std::int64_t x0 = std::max<std::int64_t>(std::int64_t(r.x0) * s.nScale + s.dx, 0);
+        const std::int64_t x1 =
+            std::min<std::int64_t>(std::int64_t(r.x1) * s.nScale + s.dx, s.nWidth);
+        if (x0 >= x1)
+            continue;
+        for (std::int64_t y = std::max<std::int64_t>(y0, 0);
+             y < std::min<std::int64_t>(y0 + s.nScale, s.nHeight); ++y) {
+            auto* pRow = reinterpret_cast<std::uint32_t*>(s.pBits + y * s.nStride);
+            std::fill(pRow + x0, pRow + x1, pixel);
+        }
+    }
+}
+
+void QtTargetBase::PaintRects(const std::vector<gdi::Run>& runs, COLORREF cr) {
     const QColor colour = Colour(cr);
     // Runs of the same extent on consecutive rows go out as one rectangle.
-    struct Block {
-        int x0, x1, y0, y1;
-    };
     auto flush = [&](const Block& b) {
         m_pPainter->fillRect(QRect(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0 + 1), colour);
     };
-    std::vector<Block> open, next;
+    std::vector<Block>& open = m_open;
+    std::vector<Block>& next = m_next;
+    open.clear();
     size_t i = 0;
     while (i < runs.size()) {
         const int y = runs[i].y;
@@ -175,7 +241,6 @@ SIZE QtTargetBase::TextExtent(const CString& text) {
 // --- fills and frames: axis-aligned, so both ways of drawing give the same pixels
 
 void QtTargetBase::FillSolid(const RECT& rc, COLORREF cr) {
-    PainterState state(m_pPainter);
     gdi::PixelSet pixels = gdi::Fill(Clip(), Map(rc));
     Paint(pixels, cr);
 }
@@ -189,7 +254,6 @@ void QtTargetBase::FillRect(const RECT& rc, const LOGBRUSH& brush) {
 void QtTargetBase::FrameRect(const RECT& rc, const LOGBRUSH& brush) {
     if (!HasFill(brush))
         return;
-    PainterState state(m_pPainter);
     gdi::PixelSet pixels = gdi::Frame(Clip(), Map(rc), m_nScale);
     Paint(pixels, brush.lbColor);
 }

@@ -12,12 +12,16 @@
 #include <QFont>
 #include <QPoint>
 
+#include <cstdint>
+#include <vector>
+
 class QPainter;
 
 namespace pelmora {
 
 namespace gdi {
 class PixelSet;
+struct Run;
 struct Shape;
 struct Point;
 struct Box;
@@ -46,7 +50,32 @@ public:
     void FocusRect(const RECT& rc) override;
     SIZE TextExtent(const CString& text) override;
 
+private:
+    void PaintRects(const std::vector<gdi::Run>& runs, COLORREF cr);
+
+    // Rectangles of runs being extended down the rows, kept between calls.
+    struct Block {
+        int x0, x1, y0, y1;
+    };
+    std::vector<Block> m_open, m_next;
+
 protected:
+    // Where a painted pixel (x, y) lands in the image: the row at pBits + (y * nScale + dy) *
+    // nStride, nScale by nScale pixels from column x * nScale + dx. Null pBits when the painter
+    // cannot be written past: a device other than an image of 32-bit pixels, a transform other
+    // than a whole-pixel translation and scale, clipping, opacity, or a composition mode that
+    // does not simply replace the pixels.
+    struct Surface {
+        std::uint8_t* pBits = nullptr;
+        qsizetype nStride = 0;
+        int nWidth = 0;
+        int nHeight = 0;
+        int nScale = 1;
+        int dx = 0;
+        int dy = 0;
+    };
+    Surface DirectSurface() const;
+
     // Whether text is antialiased.
     virtual bool IsSmoothText() const = 0;
     // The painter's visible area in its own coordinates.
@@ -54,8 +83,13 @@ protected:
     // Logical coordinates in painter coordinates.
     gdi::Point Map(POINT p) const;
     gdi::Box Map(const RECT& rc) const;
-    // Paints the pixels in the colour, runs of one extent on consecutive rows as one rectangle.
-    void Paint(gdi::PixelSet& pixels, COLORREF cr);
+    // Paints the pixels in the colour: straight into the image's rows where the painter draws
+    // on an image of 32-bit pixels with nothing but whole pixels between its coordinates and
+    // the image's (see Surface), else as rectangles, runs of one extent on consecutive rows as
+    // one.
+    void Paint(gdi::PixelSet& pixels, COLORREF cr) { Paint(pixels, cr, DirectSurface()); }
+    // The same on the surface, which DirectSurface() gave for the painter as it is now.
+    void Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s);
 
     QPainter* m_pPainter;
     QPoint m_origin{0, 0};

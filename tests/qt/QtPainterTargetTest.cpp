@@ -622,4 +622,102 @@ TEST(MappingTest, APenWiderThanTheCanvasCoversIt) {
     EXPECT_EQ(canvas.PixelsNot(0x000000), Pixels{});
 }
 
+// --- the painter's device and state
+
+// A few shapes with a hatched and a solid brush, a dashed and a wide pen, reaching past the
+// picture's edges.
+void DrawMixed(CDC& dc) {
+    CPen dashed(PS_DASH, 1, 0x000000), wide(PS_SOLID, 3, kBlue);
+    CBrush hatched, solid(0x00A000);
+    hatched.CreateHatchBrush(HS_DIAGCROSS, kRed);
+    CPen* pOldPen = dc.SelectObject(&dashed);
+    CBrush* pOldBrush = dc.SelectObject(&hatched);
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(0x00FFFF);
+    dc.Rectangle(-4, 2, 20, 18);
+    dc.SelectObject(&wide);
+    dc.SelectObject(&solid);
+    dc.Ellipse(14, -3, 38, 15);
+    dc.Pie(2, 12, 30, 34, 30, 20, 2, 20);
+    const POINT star[] = {{20, 4}, {36, 26}, {8, 10}, {34, 10}, {6, 26}};
+    dc.Polygon(star, 5);
+    dc.MoveTo(-5, 27);
+    dc.LineTo(40, 1);
+    dc.SelectObject(pOldPen);
+    dc.SelectObject(pOldBrush);
+}
+
+struct DeviceCase {
+    const char* name;
+    QImage::Format format;
+    int dx, dy; // the painter's translation
+    int nScale; // the painter's scale
+};
+
+std::ostream& operator<<(std::ostream& os, const DeviceCase& c) {
+    return os << c.name;
+}
+
+// The picture drawn on an image of the format, through the painter's transform, in 32-bit
+// pixels.
+QImage DrawnOn(const DeviceCase& c, QImage::Format format) {
+    QImage image(32 * c.nScale, 30 * c.nScale, format);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(c.dx, c.dy);
+    painter.scale(c.nScale, c.nScale);
+    pelmora::QtPainterTarget target(&painter);
+    CDC dc(&target);
+    DrawMixed(dc);
+    painter.end();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+class DeviceTest : public testing::TestWithParam<DeviceCase> {};
+
+// Images of 32-bit pixels get their rows written straight; a 24-bit image goes through the
+// painter's own fills. Both give the same pixels.
+TEST_P(DeviceTest, PixelsWrittenIntoTheImageMatchThePaintersFills) {
+    const DeviceCase& c = GetParam();
+    const QImage direct = DrawnOn(c, c.format);
+    const QImage painted = DrawnOn(c, QImage::Format_RGB888);
+    ASSERT_EQ(direct.size(), painted.size());
+    int nDiffering = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x)
+            nDiffering += direct.pixel(x, y) != painted.pixel(x, y);
+    EXPECT_EQ(nDiffering, 0);
+    EXPECT_NE(direct.pixel(12 * c.nScale + c.dx, 8 * c.nScale + c.dy) & 0xFFFFFF, 0xFFFFFFu)
+        << "nothing drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceTest,
+                         testing::Values(DeviceCase{"rgb32", QImage::Format_RGB32, 0, 0, 1},
+                                         DeviceCase{"argb32", QImage::Format_ARGB32, 0, 0, 1},
+                                         DeviceCase{"premultiplied",
+                                                    QImage::Format_ARGB32_Premultiplied, 0, 0, 1},
+                                         DeviceCase{"shifted", QImage::Format_RGB32, 5, -3, 1},
+                                         DeviceCase{"scaled", QImage::Format_RGB32, 2, 1, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SmoothTest, LeavesThePaintersPenBrushAndHintsAsTheyWere) {
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QPen pen(Qt::magenta, 4);
+    const QBrush brush(Qt::cyan, Qt::Dense3Pattern);
+    painter.setPen(pen);
+    painter.setBrush(brush);
+    painter.setBackground(QBrush(Qt::gray));
+    pelmora::QtPainterTarget target(&painter);
+    target.SetSmooth(true);
+    CDC dc(&target);
+    DrawMixed(dc);
+    EXPECT_EQ(painter.pen(), pen);
+    EXPECT_EQ(painter.brush(), brush);
+    EXPECT_FALSE(painter.testRenderHint(QPainter::Antialiasing));
+    EXPECT_EQ(painter.backgroundMode(), Qt::TransparentMode);
+    EXPECT_EQ(painter.background(), QBrush(Qt::gray));
+}
+
 } // namespace
