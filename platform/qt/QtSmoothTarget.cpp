@@ -304,14 +304,12 @@ void QtSmoothTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POINT
     if (!SmoothBoxFits(box, {s, e}))
         return;
     const double o = PathOffset(style);
+    // From the centre out along the start radial, round the arc and back: a pie around the
+    // whole ellipse keeps its radius, as GDI draws it.
     QPainterPath path;
-    if (gdi::SweepOf(box, s, e, style.bClockwise).bFull) {
-        AddArc(path, box, s, e, style.bClockwise, o, true);
-    } else {
-        path.moveTo(At(
-            Point{box.left + (box.right - box.left) / 2, box.top + (box.bottom - box.top) / 2}, o));
-        AddArc(path, box, s, e, style.bClockwise, o, false);
-    }
+    path.moveTo(
+        At(Point{box.left + (box.right - box.left) / 2, box.top + (box.bottom - box.top) / 2}, o));
+    AddArc(path, box, s, e, style.bClockwise, o, false);
     path.closeSubpath();
     DrawPath(path, style, st, true);
 }

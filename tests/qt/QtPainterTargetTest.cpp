@@ -470,6 +470,21 @@ TEST(SmoothTest, ExactByDefaultAntialiasedWhenAsked) {
     EXPECT_GT(colours(true).size(), 3u) << "antialiased edges have shades of grey";
 }
 
+// A pie whose radials meet the same vertex is the whole ellipse with its radius drawn, from the
+// centre to that vertex, in smooth drawing as in exact drawing.
+TEST(SmoothTest, AWholePieDrawsItsRadius) {
+    for (bool bSmooth : {false, true}) {
+        Canvas canvas(44, 44);
+        canvas.Target().SetSmooth(bSmooth);
+        Painted painted(canvas);
+        canvas.Dc().SelectStockObject(NULL_BRUSH);
+        canvas.Dc().Pie(1, 1, 42, 42, 41, 21, 41, 21);
+        canvas.Dc().SelectStockObject(WHITE_BRUSH);
+        EXPECT_NE(canvas.Pixel(31, 21), 0xFFFFFFu) << (bSmooth ? "smooth" : "exact");
+        EXPECT_EQ(canvas.Pixel(21, 31), 0xFFFFFFu) << (bSmooth ? "smooth" : "exact");
+    }
+}
+
 // --- text
 
 class TextTest : public testing::Test {
