@@ -1,6 +1,8 @@
 #include "Support.h"
 
 #include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -40,6 +42,26 @@ AsUnprivileged::AsUnprivileged() {
 AsUnprivileged::~AsUnprivileged() {
     if (m_bSwitched && (::seteuid(0) != 0 || ::setegid(0) != 0))
         ADD_FAILURE() << "cannot return to root";
+}
+
+std::string EnterCommaLocale(const TempDir& dir) {
+    const std::string cmd =
+        "localedef -i de_DE -f UTF-8 '" + dir.File("de_DE.UTF-8") + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0)
+        return "localedef cannot build de_DE.UTF-8 here";
+    setenv("LOCPATH", dir.Path().c_str(), 1);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        return "the compiled locale does not load";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%g", 0.5);
+    if (std::string(buf) != "0,5")
+        return "the compiled locale does not write a decimal comma";
+    return "";
+}
+
+void LeaveCommaLocale() {
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
 }
 
 std::string MakeHostile(Hostile kind, const TempDir& dir) {

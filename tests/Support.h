@@ -79,6 +79,13 @@ const std::vector<HostileCase>& HostileCases();
 void PrintTo(const HostileCase& c, std::ostream* os);
 std::string HostileCaseName(const testing::TestParamInfo<HostileCase>& info);
 
+// Switches the process to a locale whose decimal separator is a comma, as a host that adopts
+// the user's locale may: de_DE.UTF-8, compiled into dir from the locale sources, so the machine
+// needs only those. Answers why it could not (the test then skips), or "" once the process
+// writes 0.5 as "0,5". LeaveCommaLocale goes back to the C locale.
+std::string EnterCommaLocale(const TempDir& dir);
+void LeaveCommaLocale();
+
 std::vector<unsigned char> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 void WriteText(const std::string& path, const std::string& text);

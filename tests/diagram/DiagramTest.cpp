@@ -226,22 +226,13 @@ TEST_F(SceneTest, AMissingVoltageIsAskedOnce) {
 class CommaLocaleSceneTest : public SceneTest {
 protected:
     void SetUp() override {
-        const std::string cmd =
-            "localedef -i de_DE -f UTF-8 '" + m_dir.File("de_DE.UTF-8") + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0)
-            GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
-        setenv("LOCPATH", m_dir.Path().c_str(), 1);
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-            GTEST_SKIP() << "the compiled locale does not load";
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%g", 0.5);
-        ASSERT_STREQ(buf, "0,5") << "the process locale should write a comma";
+        if (const std::string why = test::EnterCommaLocale(m_dir); !why.empty())
+            GTEST_SKIP() << why;
         SceneTest::SetUp();
     }
     void TearDown() override {
         SceneTest::TearDown();
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
+        test::LeaveCommaLocale();
     }
     test::TempDir m_dir;
 };

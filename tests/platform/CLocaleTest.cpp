@@ -16,21 +16,10 @@ namespace {
 class CommaLocaleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string cmd =
-            "localedef -i de_DE -f UTF-8 '" + m_dir.File("de_DE.UTF-8") + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0)
-            GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
-        setenv("LOCPATH", m_dir.Path().c_str(), 1);
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-            GTEST_SKIP() << "the compiled locale does not load";
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%g", 13.8);
-        ASSERT_STREQ(buf, "13,8") << "the process locale should write a comma";
+        if (const std::string why = pelmora::test::EnterCommaLocale(m_dir); !why.empty())
+            GTEST_SKIP() << why;
     }
-    void TearDown() override {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-    }
+    void TearDown() override { pelmora::test::LeaveCommaLocale(); }
     pelmora::test::TempDir m_dir;
 };
 

@@ -3,8 +3,8 @@
 # every cases/NAME.txt (written by make_cases.py) and figures/NAME.txt (written by the
 # figure test, see below) becomes NAME.png beside it.
 #
-# Needs the gdi-render tool (GDI_RENDER, default ../shared/gdi-render/gdi-render beside the
-# repository) and, for it, MinGW-w64 and Wine, installed by hand once:
+# Needs the gdi-render tool (GDI_RENDER names it; otherwise gdi-render on PATH) and, for it,
+# MinGW-w64 and Wine, installed by hand once:
 #     apt-get install -y mingw-w64 wine64
 # `make test` does not need them: the pictures are kept in the repository.
 #
@@ -17,8 +17,8 @@ tests=${BUILD:-$here/../../build}/tests/pelmora_tests
 if [ -x "$tests" ]; then
     PELMORA_WRITE_FIGURE_CALLS="$here/figures" "$tests" --gtest_filter='FigureRaster*' >/dev/null
 fi
-tool=${GDI_RENDER:-$here/../../../../shared/gdi-render/gdi-render}
-[ -x "$tool" ] || tool=/work/shared/gdi-render/gdi-render
+tool=${GDI_RENDER:-$(command -v gdi-render || true)}
+[ -n "$tool" ] && [ -x "$tool" ] || { echo "regen.sh: set GDI_RENDER to the gdi-render tool" >&2; exit 2; }
 python3 "$here/make_cases.py"
 # One warm server for the whole batch.
 WINEPREFIX=${GDI_ORACLE_WINEPREFIX:-${TMPDIR:-/tmp}/gdi-oracle-wine-$(id -u)} wineserver -p 60 2>/dev/null || true

@@ -66,7 +66,7 @@ struct Options {
     std::optional<int> turn;
     COLORREF background = 0xFFFFFF;
     bool bTransparent = false;
-    std::string format; // png, svg or pdf
+    std::string format;   // png, svg or pdf
     bool bSmooth = false; // --smooth, or a vector picture that takes it by default
 };
 
