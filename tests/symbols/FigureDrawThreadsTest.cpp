@@ -2,6 +2,7 @@
 // example library on its own recording target, selecting stock and created pens and brushes,
 // and must record exactly what a single thread records. Run under ThreadSanitizer by
 // `make test-tsan`, which reports any race in the GDI layer.
+#include "FigureSupport.h"
 #include "platform/Gdi.h"
 #include "platform/headless/RecordingTarget.h"
 #include "symbols/Figure.h"
@@ -15,20 +16,6 @@
 namespace {
 
 using pelmora::RecordingTarget;
-
-// The registry's figures, read through the protected registry.
-struct Registry : CFigure {
-    static std::vector<CFigure*> All() {
-        std::vector<CFigure*> all;
-        for (POSITION pos = c_shapes.GetStartPosition(); pos;) {
-            WORD w;
-            void* p;
-            c_shapes.GetNextAssoc(pos, w, p);
-            all.push_back(static_cast<CFigure*>(p));
-        }
-        return all;
-    }
-};
 
 // Every figure drawn unrotated in two colour groups, then turned by an angle, then a stock
 // pen and brush selected and given back through their wrappers.
@@ -54,7 +41,7 @@ std::vector<std::string> DrawAll(const std::vector<CFigure*>& figures) {
 
 TEST(CFigureDrawThreadsTest, SeparateContextsOnSeparateThreadsDrawAsOneThreadDoes) {
     ASSERT_TRUE(CFigure::OpenFigureFile(PELMORA_SOURCE_DIR "/examples/Figure.TXT", FALSE));
-    const std::vector<CFigure*> figures = Registry::All();
+    const std::vector<CFigure*> figures = pelmora::test::Registry::InWalkOrder();
     ASSERT_FALSE(figures.empty());
     const int nLive = pelmora::GdiLiveObjects();
     const std::vector<std::string> expected = DrawAll(figures);
