@@ -349,6 +349,16 @@ SIZE DeviceTarget::TextExtent(const CString& text) {
     return SIZE{LONG(text.GetLength()) * 6, 12};
 }
 
+DrawBatch::DrawBatch(CDC* pDC) : m_pTarget(pDC ? pDC->GetTarget() : nullptr) {
+    if (m_pTarget)
+        m_pTarget->BeginBatch();
+}
+
+DrawBatch::~DrawBatch() {
+    if (m_pTarget)
+        m_pTarget->EndBatch();
+}
+
 } // namespace pelmora
 
 HPEN CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {

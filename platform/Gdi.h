@@ -173,6 +173,24 @@ public:
     virtual void FocusRect(const RECT& rc) = 0;
     // The width and height of the GBK text in the target's font.
     virtual SIZE TextExtent(const CString& text);
+    // Many calls from one caller (a figure being drawn) may come between BeginBatch and
+    // EndBatch, so that a target can keep its own set-up from one call to the next and put its
+    // device back only at the end. Pairs nest. By default nothing.
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
+};
+
+// Brackets the calls made on a context while it lives with the target's BeginBatch and
+// EndBatch, also when an exception leaves them. The target in place at the start gets both.
+class DrawBatch {
+public:
+    explicit DrawBatch(CDC* pDC);
+    ~DrawBatch();
+    DrawBatch(const DrawBatch&) = delete;
+    DrawBatch& operator=(const DrawBatch&) = delete;
+
+private:
+    DeviceTarget* m_pTarget;
 };
 
 // A target that draws nothing.

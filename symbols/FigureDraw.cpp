@@ -87,6 +87,8 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors, CRot
 }
 
 void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors colors, double dAngle) {
+    // The records of one figure come to the target as one batch.
+    pelmora::DrawBatch batch(pDC);
     if (!Rotates(dAngle)) {
         Walk(data, pDC, ptPos, colors, nullptr);
         return;

@@ -264,5 +264,54 @@ TEST_F(CFigureDrawTest, APiesBrushFailurePassesOutOfDraw) {
     ExpectRestored();
 }
 
+// Counts the batches it is given and the calls that arrive outside one.
+class BatchCountingTarget : public RecordingTarget {
+public:
+    void BeginBatch() override {
+        ++nBegun;
+        ++nDepth;
+    }
+    void EndBatch() override { --nDepth; }
+    void Line(const DrawState& st, POINT from, POINT to) override {
+        nOutside += nDepth == 0;
+        RecordingTarget::Line(st, from, to);
+    }
+
+    int nBegun = 0;
+    int nDepth = 0;
+    int nOutside = 0;
+};
+
+using CFigureBatchTest = FigureRegistryTest;
+
+TEST_F(CFigureBatchTest, EachDrawIsOneBatchAlsoWhenAnExceptionLeavesIt) {
+    CRect rc;
+    CFigure* p = new CFigure(1, "F", rc, 0);
+    for (LONG w : Join({kSomeLine, {kArc, 1, 0, 0, 10, 10, 10, 5, 0, 5}, kSomeLine, {kEnd}}))
+        p->GetData()->Add(DWORD(w));
+    BatchCountingTarget target;
+    CDC dc(&target);
+    CPoint ptPos(0, 0);
+
+    p->Draw(&dc, ptPos, kColor, 0.0);
+    EXPECT_EQ(target.nBegun, 1);
+    EXPECT_EQ(target.nDepth, 0);
+    EXPECT_EQ(target.Calls().size(), 3u);
+
+    GdiFailNthBrush(1);
+    bool bThrown = false;
+    try {
+        p->Draw(&dc, ptPos, kColor, 0.0);
+    } catch (CResourceException* e) {
+        e->Delete();
+        bThrown = true;
+    }
+    GdiFailNthBrush(0);
+    EXPECT_TRUE(bThrown);
+    EXPECT_EQ(target.nBegun, 2);
+    EXPECT_EQ(target.nDepth, 0) << "the batch was left open";
+    EXPECT_EQ(target.nOutside, 0);
+}
+
 } // namespace
 } // namespace pelmora::test
