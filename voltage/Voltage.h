@@ -49,20 +49,39 @@ public:
 
 namespace pelmora::voltage {
 
+// Whether the row covers the voltage. Written as the two conditions stand so that NaNs behave as
+// they must: a NaN voltage is covered by no row, a NaN upper limit covers nothing, a NaN lower
+// limit opens the span downwards. The limits are formed in double, with the single-precision
+// 0.1 widened.
+inline bool Covers(double dLowerSpan, double dUpperSpan, double v) {
+    return !(dLowerSpan > v) && dUpperSpan >= v;
+}
+
 // The search of CVoltageArray::FindVoltage, defined here so that the colour query, which runs
 // for every element a host paints, compiles it into its own loop.
 inline CVoltage* FirstCovering(const CVoltageArray& rows, float fVoltage) {
-    // The single-precision 0.1, widened: the span and the comparison are formed in double.
     const double dTolerance = 0.1f;
     const double v = fVoltage;
     void* const* pRows = rows.GetData();
     const int nRows = rows.GetSize();
-    for (int i = 0; i < nRows; ++i) {
+    int i = 0;
+    // Four rows at a time, their limits all read before the first of them is tested: when a
+    // test goes the way the processor did not foresee, the rows after it are at hand already.
+    for (; i + 4 <= nRows; i += 4) {
+        CVoltage* p[4];
+        double dLower[4], dUpper[4];
+        for (int k = 0; k < 4; ++k) {
+            p[k] = static_cast<CVoltage*>(pRows[i + k]);
+            dLower[k] = double(p[k]->m_fLower) - dTolerance;
+            dUpper[k] = double(p[k]->m_fUpper) + dTolerance;
+        }
+        for (int k = 0; k < 4; ++k)
+            if (Covers(dLower[k], dUpper[k], v))
+                return p[k];
+    }
+    for (; i < nRows; ++i) {
         CVoltage* p = static_cast<CVoltage*>(pRows[i]);
-        // Written as the two conditions stand so that NaNs behave as they must: a NaN voltage
-        // is covered by no row, a NaN upper limit covers nothing, a NaN lower limit opens the
-        // span downwards.
-        if (!(double(p->m_fLower) - dTolerance > v) && double(p->m_fUpper) + dTolerance >= v)
+        if (Covers(double(p->m_fLower) - dTolerance, double(p->m_fUpper) + dTolerance, v))
             return p;
     }
     return nullptr;

@@ -94,6 +94,23 @@ TEST(CVoltageArrayTest, FirstOfTouchingRowsWinsAndFindComparesPointers) {
     EXPECT_EQ(rows.array.Find(&same), -1);
 }
 
+// Rows 0..n-1 where row k covers 0 to 10k+5: a voltage of 10j+1 is covered by row j and by
+// every row after it, so the search must stop at j wherever j falls among the rows it reads
+// together; 10n+1 is covered by none.
+TEST(CVoltageArrayTest, TheFirstCoveringRowWinsAtEveryPositionAndTableLength) {
+    for (int n = 1; n <= 11; ++n) {
+        CVoltageArray a;
+        for (int k = 0; k < n; ++k) {
+            auto* p = new CVoltage;
+            p->m_fUpper = float(10 * k + 5);
+            a.Add(p);
+        }
+        for (int j = 0; j < n; ++j)
+            EXPECT_EQ(a.FindVoltage(float(10 * j + 1)), a.GetAt(j)) << n << " rows, row " << j;
+        EXPECT_EQ(a.FindVoltage(float(10 * n + 1)), nullptr) << n << " rows";
+    }
+}
+
 struct OverlapCase {
     const char* name;
     float rowUpper, rowLower;
