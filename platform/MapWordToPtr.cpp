@@ -70,8 +70,11 @@ void CMapWordToPtr::Rehash(UINT nNewSize) {
 void*& CMapWordToPtr::operator[](WORD key) {
     if (m_buckets.empty())
         InitHashTable(kInitialHashSize);
-    if (Node* p = Find(key))
+    if (Node* p = Find(key)) {
+        // The caller may write a new value through the reference.
+        ++m_nGeneration;
         return p->value;
+    }
     // Keep chains short: at most two keys per bucket on average, so a lookup stays constant time.
     if (UINT(m_nCount) >= 2 * m_buckets.size())
         Rehash(UINT(m_buckets.size()) * 2 + 1);

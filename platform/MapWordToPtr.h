@@ -40,9 +40,11 @@ public:
     UINT GetHashTableSize() const { return UINT(m_buckets.size()); }
     void InitHashTable(UINT nHashSize, BOOL bAllocNow = TRUE);
 
-    // Changes whenever an entry is added or removed or the table is rebuilt, so that a caller
-    // may keep a view of the entries (such as their walk order) and know when it is stale.
-    // Changing the value of an existing key leaves it as it is.
+    // Changes whenever an entry is added or removed, the table is rebuilt or operator[] hands
+    // out a value to write (SetAt goes through it), so that a caller may keep a view of the
+    // entries and their values (such as the values in walk order) and know when it is stale.
+    // A reference from operator[] kept and written through after the view was taken again is
+    // not seen.
     unsigned long long GetGeneration() const { return m_nGeneration; }
 
 private:

@@ -7,13 +7,14 @@ namespace pelmora::figure {
 
 namespace {
 
-// The registry's value slots in its walk order, so that the search by voltage runs down an
-// array instead of walking the hash table. Rebuilt when the registry's entries change; a new
-// figure under a code already held changes only the slot's value, which is read at each search.
+// The registry's figures in its walk order, so that the search by voltage runs down an array
+// instead of walking the hash table. Rebuilt when the map's generation moves, which every
+// added or removed entry and every value written through the map does; the ranges are read
+// from the figures at each search, since they are fields anybody may change.
 struct WalkOrder {
     unsigned long long nGeneration = 0;
     bool bBuilt = false;
-    std::vector<void* const*> slots;
+    std::vector<CFigure*> figures;
 };
 
 unsigned long long g_nClearings = 0;
@@ -42,13 +43,13 @@ CFigure* FigureRegistry::FindByVoltage(float fVoltage) {
     if (!order.bBuilt || order.nGeneration != shapes.GetGeneration()) {
         order.bBuilt = false;
         try {
-            order.slots.clear();
-            order.slots.reserve(size_t(shapes.GetCount()));
+            order.figures.clear();
+            order.figures.reserve(size_t(shapes.GetCount()));
             for (POSITION pos = shapes.GetStartPosition(); pos;) {
                 WORD wType;
                 void* p;
                 shapes.GetNextAssoc(pos, wType, p);
-                order.slots.push_back(&shapes[wType]); // an existing key: no new entry
+                order.figures.push_back(static_cast<CFigure*>(p));
             }
             order.nGeneration = shapes.GetGeneration();
             order.bBuilt = true;
@@ -57,8 +58,8 @@ CFigure* FigureRegistry::FindByVoltage(float fVoltage) {
         }
     }
     if (order.bBuilt) {
-        for (void* const* pSlot : order.slots)
-            if (CFigure* pFigure = static_cast<CFigure*>(*pSlot); Holds(pFigure, fVoltage))
+        for (CFigure* pFigure : order.figures)
+            if (Holds(pFigure, fVoltage))
                 return pFigure;
         return nullptr;
     }

@@ -139,6 +139,18 @@ TEST_F(FigureLookupTest, TheSearchByVoltageFollowsEveryChangeToTheRegistry) {
     CFigure* pNew = Make(10, 140.0f, 160.0f);
     delete p10;
     EXPECT_EQ(CFigure::FindFigure(7, 150.0f), pNew);
+    // A value written straight into the map, by SetAt or through operator[], is seen.
+    CFigure* pOther = Make(11, 145.0f, 155.0f);
+    pNew->m_fUpper = 145.0f;
+    EXPECT_EQ(CFigure::FindFigure(7, 150.0f), pOther);
+    Registry::Map().SetAt(11, pNew);
+    EXPECT_EQ(CFigure::FindFigure(7, 150.0f), nullptr);
+    Registry::Map()[11] = pOther;
+    EXPECT_EQ(CFigure::FindFigure(7, 150.0f), pOther);
+    Registry::Map().SetAt(11, nullptr);
+    delete pOther;
+    EXPECT_EQ(CFigure::FindFigure(7, 150.0f), nullptr);
+    pNew->m_fUpper = 160.0f;
     // Growth rebuilds the table and changes the walk; the search keeps to the walk.
     for (WORD w = 1000; w < 1400; w += 3)
         Make(w, float(w % 7) * 30.0f, float(w % 7) * 30.0f + 45.0f);

@@ -45,6 +45,8 @@ struct Registry : CFigure {
         }
         return figures;
     }
+    // The map itself, for the tests that write into it as a host's subclass may.
+    static CMapWordToPtr& Map() { return c_shapes; }
     // The entry for a code, nullptr when there is none.
     static CFigure* At(WORD w) {
         void* p = nullptr;
