@@ -152,6 +152,31 @@ void QtSmoothTarget::EndBatch() {
         GivePainterBack();
 }
 
+void QtSmoothTarget::Text(const DrawState& st, int x, int y, const CString& text) {
+    GivePainterBack();
+    QtTargetBase::Text(st, x, y, text);
+}
+
+void QtSmoothTarget::FillSolid(const RECT& rc, COLORREF cr) {
+    GivePainterBack();
+    QtTargetBase::FillSolid(rc, cr);
+}
+
+void QtSmoothTarget::FillRect(const RECT& rc, const LOGBRUSH& brush) {
+    GivePainterBack();
+    QtTargetBase::FillRect(rc, brush);
+}
+
+void QtSmoothTarget::FrameRect(const RECT& rc, const LOGBRUSH& brush) {
+    GivePainterBack();
+    QtTargetBase::FrameRect(rc, brush);
+}
+
+void QtSmoothTarget::FocusRect(const RECT& rc) {
+    GivePainterBack();
+    QtTargetBase::FocusRect(rc);
+}
+
 void QtSmoothTarget::TakePainter() {
     if (m_bTaken)
         return;
@@ -159,7 +184,8 @@ void QtSmoothTarget::TakePainter() {
     m_host.brush = m_pPainter->brush();
     m_host.bAntialiased = m_pPainter->testRenderHint(QPainter::Antialiasing);
     m_bTaken = true;
-    m_pPainter->setRenderHint(QPainter::Antialiasing, true);
+    if (!m_host.bAntialiased)
+        m_pPainter->setRenderHint(QPainter::Antialiasing, true);
 }
 
 void QtSmoothTarget::GivePainterBack() {
@@ -168,10 +194,11 @@ void QtSmoothTarget::GivePainterBack() {
     m_bTaken = false;
     m_pPainter->setPen(m_host.pen);
     m_pPainter->setBrush(m_host.brush);
-    m_pPainter->setRenderHint(QPainter::Antialiasing, m_host.bAntialiased);
+    if (!m_host.bAntialiased)
+        m_pPainter->setRenderHint(QPainter::Antialiasing, false);
     if (m_bBackground)
         HostBackground();
-    // Let go of the host's pen and brush, which the host may change or free.
+    // No copy of the host's pen and brush is kept between calls.
     m_host = HostState{};
 }
 
@@ -258,7 +285,7 @@ void QtSmoothTarget::Rectangle(const DrawState& st, const RECT& rc) {
     // A dash pattern starts at the top right corner and runs counterclockwise, which only the
     // path keeps: QPainter's rectangle starts at the top left and runs the other way.
     if (FillsHatchGaps(style, st, true) || (style.pen && !style.pen->dashes.empty())) {
-        QPainterPath path;
+        QPainterPath& path = NewPath();
         path.moveTo(At(Point{box.right - 1, box.top}, o));
         path.lineTo(At(Point{box.left, box.top}, o));
         path.lineTo(At(Point{box.left, box.bottom - 1}, o));
@@ -281,7 +308,7 @@ void QtSmoothTarget::Ellipse(const DrawState& st, const RECT& rc) {
     const QRectF rect(double(box.left) + o, double(box.top) + o, double(box.right - box.left - 1),
                       double(box.bottom - box.top - 1));
     if (FillsHatchGaps(style, st, true)) {
-        QPainterPath path;
+        QPainterPath& path = NewPath();
         path.addEllipse(rect);
         return DrawPath(path, style, st, true);
     }
@@ -296,8 +323,7 @@ void QtSmoothTarget::Polygon(const DrawState& st, const POINT* pts, int nCount) 
         return;
     const Qt::FillRule rule = style.bWinding ? Qt::WindingFill : Qt::OddEvenFill;
     if (FillsHatchGaps(style, st, true)) {
-        QPainterPath path;
-        path.setFillRule(rule);
+        QPainterPath& path = NewPath(rule);
         path.moveTo(m_points[0]);
         for (int i = 1; i < nCount; ++i)
             path.lineTo(m_points[size_t(i)]);
@@ -307,6 +333,12 @@ void QtSmoothTarget::Polygon(const DrawState& st, const POINT* pts, int nCount) 
     Scope scope(*this);
     Prepare(style, st, true, nullptr);
     m_pPainter->drawPolygon(m_points.data(), nCount, rule);
+}
+
+QPainterPath& QtSmoothTarget::NewPath(Qt::FillRule rule) {
+    m_path.clear();
+    m_path.setFillRule(rule);
+    return m_path;
 }
 
 bool QtSmoothTarget::Through(const POINT* pts, int nCount, double o) {
@@ -328,7 +360,7 @@ void QtSmoothTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POINT
     const Point s = Map(start), e = Map(end);
     if (!style.pen || !SmoothBoxFits(box, {s, e}))
         return;
-    QPainterPath path;
+    QPainterPath& path = NewPath();
     AddArc(path, box, s, e, style.bClockwise, PathOffset(style), true);
     DrawPath(path, style, st, false);
 }
@@ -342,7 +374,7 @@ void QtSmoothTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POINT
     const double o = PathOffset(style);
     // From the centre out along the start radial, round the arc and back: a pie around the
     // whole ellipse keeps its radius, as GDI draws it.
-    QPainterPath path;
+    QPainterPath& path = NewPath();
     path.moveTo(
         At(Point{box.left + (box.right - box.left) / 2, box.top + (box.bottom - box.top) / 2}, o));
     AddArc(path, box, s, e, style.bClockwise, o, false);
@@ -356,7 +388,7 @@ void QtSmoothTarget::Chord(const DrawState& st, const RECT& rc, POINT start, POI
     const Point s = Map(start), e = Map(end);
     if (!SmoothBoxFits(box, {s, e}))
         return;
-    QPainterPath path;
+    QPainterPath& path = NewPath();
     AddArc(path, box, s, e, style.bClockwise, PathOffset(style), true);
     path.closeSubpath();
     DrawPath(path, style, st, true);

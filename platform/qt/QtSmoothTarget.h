@@ -7,12 +7,11 @@
 #include "platform/qt/QtTargetBase.h"
 
 #include <QBrush>
+#include <QPainterPath>
 #include <QPen>
 #include <QPointF>
 
 #include <vector>
-
-class QPainterPath;
 
 namespace pelmora {
 
@@ -34,6 +33,12 @@ public:
     void Arc(const DrawState& st, const RECT& rc, POINT start, POINT end) override;
     void Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) override;
     void Chord(const DrawState& st, const RECT& rc, POINT start, POINT end) override;
+    // These draw as the host's painter has it, not as the last shape left it.
+    void Text(const DrawState& st, int x, int y, const CString& text) override;
+    void FillSolid(const RECT& rc, COLORREF cr) override;
+    void FillRect(const RECT& rc, const LOGBRUSH& brush) override;
+    void FrameRect(const RECT& rc, const LOGBRUSH& brush) override;
+    void FocusRect(const RECT& rc) override;
     // Within a batch the painter keeps the pen, brush and hints of the last call, and gets the
     // host's back at the end of the outermost batch; outside one, at the end of every call.
     void BeginBatch() override;
@@ -48,6 +53,8 @@ private:
     // The points in painter coordinates, offset by o, into m_points (at least two, all within
     // the coordinate range, else false).
     bool Through(const POINT* pts, int nCount, double o);
+    // An empty path with the fill rule, in the memory of the last one.
+    QPainterPath& NewPath(Qt::FillRule rule = Qt::OddEvenFill);
     // Sets the painter up for the style, all but the brush for a line; a path is needed for a
     // hatch's gaps.
     void PreparePen(const gdi::Style& style, const DrawState& st);
@@ -82,6 +89,7 @@ private:
     const QPen m_noPen{Qt::NoPen};
 
     std::vector<QPointF> m_points;
+    QPainterPath m_path;
     QPen m_pen;
     bool m_bPen = false;
     int m_nPenWidth = 0;

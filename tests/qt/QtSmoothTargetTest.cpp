@@ -17,7 +17,7 @@ constexpr COLORREF kBlue = 0xFF0000;
 
 // Shapes that change every part of the painter's set-up from one call to the next: dashed
 // pens over an opaque and a transparent background, a hatched, a solid and no brush, a wide
-// pen and no pen.
+// pen and no pen; and between them a fill and a text, which draw with the host's set-up.
 void DrawShapes(CDC& dc) {
     CPen dashed(PS_DASH, 1, 0x000000), wide(PS_SOLID, 3, kBlue), dotted(PS_DOT, 1, kRed);
     CBrush hatched, solid(0x00A000);
@@ -32,6 +32,8 @@ void DrawShapes(CDC& dc) {
     dc.SelectObject(&solid);
     dc.Pie(2, 12, 30, 34, 30, 20, 2, 20);
     dc.Chord(20, 16, 38, 30, 38, 22, 20, 22);
+    dc.FillSolidRect(25, 25, 9, 7, 0x808080);
+    dc.TextOut(14, 24, CString("Ab"));
     dc.SetBkMode(TRANSPARENT);
     dc.SelectObject(&dotted);
     dc.MoveTo(-5, 27);
@@ -52,9 +54,10 @@ void DrawShapes(CDC& dc) {
 // target's leaves changed.
 class HostPainter {
 public:
-    HostPainter() : m_image(40, 36, QImage::Format_RGB32) {
+    explicit HostPainter(double dScale = 1) : m_image(40, 36, QImage::Format_RGB32) {
         m_image.fill(Qt::white);
         m_painter.begin(&m_image);
+        m_painter.scale(dScale, dScale);
         m_painter.setPen(m_pen);
         m_painter.setBrush(m_brush);
         m_painter.setBackground(m_background);
@@ -92,7 +95,8 @@ private:
 
 struct BatchCase {
     const char* name;
-    int nDepth; // the batches the calls come in, one inside the other
+    int nDepth;    // the batches the calls come in, one inside the other
+    double dScale; // the host's painter scale: fills and text off the pixel grid
 };
 
 std::ostream& operator<<(std::ostream& os, const BatchCase& c) {
@@ -104,8 +108,9 @@ class BatchTest : public testing::TestWithParam<BatchCase> {};
 // Calls in a batch find the painter as the call before left it, not as the host has it: each
 // must still get the set-up it draws with, and the host's background where it has none.
 TEST_P(BatchTest, DrawsWhatTheSameCallsDrawOneByOne) {
-    auto draw = [](int nDepth) {
-        HostPainter host;
+    const BatchCase& c = GetParam();
+    auto draw = [&c](int nDepth) {
+        HostPainter host(c.dScale);
         pelmora::QtSmoothTarget target(&host.Painter());
         CDC dc(&target);
         for (int i = 0; i < nDepth; ++i)
@@ -117,7 +122,7 @@ TEST_P(BatchTest, DrawsWhatTheSameCallsDrawOneByOne) {
         return host.Image().copy();
     };
     const QImage alone = draw(0);
-    const QImage batched = draw(GetParam().nDepth);
+    const QImage batched = draw(c.nDepth);
     int nDiffering = 0;
     for (int y = 0; y < alone.height(); ++y)
         for (int x = 0; x < alone.width(); ++x)
@@ -127,7 +132,8 @@ TEST_P(BatchTest, DrawsWhatTheSameCallsDrawOneByOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, BatchTest,
-                         testing::Values(BatchCase{"one", 1}, BatchCase{"nested", 3}),
+                         testing::Values(BatchCase{"one", 1, 1}, BatchCase{"nested", 3, 1},
+                                         BatchCase{"scaled", 1, 1.3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Inside a batch the painter keeps the target's set-up; the end of the outermost batch, or
