@@ -1,11 +1,13 @@
 #include "platform/qt/QtSmoothTarget.h"
 #include "platform/Gdi.h"
+#include "platform/qt/QtPainterTarget.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -93,8 +95,20 @@ private:
     const QBrush m_background{Qt::gray};
 };
 
+// Smooth drawing on its own, or as a QPainter target asked to draw smooth hands it on.
+enum class Through { SmoothTarget, PainterTarget };
+
+std::unique_ptr<pelmora::DeviceTarget> SmoothOn(QPainter& painter, Through through) {
+    if (through == Through::SmoothTarget)
+        return std::make_unique<pelmora::QtSmoothTarget>(&painter);
+    auto pTarget = std::make_unique<pelmora::QtPainterTarget>(&painter);
+    pTarget->SetSmooth(true);
+    return pTarget;
+}
+
 struct BatchCase {
     const char* name;
+    Through through;
     int nDepth;    // the batches the calls come in, one inside the other
     double dScale; // the host's painter scale: fills and text off the pixel grid
 };
@@ -111,13 +125,13 @@ TEST_P(BatchTest, DrawsWhatTheSameCallsDrawOneByOne) {
     const BatchCase& c = GetParam();
     auto draw = [&c](int nDepth) {
         HostPainter host(c.dScale);
-        pelmora::QtSmoothTarget target(&host.Painter());
-        CDC dc(&target);
+        const auto pTarget = SmoothOn(host.Painter(), c.through);
+        CDC dc(pTarget.get());
         for (int i = 0; i < nDepth; ++i)
-            target.BeginBatch();
+            pTarget->BeginBatch();
         DrawShapes(dc);
         for (int i = 0; i < nDepth; ++i)
-            target.EndBatch();
+            pTarget->EndBatch();
         EXPECT_TRUE(host.HasHostState());
         return host.Image().copy();
     };
@@ -132,16 +146,20 @@ TEST_P(BatchTest, DrawsWhatTheSameCallsDrawOneByOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, BatchTest,
-                         testing::Values(BatchCase{"one", 1, 1}, BatchCase{"nested", 3, 1},
-                                         BatchCase{"scaled", 1, 1.3}),
+                         testing::Values(BatchCase{"one_batch", Through::SmoothTarget, 1, 1},
+                                         BatchCase{"nested", Through::SmoothTarget, 3, 1},
+                                         BatchCase{"scaled", Through::SmoothTarget, 1, 1.3},
+                                         BatchCase{"painter_target", Through::PainterTarget, 1, 1},
+                                         BatchCase{"painter_target_scaled", Through::PainterTarget,
+                                                   2, 1.3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Inside a batch the painter keeps the target's set-up; the end of the outermost batch, or
 // the end of a call outside any batch, gives the host its state back.
 TEST(BatchStateTest, TheHostGetsItsStateBackAtTheEndOfTheOutermostBatch) {
     HostPainter host;
-    pelmora::QtSmoothTarget target(&host.Painter());
-    CDC dc(&target);
+    const auto pTarget = SmoothOn(host.Painter(), Through::SmoothTarget);
+    CDC dc(pTarget.get());
     dc.Ellipse(2, 2, 20, 20);
     EXPECT_TRUE(host.HasHostState()) << "after a call outside a batch";
     {
@@ -163,8 +181,8 @@ TEST(BatchStateTest, TheHostGetsItsStateBackAtTheEndOfTheOutermostBatch) {
 
 TEST(BatchStateTest, AnExceptionLeavingABatchStillGivesTheHostItsState) {
     HostPainter host;
-    pelmora::QtSmoothTarget target(&host.Painter());
-    CDC dc(&target);
+    const auto pTarget = SmoothOn(host.Painter(), Through::SmoothTarget);
+    CDC dc(pTarget.get());
     try {
         pelmora::DrawBatch batch(&dc);
         DrawShapes(dc);
