@@ -102,43 +102,20 @@ bool FillsHatchGaps(const gdi::Style& style, const DrawState& st, bool bFill) {
 
 } // namespace
 
-// What a drawing call changes in the painter, put back when it is done. Cheaper than the
-// painter's own save and restore, which copy its whole state.
+// Takes the painter from the host for one drawing call, and gives it back when the call is
+// done unless a batch is open, whose end gives it back instead.
 class QtSmoothTarget::Scope {
 public:
-    explicit Scope(QPainter* p)
-        : m_p(p), m_pen(p->pen()), m_brush(p->brush()),
-          m_bAntialiased(p->testRenderHint(QPainter::Antialiasing)) {}
+    explicit Scope(QtSmoothTarget& target) : m_target(target) { m_target.TakePainter(); }
     ~Scope() {
-        m_p->setPen(m_pen);
-        m_p->setBrush(m_brush);
-        m_p->setRenderHint(QPainter::Antialiasing, m_bAntialiased);
-        if (m_bBackground) {
-            m_p->setBackgroundMode(m_mode);
-            m_p->setBackground(m_background);
-        }
+        if (m_target.m_nBatch == 0)
+            m_target.GivePainterBack();
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
-    void SetBackground(COLORREF cr) {
-        if (!m_bBackground) {
-            m_bBackground = true;
-            m_mode = m_p->backgroundMode();
-            m_background = m_p->background();
-        }
-        m_p->setBackgroundMode(Qt::OpaqueMode);
-        m_p->setBackground(QBrush(Colour(cr)));
-    }
-
 private:
-    QPainter* m_p;
-    QPen m_pen;
-    QBrush m_brush;
-    bool m_bAntialiased;
-    bool m_bBackground = false;
-    Qt::BGMode m_mode = Qt::TransparentMode;
-    QBrush m_background;
+    QtSmoothTarget& m_target;
 };
 
 QtSmoothTarget::QtSmoothTarget(QPainter* pPainter) : QtTargetBase(pPainter) {}
@@ -166,20 +143,105 @@ const QBrush& QtSmoothTarget::BrushFor(const LOGBRUSH& brush) {
     return m_brush;
 }
 
-// Antialiased, a hatch's gaps and a dashed pen's in the background colour when the background
-// mode is opaque, the pen and the brush (when the shape is filled) of the style; the painter as
-// it was once the scope ends.
-void QtSmoothTarget::Prepare(Scope& scope, const gdi::Style& style, const DrawState& st, bool bFill,
-                             const QPainterPath* pPath) {
-    m_pPainter->setRenderHint(QPainter::Antialiasing, true);
-    if (pPath && FillsHatchGaps(style, st, bFill))
-        m_pPainter->fillPath(*pPath, Colour(st.crBk));
+void QtSmoothTarget::BeginBatch() {
+    ++m_nBatch;
+}
+
+void QtSmoothTarget::EndBatch() {
+    if (m_nBatch > 0 && --m_nBatch == 0)
+        GivePainterBack();
+}
+
+void QtSmoothTarget::Text(const DrawState& st, int x, int y, const CString& text) {
+    GivePainterBack();
+    QtTargetBase::Text(st, x, y, text);
+}
+
+void QtSmoothTarget::FillSolid(const RECT& rc, COLORREF cr) {
+    GivePainterBack();
+    QtTargetBase::FillSolid(rc, cr);
+}
+
+void QtSmoothTarget::FillRect(const RECT& rc, const LOGBRUSH& brush) {
+    GivePainterBack();
+    QtTargetBase::FillRect(rc, brush);
+}
+
+void QtSmoothTarget::FrameRect(const RECT& rc, const LOGBRUSH& brush) {
+    GivePainterBack();
+    QtTargetBase::FrameRect(rc, brush);
+}
+
+void QtSmoothTarget::FocusRect(const RECT& rc) {
+    GivePainterBack();
+    QtTargetBase::FocusRect(rc);
+}
+
+void QtSmoothTarget::TakePainter() {
+    if (m_bTaken)
+        return;
+    m_host.pen = m_pPainter->pen();
+    m_host.brush = m_pPainter->brush();
+    m_host.bAntialiased = m_pPainter->testRenderHint(QPainter::Antialiasing);
+    m_bTaken = true;
+    if (!m_host.bAntialiased)
+        m_pPainter->setRenderHint(QPainter::Antialiasing, true);
+}
+
+void QtSmoothTarget::GivePainterBack() {
+    if (!m_bTaken)
+        return;
+    m_bTaken = false;
+    m_pPainter->setPen(m_host.pen);
+    m_pPainter->setBrush(m_host.brush);
+    if (!m_host.bAntialiased)
+        m_pPainter->setRenderHint(QPainter::Antialiasing, false);
+    if (m_bBackground)
+        HostBackground();
+    // No copy of the host's pen and brush is kept between calls.
+    m_host = HostState{};
+}
+
+void QtSmoothTarget::HostBackground() {
+    m_pPainter->setBackgroundMode(m_host.mode);
+    m_pPainter->setBackground(m_host.background);
+    m_bBackground = false;
+}
+
+void QtSmoothTarget::SetBackground(COLORREF cr) {
+    if (!m_bBackground) {
+        m_host.mode = m_pPainter->backgroundMode();
+        m_host.background = m_pPainter->background();
+    } else if (m_crBackground == cr) {
+        return;
+    }
+    m_pPainter->setBackgroundMode(Qt::OpaqueMode);
+    m_pPainter->setBackground(QBrush(Colour(cr)));
+    m_bBackground = true;
+    m_crBackground = cr;
+}
+
+// A dashed pen's gaps in the background colour when the background mode is opaque, else the
+// host's background, and the pen of the style. Only what differs from the last call of a batch
+// goes to the painter again.
+void QtSmoothTarget::PreparePen(const gdi::Style& style, const DrawState& st) {
     if (style.pen && !style.pen->dashes.empty() && st.nBkMode == OPAQUE)
-        scope.SetBackground(st.crBk);
+        SetBackground(st.crBk);
+    else if (m_bBackground)
+        HostBackground();
     if (style.pen)
         m_pPainter->setPen(PenFor(*style.pen, st.pen.lopnColor));
     else
-        m_pPainter->setPen(Qt::NoPen);
+        m_pPainter->setPen(m_noPen);
+}
+
+// A hatch's gaps in the background colour when the background mode is opaque, the pen, and
+// the brush when the shape is filled.
+void QtSmoothTarget::Prepare(const gdi::Style& style, const DrawState& st, bool bFill,
+                             const QPainterPath* pPath) {
+    if (pPath && FillsHatchGaps(style, st, bFill))
+        m_pPainter->fillPath(*pPath, Colour(st.crBk));
+    PreparePen(style, st);
     if (bFill && style.bFill)
         m_pPainter->setBrush(BrushFor(st.brush));
     else
@@ -188,8 +250,8 @@ void QtSmoothTarget::Prepare(Scope& scope, const gdi::Style& style, const DrawSt
 
 void QtSmoothTarget::DrawPath(const QPainterPath& path, const gdi::Style& style,
                               const DrawState& st, bool bFill) {
-    Scope scope(m_pPainter);
-    Prepare(scope, style, st, bFill, &path);
+    Scope scope(*this);
+    Prepare(style, st, bFill, &path);
     m_pPainter->drawPath(path);
 }
 
@@ -199,8 +261,9 @@ void QtSmoothTarget::Line(const DrawState& st, POINT from, POINT to) {
     if (!style.pen || a == b || !Fits({a.x, a.y, b.x, b.y}))
         return;
     const double o = PathOffset(style);
-    Scope scope(m_pPainter);
-    Prepare(scope, style, st, false, nullptr);
+    // Lines are only stroked: whatever brush the painter has stays.
+    Scope scope(*this);
+    PreparePen(style, st);
     m_pPainter->drawLine(QLineF(At(a, o), At(b, o)));
 }
 
@@ -208,8 +271,8 @@ void QtSmoothTarget::Polyline(const DrawState& st, const POINT* pts, int nCount)
     const gdi::Style style = gdi::StyleOf(st, m_nScale);
     if (!style.pen || !Through(pts, nCount, PathOffset(style)))
         return;
-    Scope scope(m_pPainter);
-    Prepare(scope, style, st, false, nullptr);
+    Scope scope(*this);
+    PreparePen(style, st);
     m_pPainter->drawPolyline(m_points.data(), nCount);
 }
 
@@ -222,7 +285,7 @@ void QtSmoothTarget::Rectangle(const DrawState& st, const RECT& rc) {
     // A dash pattern starts at the top right corner and runs counterclockwise, which only the
     // path keeps: QPainter's rectangle starts at the top left and runs the other way.
     if (FillsHatchGaps(style, st, true) || (style.pen && !style.pen->dashes.empty())) {
-        QPainterPath path;
+        QPainterPath& path = NewPath();
         path.moveTo(At(Point{box.right - 1, box.top}, o));
         path.lineTo(At(Point{box.left, box.top}, o));
         path.lineTo(At(Point{box.left, box.bottom - 1}, o));
@@ -230,8 +293,8 @@ void QtSmoothTarget::Rectangle(const DrawState& st, const RECT& rc) {
         path.closeSubpath();
         return DrawPath(path, style, st, true);
     }
-    Scope scope(m_pPainter);
-    Prepare(scope, style, st, true, nullptr);
+    Scope scope(*this);
+    Prepare(style, st, true, nullptr);
     m_pPainter->drawRect(
         QRectF(At(Point{box.left, box.top}, o), At(Point{box.right - 1, box.bottom - 1}, o)));
 }
@@ -245,12 +308,12 @@ void QtSmoothTarget::Ellipse(const DrawState& st, const RECT& rc) {
     const QRectF rect(double(box.left) + o, double(box.top) + o, double(box.right - box.left - 1),
                       double(box.bottom - box.top - 1));
     if (FillsHatchGaps(style, st, true)) {
-        QPainterPath path;
+        QPainterPath& path = NewPath();
         path.addEllipse(rect);
         return DrawPath(path, style, st, true);
     }
-    Scope scope(m_pPainter);
-    Prepare(scope, style, st, true, nullptr);
+    Scope scope(*this);
+    Prepare(style, st, true, nullptr);
     m_pPainter->drawEllipse(rect);
 }
 
@@ -260,17 +323,22 @@ void QtSmoothTarget::Polygon(const DrawState& st, const POINT* pts, int nCount) 
         return;
     const Qt::FillRule rule = style.bWinding ? Qt::WindingFill : Qt::OddEvenFill;
     if (FillsHatchGaps(style, st, true)) {
-        QPainterPath path;
-        path.setFillRule(rule);
+        QPainterPath& path = NewPath(rule);
         path.moveTo(m_points[0]);
         for (int i = 1; i < nCount; ++i)
             path.lineTo(m_points[size_t(i)]);
         path.closeSubpath();
         return DrawPath(path, style, st, true);
     }
-    Scope scope(m_pPainter);
-    Prepare(scope, style, st, true, nullptr);
+    Scope scope(*this);
+    Prepare(style, st, true, nullptr);
     m_pPainter->drawPolygon(m_points.data(), nCount, rule);
+}
+
+QPainterPath& QtSmoothTarget::NewPath(Qt::FillRule rule) {
+    m_path.clear();
+    m_path.setFillRule(rule);
+    return m_path;
 }
 
 bool QtSmoothTarget::Through(const POINT* pts, int nCount, double o) {
@@ -292,7 +360,7 @@ void QtSmoothTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POINT
     const Point s = Map(start), e = Map(end);
     if (!style.pen || !SmoothBoxFits(box, {s, e}))
         return;
-    QPainterPath path;
+    QPainterPath& path = NewPath();
     AddArc(path, box, s, e, style.bClockwise, PathOffset(style), true);
     DrawPath(path, style, st, false);
 }
@@ -306,7 +374,7 @@ void QtSmoothTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POINT
     const double o = PathOffset(style);
     // From the centre out along the start radial, round the arc and back: a pie around the
     // whole ellipse keeps its radius, as GDI draws it.
-    QPainterPath path;
+    QPainterPath& path = NewPath();
     path.moveTo(
         At(Point{box.left + (box.right - box.left) / 2, box.top + (box.bottom - box.top) / 2}, o));
     AddArc(path, box, s, e, style.bClockwise, o, false);
@@ -320,7 +388,7 @@ void QtSmoothTarget::Chord(const DrawState& st, const RECT& rc, POINT start, POI
     const Point s = Map(start), e = Map(end);
     if (!SmoothBoxFits(box, {s, e}))
         return;
-    QPainterPath path;
+    QPainterPath& path = NewPath();
     AddArc(path, box, s, e, style.bClockwise, PathOffset(style), true);
     path.closeSubpath();
     DrawPath(path, style, st, true);

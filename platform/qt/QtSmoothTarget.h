@@ -7,12 +7,11 @@
 #include "platform/qt/QtTargetBase.h"
 
 #include <QBrush>
+#include <QPainterPath>
 #include <QPen>
 #include <QPointF>
 
 #include <vector>
-
-class QPainterPath;
 
 namespace pelmora {
 
@@ -34,6 +33,16 @@ public:
     void Arc(const DrawState& st, const RECT& rc, POINT start, POINT end) override;
     void Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) override;
     void Chord(const DrawState& st, const RECT& rc, POINT start, POINT end) override;
+    // These draw as the host's painter has it, not as the last shape left it.
+    void Text(const DrawState& st, int x, int y, const CString& text) override;
+    void FillSolid(const RECT& rc, COLORREF cr) override;
+    void FillRect(const RECT& rc, const LOGBRUSH& brush) override;
+    void FrameRect(const RECT& rc, const LOGBRUSH& brush) override;
+    void FocusRect(const RECT& rc) override;
+    // Within a batch the painter keeps the pen, brush and hints of the last call, and gets the
+    // host's back at the end of the outermost batch; outside one, at the end of every call.
+    void BeginBatch() override;
+    void EndBatch() override;
 
 protected:
     bool IsSmoothText() const override { return true; }
@@ -44,16 +53,43 @@ private:
     // The points in painter coordinates, offset by o, into m_points (at least two, all within
     // the coordinate range, else false).
     bool Through(const POINT* pts, int nCount, double o);
-    // Sets the painter up for the style; a path is needed for a hatch's gaps.
-    void Prepare(Scope& scope, const gdi::Style& style, const DrawState& st, bool bFill,
+    // An empty path with the fill rule, in the memory of the last one.
+    QPainterPath& NewPath(Qt::FillRule rule = Qt::OddEvenFill);
+    // Sets the painter up for the style, all but the brush for a line; a path is needed for a
+    // hatch's gaps.
+    void PreparePen(const gdi::Style& style, const DrawState& st);
+    void Prepare(const gdi::Style& style, const DrawState& st, bool bFill,
                  const QPainterPath* pPath);
+    // Keeps the host's state of the painter aside and makes the painter antialiased, unless it
+    // is taken already; puts the host's state back.
+    void TakePainter();
+    void GivePainterBack();
+    // An opaque background in the colour for a dashed pen's gaps, or the host's background.
+    void SetBackground(COLORREF cr);
+    void HostBackground();
     void DrawPath(const QPainterPath& path, const gdi::Style& style, const DrawState& st,
                   bool bFill);
     // The Qt pen and brush, made again only when they change from one call to the next.
     const QPen& PenFor(const gdi::Pen& pen, COLORREF cr);
     const QBrush& BrushFor(const LOGBRUSH& brush);
 
+    // What the painter had from the host before this target took it.
+    struct HostState {
+        QPen pen;
+        QBrush brush;
+        bool bAntialiased = false;
+        Qt::BGMode mode = Qt::TransparentMode;
+        QBrush background;
+    };
+    HostState m_host;
+    int m_nBatch = 0;
+    bool m_bTaken = false;
+    bool m_bBackground = false; // the painter has the background of m_crBackground
+    COLORREF m_crBackground = 0;
+    const QPen m_noPen{Qt::NoPen};
+
     std::vector<QPointF> m_points;
+    QPainterPath m_path;
     QPen m_pen;
     bool m_bPen = false;
     int m_nPenWidth = 0;
