@@ -126,6 +126,18 @@ QtTargetBase::Surface QtTargetBase::DirectSurface() const {
     return surface;
 }
 
+void QtTargetBase::BeginBatch() {
+    if (m_nBatch++ == 0) {
+        m_batchSurface = DirectSurface();
+        m_rcBatchClip = Clip();
+    }
+}
+
+void QtTargetBase::EndBatch() {
+    if (m_nBatch > 0)
+        --m_nBatch;
+}
+
 void QtTargetBase::Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s) {
     const std::vector<gdi::Run>& runs = pixels.Runs();
     if (runs.empty())
@@ -241,8 +253,8 @@ SIZE QtTargetBase::TextExtent(const CString& text) {
 // --- fills and frames: axis-aligned, so both ways of drawing give the same pixels
 
 void QtTargetBase::FillSolid(const RECT& rc, COLORREF cr) {
-    gdi::PixelSet pixels = gdi::Fill(Clip(), Map(rc));
-    Paint(pixels, cr);
+    gdi::Fill(m_pixels, DrawClip(), Map(rc));
+    Paint(m_pixels, cr);
 }
 
 void QtTargetBase::FillRect(const RECT& rc, const LOGBRUSH& brush) {
@@ -254,8 +266,8 @@ void QtTargetBase::FillRect(const RECT& rc, const LOGBRUSH& brush) {
 void QtTargetBase::FrameRect(const RECT& rc, const LOGBRUSH& brush) {
     if (!HasFill(brush))
         return;
-    gdi::PixelSet pixels = gdi::Frame(Clip(), Map(rc), m_nScale);
-    Paint(pixels, brush.lbColor);
+    gdi::Frame(m_pixels, DrawClip(), Map(rc), m_nScale);
+    Paint(m_pixels, brush.lbColor);
 }
 
 void QtTargetBase::FocusRect(const RECT& rc) {
@@ -265,8 +277,8 @@ void QtTargetBase::FocusRect(const RECT& rc) {
     if (pEngine && pEngine->type() == QPaintEngine::Raster) {
         // Inverting the dots makes a second call take the rectangle away again.
         m_pPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        gdi::PixelSet dots = gdi::FocusDots(Clip(), box);
-        Paint(dots, 0xFFFFFF);
+        gdi::FocusDots(m_pixels, Clip(), box);
+        Paint(m_pixels, 0xFFFFFF, DirectSurface());
         return;
     }
     // A vector device cannot invert what is under it: a rectangle dotted one pixel on, one
