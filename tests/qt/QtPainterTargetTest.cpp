@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -704,6 +705,35 @@ TEST_P(DeviceTest, PixelsWrittenIntoTheImageMatchThePaintersFills) {
     EXPECT_EQ(nDiffering, 0);
     EXPECT_NE(direct.pixel(12 * c.nScale + c.dx, 8 * c.nScale + c.dy) & 0xFFFFFF, 0xFFFFFFu)
         << "nothing drawn";
+}
+
+// In a batch the target looks the painter up once; the picture is the one separate calls
+// draw, and a focus rectangle in it still inverts what is under it.
+TEST_P(DeviceTest, ABatchDrawsWhatSeparateCallsDraw) {
+    const DeviceCase& c = GetParam();
+    auto draw = [&c](bool bBatch) {
+        QImage image(32 * c.nScale, 30 * c.nScale, c.format);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(c.dx, c.dy);
+        painter.scale(c.nScale, c.nScale);
+        pelmora::QtPainterTarget target(&painter);
+        CDC dc(&target);
+        {
+            std::optional<pelmora::DrawBatch> batch;
+            if (bBatch)
+                batch.emplace(&dc);
+            DrawMixed(dc);
+            const RECT rc{3, 3, 25, 21};
+            dc.DrawFocusRect(&rc);
+            dc.FillSolidRect(4, 24, 10, 3, kBlue);
+        }
+        painter.end();
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage separate = draw(false);
+    const QImage batched = draw(true);
+    EXPECT_TRUE(batched == separate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceTest,
