@@ -50,14 +50,9 @@ struct RoundingWalk {
         : q(Start(i, d, n)), r(2 * n * q - (2 * i * d - n)), nDen(2 * n),
           nStep(bDown ? -2 * d : 2 * d) {}
 
-    // RoundHalfDown(i * d, n), without the division at the ends, where a walk mostly starts.
-    static I64 Start(I64 i, I64 d, I64 n) {
-        if (i == 0)
-            return 0;
-        if (i == n)
-            return d;
-        return RoundHalfDown(i * d, n);
-    }
+    // RoundHalfDown(i * d, n), without the division at the line's start, where a walk down
+    // the line starts when it is not clipped.
+    static I64 Start(I64 i, I64 d, I64 n) { return i == 0 ? 0 : RoundHalfDown(i * d, n); }
 
     void Next() {
         r -= nStep;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <set>
 #include <utility>
@@ -101,6 +102,7 @@ struct LineCase {
     const char* name;
     Point a;
     Point b;
+    friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SolidLineTest : public testing::TestWithParam<LineCase> {};
