@@ -201,6 +201,12 @@ public:
             return;
         }
         if (m_nWidth == 1 && m_nPeriod == 0) {
+            // A line of one pixel, as most of a curve's are, is its first pixel.
+            if (seg.n == 1) {
+                m_out.AddPixel(a.x, a.y);
+                ++m_nPhase;
+                return;
+            }
             const auto [first, last] = seg.Visible(m_out.Clip(), 1);
             SolidRuns(seg, first, last);
             m_nPhase += seg.n;
