@@ -605,7 +605,15 @@ public:
         if (n == 1)
             Pixel(pts[0]);
         for (size_t i = 0; i + (bClosed ? 0 : 1) < n && n > 1; ++i) {
-            const Segment seg(pts[i], pts[(i + 1) % n]);
+            const Point& a = pts[i];
+            const Point& b = pts[(i + 1) % n];
+            // A step to a neighbouring pixel, as most of a curve's are, has just its first.
+            if (std::abs(b.x - a.x) <= 1 && std::abs(b.y - a.y) <= 1) {
+                if (!(a == b))
+                    Pixel(a);
+                continue;
+            }
+            const Segment seg(a, b);
             for (I64 k = 0; k < seg.n; ++k)
                 Pixel(seg.At(k));
         }

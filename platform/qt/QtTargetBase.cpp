@@ -147,6 +147,19 @@ void QtTargetBase::Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s) {
     // What the raster engine stores for an opaque colour in each of the three formats.
     const std::uint32_t pixel = 0xFF000000u | (std::uint32_t(GetRValue(cr)) << 16) |
                                 (std::uint32_t(GetGValue(cr)) << 8) | std::uint32_t(GetBValue(cr));
+    if (s.nScale == 1) {
+        // A pixel for a pixel, the common case: one row per run.
+        for (const gdi::Run& r : runs) {
+            const std::int64_t y = std::int64_t(r.y) + s.dy;
+            const std::int64_t x0 = std::max<std::int64_t>(std::int64_t(r.x0) + s.dx, 0);
+            const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(r.x1) + s.dx, s.nWidth);
+            if (y < 0 || y >= s.nHeight || x0 >= x1)
+                continue;
+            auto* pRow = reinterpret_cast<std::uint32_t*>(s.pBits + y * s.nStride);
+            std::fill(pRow + x0, pRow + x1, pixel);
+        }
+        return;
+    }
     for (const gdi::Run& r : runs) {
         // Runs lie inside Clip(), the image's area; the bounds are kept anyway.
         const std::int64_t y0 = std::int64_t(r.y) * s.nScale + s.dy;
