@@ -23,6 +23,19 @@ void QtPainterTarget::SetFont(const QString& family, int nPixelHeight) {
     m_smooth.SetFont(family, nPixelHeight);
 }
 
+const gdi::Style& QtPainterTarget::StyleFor(const DrawState& st) {
+    const DrawState& k = m_styleState;
+    if (!m_bStyle || m_nStyleScale != m_nScale || st.pen.lopnStyle != k.pen.lopnStyle ||
+        st.pen.lopnWidth.x != k.pen.lopnWidth.x || st.brush.lbStyle != k.brush.lbStyle ||
+        st.nPolyFillMode != k.nPolyFillMode || st.nArcDirection != k.nArcDirection) {
+        m_style = gdi::StyleOf(st, m_nScale);
+        m_styleState = st;
+        m_nStyleScale = m_nScale;
+        m_bStyle = true;
+    }
+    return m_style;
+}
+
 const gdi::Point* QtPainterTarget::Mapped(const POINT* pts, int nCount) {
     m_points.resize(size_t(nCount));
     for (int i = 0; i < nCount; ++i)
@@ -59,7 +72,7 @@ void QtPainterTarget::PaintShape(const DrawState& st) {
 void QtPainterTarget::Line(const DrawState& st, POINT from, POINT to) {
     if (m_bSmooth)
         return m_smooth.Line(st, from, to);
-    gdi::Line(m_shape, DrawClip(), gdi::StyleOf(st, m_nScale), Map(from), Map(to));
+    gdi::Line(m_shape, DrawClip(), StyleFor(st), Map(from), Map(to));
     PaintShape(st);
 }
 
@@ -68,21 +81,21 @@ void QtPainterTarget::Polyline(const DrawState& st, const POINT* pts, int nCount
         return m_smooth.Polyline(st, pts, nCount);
     if (!pts || nCount < 2)
         return;
-    gdi::Polyline(m_shape, DrawClip(), gdi::StyleOf(st, m_nScale), Mapped(pts, nCount), nCount);
+    gdi::Polyline(m_shape, DrawClip(), StyleFor(st), Mapped(pts, nCount), nCount);
     PaintShape(st);
 }
 
 void QtPainterTarget::Rectangle(const DrawState& st, const RECT& rc) {
     if (m_bSmooth)
         return m_smooth.Rectangle(st, rc);
-    gdi::Rectangle(m_shape, DrawClip(), gdi::StyleOf(st, m_nScale), Map(rc));
+    gdi::Rectangle(m_shape, DrawClip(), StyleFor(st), Map(rc));
     PaintShape(st);
 }
 
 void QtPainterTarget::Ellipse(const DrawState& st, const RECT& rc) {
     if (m_bSmooth)
         return m_smooth.Ellipse(st, rc);
-    gdi::Ellipse(m_shape, DrawClip(), gdi::StyleOf(st, m_nScale), Map(rc));
+    gdi::Ellipse(m_shape, DrawClip(), StyleFor(st), Map(rc));
     PaintShape(st);
 }
 
@@ -91,28 +104,28 @@ void QtPainterTarget::Polygon(const DrawState& st, const POINT* pts, int nCount)
         return m_smooth.Polygon(st, pts, nCount);
     if (!pts || nCount < 2)
         return;
-    gdi::Polygon(m_shape, DrawClip(), gdi::StyleOf(st, m_nScale), Mapped(pts, nCount), nCount);
+    gdi::Polygon(m_shape, DrawClip(), StyleFor(st), Mapped(pts, nCount), nCount);
     PaintShape(st);
 }
 
 void QtPainterTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     if (m_bSmooth)
         return m_smooth.Arc(st, rc, start, end);
-    gdi::Arc(m_shape, DrawClip(), gdi::StyleOf(st, m_nScale), Map(rc), Map(start), Map(end));
+    gdi::Arc(m_shape, DrawClip(), StyleFor(st), Map(rc), Map(start), Map(end));
     PaintShape(st);
 }
 
 void QtPainterTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     if (m_bSmooth)
         return m_smooth.Pie(st, rc, start, end);
-    gdi::Pie(m_shape, DrawClip(), gdi::StyleOf(st, m_nScale), Map(rc), Map(start), Map(end));
+    gdi::Pie(m_shape, DrawClip(), StyleFor(st), Map(rc), Map(start), Map(end));
     PaintShape(st);
 }
 
 void QtPainterTarget::Chord(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     if (m_bSmooth)
         return m_smooth.Chord(st, rc, start, end);
-    gdi::Chord(m_shape, DrawClip(), gdi::StyleOf(st, m_nScale), Map(rc), Map(start), Map(end));
+    gdi::Chord(m_shape, DrawClip(), StyleFor(st), Map(rc), Map(start), Map(end));
     PaintShape(st);
 }
 

@@ -46,6 +46,8 @@ private:
     // of m_shape.
     void PaintShape(const DrawState& st);
     using QtTargetBase::Paint;
+    // gdi::StyleOf(st, m_nScale), worked out again only when what it depends on changes.
+    const gdi::Style& StyleFor(const DrawState& st);
     // The points in painter coordinates, in a buffer kept between calls.
     const gdi::Point* Mapped(const POINT* pts, int nCount);
 
@@ -55,6 +57,10 @@ private:
     std::vector<gdi::Point> m_points;
     bool m_bSmooth = false;
     int m_nSmoothBatch = 0;
+    gdi::Style m_style;
+    bool m_bStyle = false;
+    DrawState m_styleState{};
+    int m_nStyleScale = 0;
 };
 
 } // namespace pelmora
