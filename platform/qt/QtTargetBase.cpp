@@ -127,10 +127,16 @@ QtTargetBase::Surface QtTargetBase::DirectSurface() const {
 }
 
 void QtTargetBase::BeginBatch() {
-    if (m_nBatch++ == 0) {
-        m_batchSurface = DirectSurface();
-        m_rcBatchClip = Clip();
-    }
+    if (m_nBatch++ == 0)
+        m_bBatchLookedUp = false;
+}
+
+void QtTargetBase::LookUpBatch() const {
+    if (m_bBatchLookedUp)
+        return;
+    m_batchSurface = DirectSurface();
+    m_rcBatchClip = Clip();
+    m_bBatchLookedUp = true;
 }
 
 void QtTargetBase::EndBatch() {

@@ -44,7 +44,7 @@ public:
     SIZE TextExtent(const CString& text) override;
     // In a batch the painter is taken to stay as it is between the calls, which leave it as
     // they found it: its visible area and whether its image can be written straight are
-    // looked up once for the batch.
+    // looked up once for the batch, when a call first needs them.
     void BeginBatch() override;
     void EndBatch() override;
 
@@ -74,8 +74,18 @@ protected:
     };
     Surface DirectSurface() const;
     // DirectSurface() and Clip(), those of the batch in one.
-    Surface DrawSurface() const { return m_nBatch > 0 ? m_batchSurface : DirectSurface(); }
-    RECT DrawClip() const { return m_nBatch > 0 ? m_rcBatchClip : Clip(); }
+    Surface DrawSurface() const {
+        if (m_nBatch == 0)
+            return DirectSurface();
+        LookUpBatch();
+        return m_batchSurface;
+    }
+    RECT DrawClip() const {
+        if (m_nBatch == 0)
+            return Clip();
+        LookUpBatch();
+        return m_rcBatchClip;
+    }
 
     // Whether text is antialiased.
     virtual bool IsSmoothText() const = 0;
@@ -101,9 +111,12 @@ protected:
     gdi::PixelSet m_pixels{RECT{0, 0, 0, 0}};
 
 private:
+    void LookUpBatch() const;
+
     int m_nBatch = 0;
-    Surface m_batchSurface;
-    RECT m_rcBatchClip{0, 0, 0, 0};
+    mutable bool m_bBatchLookedUp = false;
+    mutable Surface m_batchSurface;
+    mutable RECT m_rcBatchClip{0, 0, 0, 0};
 };
 
 // Restores the painter's state when a drawing call is done with it.
