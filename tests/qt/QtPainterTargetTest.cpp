@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -674,9 +674,10 @@ std::ostream& operator<<(std::ostream& os, const DeviceCase& c) {
     return os << c.name;
 }
 
-// The picture drawn on an image of the format, through the painter's transform, in 32-bit
-// pixels.
-QImage DrawnOn(const DeviceCase& c, QImage::Format format) {
+// The picture that draw (DrawMixed unless given) draws on an image of the format, through the
+// painter's transform, in 32-bit pixels.
+QImage DrawnOn(const DeviceCase& c, QImage::Format format,
+               const std::function<void(CDC&)>& draw = DrawMixed) {
     QImage image(32 * c.nScale, 30 * c.nScale, format);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -684,7 +685,7 @@ QImage DrawnOn(const DeviceCase& c, QImage::Format format) {
     painter.scale(c.nScale, c.nScale);
     pelmora::QtPainterTarget target(&painter);
     CDC dc(&target);
-    DrawMixed(dc);
+    draw(dc);
     painter.end();
     return image.convertToFormat(QImage::Format_RGB32);
 }
@@ -710,29 +711,17 @@ TEST_P(DeviceTest, PixelsWrittenIntoTheImageMatchThePaintersFills) {
 // In a batch the target looks the painter up once; the picture is the one separate calls
 // draw, and a focus rectangle in it still inverts what is under it.
 TEST_P(DeviceTest, ABatchDrawsWhatSeparateCallsDraw) {
-    const DeviceCase& c = GetParam();
-    auto draw = [&c](bool bBatch) {
-        QImage image(32 * c.nScale, 30 * c.nScale, c.format);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.translate(c.dx, c.dy);
-        painter.scale(c.nScale, c.nScale);
-        pelmora::QtPainterTarget target(&painter);
-        CDC dc(&target);
-        {
-            std::optional<pelmora::DrawBatch> batch;
-            if (bBatch)
-                batch.emplace(&dc);
-            DrawMixed(dc);
-            const RECT rc{3, 3, 25, 21};
-            dc.DrawFocusRect(&rc);
-            dc.FillSolidRect(4, 24, 10, 3, kBlue);
-        }
-        painter.end();
-        return image.convertToFormat(QImage::Format_RGB32);
+    auto draw = [](CDC& dc) {
+        DrawMixed(dc);
+        const RECT rc{3, 3, 25, 21};
+        dc.DrawFocusRect(&rc);
+        dc.FillSolidRect(4, 24, 10, 3, kBlue);
     };
-    const QImage separate = draw(false);
-    const QImage batched = draw(true);
+    const QImage separate = DrawnOn(GetParam(), GetParam().format, draw);
+    const QImage batched = DrawnOn(GetParam(), GetParam().format, [&draw](CDC& dc) {
+        pelmora::DrawBatch batch(&dc);
+        draw(dc);
+    });
     EXPECT_TRUE(batched == separate);
 }
 
