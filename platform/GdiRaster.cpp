@@ -42,6 +42,35 @@ I64 RoundHalfDown(I64 n, I64 d) {
     return CeilDiv(2 * n - d, 2 * d);
 }
 
+// RoundHalfDown(i * d, n) for an index i that steps by one, up or down, worked out without a
+// division per step (|d| <= n). It keeps the quotient q and the remainder r of the doubled
+// numerator 2 i d - n over 2 n, rounded up: 2 i d - n = 2 n q - r, 0 <= r < 2 n.
+struct RoundingWalk {
+    RoundingWalk(I64 i, I64 d, I64 n, bool bDown)
+        : q(Start(i, d, n)), r(2 * n * q - (2 * i * d - n)), nDen(2 * n),
+          nStep(bDown ? -2 * d : 2 * d) {}
+
+    // RoundHalfDown(i * d, n), without the division at the line's start, where a walk down
+    // the line starts when it is not clipped.
+    static I64 Start(I64 i, I64 d, I64 n) { return i == 0 ? 0 : RoundHalfDown(i * d, n); }
+
+    void Next() {
+        r -= nStep;
+        if (r < 0) {
+            r += nDen;
+            ++q;
+        } else if (r >= nDen) {
+            r -= nDen;
+            --q;
+        }
+    }
+
+    I64 q;
+    I64 r;
+    I64 nDen;
+    I64 nStep;
+};
+
 // The pixels of the 1-pixel line from a to b: n of them, the pixel at b left out.
 struct Segment {
     Segment(Point from, Point to)
@@ -171,6 +200,18 @@ public:
                 WideSegment(m_out, a, b, m_nWidth);
             return;
         }
+        if (m_nWidth == 1 && m_nPeriod == 0) {
+            // A line of one pixel, as most of a curve's are, is its first pixel.
+            if (seg.n == 1) {
+                m_out.AddPixel(a.x, a.y);
+                ++m_nPhase;
+                return;
+            }
+            const auto [first, last] = seg.Visible(m_out.Clip(), 1);
+            SolidRuns(seg, first, last);
+            m_nPhase += seg.n;
+            return;
+        }
         const auto [first, last] = seg.Visible(m_out.Clip(), m_nWidth / 2 + 1);
         if (m_nWidth == 1) {
             for (I64 i = first; i < last; ++i) {
@@ -230,6 +271,45 @@ public:
     }
 
 private:
+    // The pixels first <= i < last of a solid 1-pixel line, as one run per row, the rows
+    // from the top down, whichever way the line runs: a set built that way needs no sorting.
+    void SolidRuns(const Segment& seg, I64 first, I64 last) {
+        if (first >= last)
+            return;
+        const bool bDown = seg.dy < 0;
+        I64 i = bDown ? last - 1 : first;
+        const I64 nCount = last - first;
+        if (seg.xMajor) {
+            RoundingWalk y(i, seg.dy, seg.n, bDown);
+            const I64 sx = seg.dx < 0 ? -1 : 1, di = bDown ? -1 : 1;
+            I64 x = seg.a.x + sx * i;
+            I64 runY = y.q, x0 = x, x1 = x;
+            for (I64 k = 1; k < nCount; ++k) {
+                y.Next();
+                x += sx * di;
+                if (y.q != runY) {
+                    m_out.Add(seg.a.y + runY, std::min(x0, x1), std::max(x0, x1) + 1);
+                    runY = y.q;
+                    x0 = x;
+                }
+                x1 = x;
+            }
+            m_out.Add(seg.a.y + runY, std::min(x0, x1), std::max(x0, x1) + 1);
+        } else {
+            RoundingWalk x(i, seg.dx, seg.n, bDown);
+            // Rows from the top: y = a.y + i when the line runs down, a.y - i when it runs up.
+            I64 y = seg.a.y + (seg.dy < 0 ? -i : i);
+            for (I64 k = 0; k < nCount; ++k) {
+                if (k > 0) {
+                    x.Next();
+                    ++y;
+                }
+                const I64 px = seg.a.x + x.q;
+                m_out.Add(y, px, px + 1);
+            }
+        }
+    }
+
     bool On(I64 nPhase) const {
         if (m_nPeriod == 0)
             return true;
@@ -300,7 +380,8 @@ void FillPolygon(PixelSet& out, const Point* pts, int nCount, bool bWinding = fa
         I64 x;
         int nDir;
     };
-    std::vector<Crossing> xs;
+    // Kept between calls; a fill never starts another one.
+    thread_local std::vector<Crossing> xs;
     for (I64 y = std::max<I64>(yMin, rc.top); y < std::min<I64>(yMax, rc.bottom); ++y) {
         xs.clear();
         for (int i = 0; i < nCount; ++i) {
@@ -452,8 +533,8 @@ bool ListsVertices(const Box& b) {
 }
 
 // The walk's quarter, in doubled offsets from the centre (so that the centres of pixels are
-// integers whatever the box's parity), y up, from the rightmost vertex.
-std::vector<std::pair<I64, I64>> EllipseQuarter(const Box& b) {
+// integers whatever the box's parity), y up, from the rightmost vertex: add(X, Y) for each.
+template <class F> void EllipseQuarter(const Box& b, F add) {
     const I64 w = b.right - b.left, h = b.bottom - b.top;
     const I64 A = w - 1, B = h - 1;
     // The equation's value and its changes for a step in x and in y, each times 8, and how
@@ -461,9 +542,8 @@ std::vector<std::pair<I64, I64>> EllipseQuarter(const Box& b) {
     const I64 growX = 8 * B * B, growY = 8 * A * A;
     I64 dx = 4 * B * B * (1 - A), dy = 4 * A * A * (1 + B % 2);
     I64 err = dx + dy + A * A * (B % 2);
-    std::vector<std::pair<I64, I64>> quarter;
     for (I64 x = A, y = h / 2; x >= w / 2;) {
-        quarter.emplace_back(2 * x - A, 2 * y - B);
+        add(2 * x - A, 2 * y - B);
         const I64 e2 = 2 * err;
         if (e2 >= dx) {
             --x;
@@ -476,15 +556,24 @@ std::vector<std::pair<I64, I64>> EllipseQuarter(const Box& b) {
             err += dy;
         }
     }
-    return quarter;
 }
 
-// The vertices of the ellipse's path in a normalised box wider and taller than 2 pixels,
-// counterclockwise on screen from the rightmost one, each once.
-std::vector<Point> EllipseVertices(const Box& b) {
-    const I64 A = b.right - b.left - 1, B = b.bottom - b.top - 1;
-    const std::vector<std::pair<I64, I64>> quarter = EllipseQuarter(b);
+// The buffers that working out an ellipse's vertices takes, kept by the caller.
+struct EllipseWork {
+    std::vector<std::pair<I64, I64>> quarter;
     std::vector<Point> pts;
+    std::vector<std::pair<I64, I64>> spans;
+};
+
+// The vertices of the ellipse's path in a normalised box wider and taller than 2 pixels,
+// counterclockwise on screen from the rightmost one, each once, into work.pts.
+void EllipseVertices(const Box& b, EllipseWork& work) {
+    const I64 A = b.right - b.left - 1, B = b.bottom - b.top - 1;
+    std::vector<std::pair<I64, I64>>& quarter = work.quarter;
+    quarter.clear();
+    EllipseQuarter(b, [&quarter](I64 x, I64 y) { quarter.emplace_back(x, y); });
+    std::vector<Point>& pts = work.pts;
+    pts.clear();
     auto add = [&](I64 x, I64 y) {
         const Point p{b.left + (x + A) / 2, b.top + (B - y) / 2};
         if (pts.empty() || !(pts.back() == p))
@@ -500,21 +589,31 @@ std::vector<Point> EllipseVertices(const Box& b) {
         add(it->first, -it->second);
     while (pts.size() > 1 && pts.back() == pts.front())
         pts.pop_back();
-    return pts;
 }
 
 // The per-row extent of the pixels of a closed 1-pixel path, for the fill inside it.
 class RowSpans {
 public:
-    RowSpans(I64 top, I64 bottom)
-        : m_top(top), m_spans(size_t(std::max<I64>(bottom - top, 0)), kEmpty) {}
+    // The extents go to the buffer, which the caller keeps.
+    RowSpans(I64 top, I64 bottom, std::vector<std::pair<I64, I64>>& buffer)
+        : m_top(top), m_spans(buffer) {
+        m_spans.assign(size_t(std::max<I64>(bottom - top, 0)), kEmpty);
+    }
 
     void Path(const std::vector<Point>& pts, bool bClosed) {
         const size_t n = pts.size();
         if (n == 1)
             Pixel(pts[0]);
         for (size_t i = 0; i + (bClosed ? 0 : 1) < n && n > 1; ++i) {
-            const Segment seg(pts[i], pts[(i + 1) % n]);
+            const Point& a = pts[i];
+            const Point& b = pts[(i + 1) % n];
+            // A step to a neighbouring pixel, as most of a curve's are, has just its first.
+            if (std::abs(b.x - a.x) <= 1 && std::abs(b.y - a.y) <= 1) {
+                if (!(a == b))
+                    Pixel(a);
+                continue;
+            }
+            const Segment seg(a, b);
             for (I64 k = 0; k < seg.n; ++k)
                 Pixel(seg.At(k));
         }
@@ -535,7 +634,7 @@ public:
 
 private:
     I64 m_top;
-    std::vector<std::pair<I64, I64>> m_spans;
+    std::vector<std::pair<I64, I64>>& m_spans;
     static constexpr std::pair<I64, I64> kEmpty{INT64_MAX, INT64_MIN};
 };
 
@@ -544,8 +643,10 @@ private:
 std::vector<Run> TipRuns(I64 w) {
     const Box box{-(w / 2), -(w / 2), w - w / 2, w - w / 2};
     PixelSet set(RECT{LONG(box.left), LONG(box.top), LONG(box.right), LONG(box.bottom)});
-    RowSpans spans(box.top, box.bottom);
-    spans.Path(EllipseVertices(box), true);
+    EllipseWork work;
+    EllipseVertices(box, work);
+    RowSpans spans(box.top, box.bottom, work.spans);
+    spans.Path(work.pts, true);
     spans.Fill(set);
     return set.Runs();
 }
@@ -596,23 +697,29 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
                                {b.x - narrow.x, b.y + narrow.y}};
         FillPolygon(out, band, 4);
     }
-    // The tips: thread-local, so that a pen's shape is worked out once.
-    thread_local I64 tl_w = 0;
-    thread_local std::vector<Run> tl_runs;
-    if (tl_w != w) {
+    // The tips: thread-local, so that a pen's shape is worked out once, for a few widths
+    // at a time (a figure often mixes them).
+    struct Tip {
+        I64 w = 0;
+        std::vector<Run> runs;
+    };
+    constexpr size_t kTips = 8;
+    thread_local Tip tl_tips[kTips];
+    Tip& tip = tl_tips[size_t(w) % kTips];
+    if (tip.w != w) {
         if (w <= 2) {
-            tl_runs.clear();
+            tip.runs.clear();
             for (I64 y = -(w / 2); y < w - w / 2; ++y)
-                tl_runs.push_back(Run{int(y), int(-(w / 2)), int(w - w / 2)});
+                tip.runs.push_back(Run{int(y), int(-(w / 2)), int(w - w / 2)});
         } else {
-            tl_runs = TipRuns(w);
+            tip.runs = TipRuns(w);
         }
-        tl_w = w;
+        tip.w = w;
     }
     for (const Point& p : {a, b}) {
         if (p.y + w < rc.top || p.y - w > rc.bottom)
             continue;
-        for (const Run& r : tl_runs)
+        for (const Run& r : tip.runs)
             out.Add(p.y + r.y, p.x + r.x0, p.x + r.x1);
     }
 }
@@ -632,11 +739,12 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
 // choose the ring's very end, past the end radial's vertex at its beginning: that arc is empty.
 class ArcRing {
 public:
-    ArcRing(const Box& b, bool bClockwise)
+    // The quarter's offsets go to the buffer, which the caller keeps.
+    ArcRing(const Box& b, bool bClockwise, std::vector<Dir>& buffer)
         : m_box(b), m_cx(b.left + (b.right - b.left) / 2), m_cy(b.top + (b.bottom - b.top) / 2),
-          m_bClockwise(bClockwise) {
-        for (const auto& [X, Y] : EllipseQuarter(b))
-            m_quarter.push_back(Dir{X / 2, Y / 2});
+          m_bClockwise(bClockwise), m_quarter(buffer) {
+        m_quarter.clear();
+        EllipseQuarter(b, [this](I64 X, I64 Y) { m_quarter.push_back(Dir{X / 2, Y / 2}); });
         m_n = I64(m_quarter.size());
     }
 
@@ -692,23 +800,24 @@ private:
     I64 m_cx;
     I64 m_cy;
     bool m_bClockwise;
-    std::vector<Dir> m_quarter;
+    std::vector<Dir>& m_quarter;
     I64 m_n = 0;
 };
 
-// The vertices of an arc of the ellipse in the drawing direction, without repeats.
-std::vector<Point> ArcVertices(const Box& b, Point start, Point end, bool bClockwise) {
-    const ArcRing ring(b, bClockwise);
-    std::vector<Point> arc;
+// The vertices of an arc of the ellipse in the drawing direction, without repeats, into arc;
+// quarter is the buffer for the ring's quarter.
+void ArcVertices(const Box& b, Point start, Point end, bool bClockwise, std::vector<Dir>& quarter,
+                 std::vector<Point>& arc) {
+    const ArcRing ring(b, bClockwise, quarter);
+    arc.clear();
     if (ring.Size() == 0)
-        return arc;
+        return;
     const auto [s, e] = ring.Span(start, end);
     for (I64 j = s; j < e; ++j) {
         const Point p = ring.At(j);
         if (arc.empty() || !(arc.back() == p))
             arc.push_back(p);
     }
-    return arc;
 }
 
 } // namespace
@@ -723,20 +832,7 @@ Box Normalised(Box b) {
 
 // --- PixelSet
 
-void PixelSet::Add(std::int64_t y, std::int64_t x0, std::int64_t x1) {
-    if (y < m_rcClip.top || y >= m_rcClip.bottom)
-        return;
-    x0 = std::max<std::int64_t>(x0, m_rcClip.left);
-    x1 = std::min<std::int64_t>(x1, m_rcClip.right);
-    if (x0 >= x1)
-        return;
-    m_runs.push_back(Run{int(y), int(x0), int(x1)});
-    m_bNormal = false;
-}
-
-const std::vector<Run>& PixelSet::Runs() {
-    if (m_bNormal)
-        return m_runs;
+void PixelSet::Normalise() {
     std::sort(m_runs.begin(), m_runs.end(),
               [](const Run& a, const Run& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
     size_t n = 0;
@@ -748,7 +844,6 @@ const std::vector<Run>& PixelSet::Runs() {
     }
     m_runs.resize(n);
     m_bNormal = true;
-    return m_runs;
 }
 
 bool PixelSet::Contains(int x, int y) {
@@ -822,15 +917,37 @@ void StrokePath(PixelSet& out, const Pen& pen, const Point* pts, size_t n, bool 
     stroker.Finish();
 }
 
+// Whether the pen inks just the pixels of the 1-pixel path: one pixel wide and solid.
+bool InksPath(const Pen& pen) {
+    if (pen.nWidth > 1)
+        return false;
+    for (int n : pen.dashes)
+        if (n > 0)
+            return false;
+    return true;
+}
+
 // With a pen, GDI fills only the pixels that the figure's 1-pixel path leaves: they show
-// through the gaps of a dashed pen. Takes those pixels out of the fill.
+// through the gaps of a dashed pen. Takes those pixels out of the fill. The outline is drawn
+// by then; when the pen inks just the path, it is the path.
 void LeavePath(Shape& shape, const Style& style, const Point* pts, size_t n) {
     if (!style.pen || shape.fill.IsEmpty())
         return;
-    PixelSet path(shape.fill.Clip());
-    StrokePath(path, Pen{}, pts, n, true);
-    const std::vector<Run>& cut = path.Runs();
-    PixelSet fill(shape.fill.Clip());
+    // Kept between calls for their buffers; neither is in use when this is called again.
+    thread_local PixelSet tl_path(RECT{0, 0, 0, 0});
+    thread_local PixelSet tl_fill(RECT{0, 0, 0, 0});
+    const RECT& rcClip = shape.fill.Clip();
+    const std::vector<Run>* pCut = nullptr;
+    if (InksPath(*style.pen)) {
+        pCut = &shape.outline.Runs();
+    } else {
+        tl_path.Reset(rcClip);
+        StrokePath(tl_path, Pen{}, pts, n, true);
+        pCut = &tl_path.Runs();
+    }
+    const std::vector<Run>& cut = *pCut;
+    PixelSet& fill = tl_fill;
+    fill.Reset(rcClip);
     size_t j = 0;
     for (const Run& r : shape.fill.Runs()) {
         while (j < cut.size() && (cut[j].y < r.y || (cut[j].y == r.y && cut[j].x1 <= r.x0)))
@@ -844,7 +961,7 @@ void LeavePath(Shape& shape, const Style& style, const Point* pts, size_t n) {
         if (x < r.x1)
             fill.Add(r.y, x, r.x1);
     }
-    shape.fill = std::move(fill);
+    std::swap(shape.fill, fill);
 }
 
 // An inside-frame pen wider than 1 keeps its band inside the box: the path moves in by half
@@ -862,8 +979,7 @@ Box FrameBox(const Style& style, Box box) {
 
 // The whole-ellipse drawing of boxes too large to list the vertices of: the pixels whose
 // centres lie inside the inscribed ellipse, outlined by those with a side neighbour outside.
-Shape LargeEllipse(const RECT& rcClip, const Style& style, const Box& b) {
-    Shape shape(rcClip);
+void LargeEllipse(Shape& shape, const RECT& rcClip, const Style& style, const Box& b) {
     const EllipseRegion region(b);
     if (style.bFill) {
         for (I64 y = std::max<I64>(b.top, rcClip.top); y < std::min<I64>(b.bottom, rcClip.bottom);
@@ -874,70 +990,17 @@ Shape LargeEllipse(const RECT& rcClip, const Style& style, const Box& b) {
         }
     }
     if (!style.pen)
-        return shape;
+        return;
     const Reach reach(rcClip, &*style.pen);
     Stroker stroker(shape.outline, *style.pen);
     for (const Point& p : OutlinePixels(region, reach))
         stroker.Pixel(p);
-    return shape;
 }
 
-// An arc, pie or chord: the arc's vertices, closed through the centre pixel for a pie and
-// straight across for a chord.
-enum class ArcKind { Arc, Pie, Chord };
-
-Shape ArcShape(const RECT& rcClip, const Style& style, Box box, Point start, Point end,
-               ArcKind kind) {
-    Shape shape(rcClip);
-    if (!InRange(box) || !InRange(start) || !InRange(end))
-        return shape;
-    const Box b = FrameBox(style, Normalised(box));
-    if (b.right - b.left < 1 || b.bottom - b.top < 1 || !ListsVertices(b))
-        return shape;
-    std::vector<Point> pts = ArcVertices(b, start, end, style.bClockwise);
-    if (kind == ArcKind::Arc) {
-        if (style.pen)
-            StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), false, &shape.gaps,
-                       &shape.lateGaps);
-        return shape;
-    }
-    if (kind == ArcKind::Pie)
-        pts.push_back(Point{b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2});
-    if (style.bFill) {
-        FillPolygon(shape.fill, pts.data(), int(pts.size()));
-        LeavePath(shape, style, pts.data(), pts.size());
-    }
-    if (style.pen)
-        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps,
-                   &shape.lateGaps);
-    return shape;
-}
-
-} // namespace
-
-Shape Line(const RECT& rcClip, const Style& style, Point from, Point to) {
-    Shape shape(rcClip);
-    if (!style.pen || !InRange(from) || !InRange(to))
-        return shape;
-    Stroker(shape.outline, *style.pen, &shape.gaps).Line(from, to);
-    return shape;
-}
-
-Shape Polyline(const RECT& rcClip, const Style& style, const Point* pts, int nCount) {
-    Shape shape(rcClip);
-    if (!style.pen || !pts || nCount < 2 || !AllInRange(pts, nCount))
-        return shape;
-    StrokePath(shape.outline, *style.pen, pts, size_t(nCount), false, &shape.gaps, &shape.lateGaps);
-    return shape;
-}
-
-Shape Rectangle(const RECT& rcClip, const Style& style, Box box) {
-    Shape shape(rcClip);
-    if (!InRange(box))
-        return shape;
-    box = FrameBox(style, Normalised(box));
+// A rectangle's path and fill in a normalised box, after FrameBox.
+void RectangleShape(Shape& shape, const RECT& rcClip, const Style& style, const Box& box) {
     if (box.right <= box.left || box.bottom <= box.top)
-        return shape;
+        return;
     // The path runs counterclockwise from the top-right corner, where a dash pattern starts.
     const Point corners[4] = {{box.right - 1, box.top},
                               {box.left, box.top},
@@ -953,57 +1016,115 @@ Shape Rectangle(const RECT& rcClip, const Style& style, Box box) {
     }
     if (style.pen)
         StrokePath(shape.outline, *style.pen, corners, 4, true, &shape.gaps, &shape.lateGaps);
-    return shape;
 }
 
-Shape Ellipse(const RECT& rcClip, const Style& style, Box box) {
-    Shape shape(rcClip);
+// An arc, pie or chord: the arc's vertices, closed through the centre pixel for a pie and
+// straight across for a chord.
+enum class ArcKind { Arc, Pie, Chord };
+
+void ArcShape(Shape& shape, const RECT& rcClip, const Style& style, Box box, Point start, Point end,
+              ArcKind kind) {
+    shape.Reset(rcClip);
+    if (!InRange(box) || !InRange(start) || !InRange(end))
+        return;
+    const Box b = FrameBox(style, Normalised(box));
+    if (b.right - b.left < 1 || b.bottom - b.top < 1 || !ListsVertices(b))
+        return;
+    // Kept between calls for their buffers.
+    thread_local std::vector<Dir> tl_quarter;
+    thread_local std::vector<Point> tl_pts;
+    std::vector<Point>& pts = tl_pts;
+    ArcVertices(b, start, end, style.bClockwise, tl_quarter, pts);
+    if (kind == ArcKind::Arc) {
+        if (style.pen)
+            StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), false, &shape.gaps,
+                       &shape.lateGaps);
+        return;
+    }
+    if (kind == ArcKind::Pie)
+        pts.push_back(Point{b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2});
+    if (style.pen)
+        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps,
+                   &shape.lateGaps);
+    if (style.bFill) {
+        FillPolygon(shape.fill, pts.data(), int(pts.size()));
+        LeavePath(shape, style, pts.data(), pts.size());
+    }
+}
+
+} // namespace
+
+void Line(Shape& shape, const RECT& rcClip, const Style& style, Point from, Point to) {
+    shape.Reset(rcClip);
+    if (!style.pen || !InRange(from) || !InRange(to))
+        return;
+    Stroker(shape.outline, *style.pen, &shape.gaps).Line(from, to);
+}
+
+void Polyline(Shape& shape, const RECT& rcClip, const Style& style, const Point* pts, int nCount) {
+    shape.Reset(rcClip);
+    if (!style.pen || !pts || nCount < 2 || !AllInRange(pts, nCount))
+        return;
+    StrokePath(shape.outline, *style.pen, pts, size_t(nCount), false, &shape.gaps, &shape.lateGaps);
+}
+
+void Rectangle(Shape& shape, const RECT& rcClip, const Style& style, Box box) {
+    shape.Reset(rcClip);
     if (!InRange(box))
-        return shape;
+        return;
+    RectangleShape(shape, rcClip, style, FrameBox(style, Normalised(box)));
+}
+
+void Ellipse(Shape& shape, const RECT& rcClip, const Style& style, Box box) {
+    shape.Reset(rcClip);
+    if (!InRange(box))
+        return;
     const Box b = FrameBox(style, Normalised(box));
     // Boxes of 2 pixels or less across are drawn as rectangles.
     if (b.right - b.left <= 2 || b.bottom - b.top <= 2)
-        return Rectangle(rcClip, Style{style.pen, false, style.bFill}, b);
+        return RectangleShape(shape, rcClip, style, b);
     if (!ListsVertices(b))
-        return LargeEllipse(rcClip, style, b);
-    const std::vector<Point> pts = EllipseVertices(b);
+        return LargeEllipse(shape, rcClip, style, b);
+    // Kept between calls for their buffers.
+    thread_local EllipseWork tl_work;
+    EllipseVertices(b, tl_work);
+    const std::vector<Point>& pts = tl_work.pts;
+    if (style.pen)
+        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps,
+                   &shape.lateGaps);
     if (style.bFill) {
-        RowSpans spans(std::max<I64>(b.top, rcClip.top), std::min<I64>(b.bottom, rcClip.bottom));
+        RowSpans spans(std::max<I64>(b.top, rcClip.top), std::min<I64>(b.bottom, rcClip.bottom),
+                       tl_work.spans);
         spans.Path(pts, true);
         spans.Fill(shape.fill);
         LeavePath(shape, style, pts.data(), pts.size());
     }
-    if (style.pen)
-        StrokePath(shape.outline, *style.pen, pts.data(), pts.size(), true, &shape.gaps,
-                   &shape.lateGaps);
-    return shape;
 }
 
-Shape Polygon(const RECT& rcClip, const Style& style, const Point* pts, int nCount) {
-    Shape shape(rcClip);
+void Polygon(Shape& shape, const RECT& rcClip, const Style& style, const Point* pts, int nCount) {
+    shape.Reset(rcClip);
     if (!pts || nCount < 2 || !AllInRange(pts, nCount))
-        return shape;
+        return;
+    if (style.pen)
+        StrokePath(shape.outline, *style.pen, pts, size_t(nCount), true, &shape.gaps,
+                   &shape.lateGaps);
     if (style.bFill) {
         FillPolygon(shape.fill, pts, nCount, style.bWinding);
         LeavePath(shape, style, pts, size_t(nCount));
     }
-    if (style.pen)
-        StrokePath(shape.outline, *style.pen, pts, size_t(nCount), true, &shape.gaps,
-                   &shape.lateGaps);
-    return shape;
 }
 
-Shape Arc(const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
-    return ArcShape(rcClip, Style{style.pen, style.bInsideFrame, false, false, style.bClockwise},
-                    box, start, end, ArcKind::Arc);
+void Arc(Shape& shape, const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
+    // An arc is not filled: ArcShape takes only its pen from the style.
+    return ArcShape(shape, rcClip, style, box, start, end, ArcKind::Arc);
 }
 
-Shape Pie(const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
-    return ArcShape(rcClip, style, box, start, end, ArcKind::Pie);
+void Pie(Shape& shape, const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
+    return ArcShape(shape, rcClip, style, box, start, end, ArcKind::Pie);
 }
 
-Shape Chord(const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
-    return ArcShape(rcClip, style, box, start, end, ArcKind::Chord);
+void Chord(Shape& shape, const RECT& rcClip, const Style& style, Box box, Point start, Point end) {
+    return ArcShape(shape, rcClip, style, box, start, end, ArcKind::Chord);
 }
 
 ArcSweep SweepOf(Box box, Point start, Point end, bool bClockwise) {
@@ -1017,7 +1138,8 @@ ArcSweep SweepOf(Box box, Point start, Point end, bool bClockwise) {
     const Dir s = radial(start), e = radial(end);
     bool bFull = Cross(s, e) == 0 && Dot(s, e) > 0;
     if (b.right - b.left >= 1 && b.bottom - b.top >= 1 && ListsVertices(b)) {
-        const ArcRing ring(b, bClockwise);
+        thread_local std::vector<Dir> tl_quarter;
+        const ArcRing ring(b, bClockwise, tl_quarter);
         const auto [s0, e0] = ring.Span(start, end);
         bFull = ring.Size() > 0 && e0 - s0 == ring.Size();
     }
@@ -1065,20 +1187,19 @@ Hatched Hatch(PixelSet& fill, int nHatch) {
     return h;
 }
 
-PixelSet Fill(const RECT& rcClip, Box box) {
-    PixelSet set(rcClip);
+void Fill(PixelSet& set, const RECT& rcClip, Box box) {
+    set.Reset(rcClip);
     if (box.right <= box.left)
-        return set;
+        return;
     for (I64 y = std::max<I64>(box.top, rcClip.top); y < std::min<I64>(box.bottom, rcClip.bottom);
          ++y)
         set.Add(y, box.left, box.right);
-    return set;
 }
 
-PixelSet Frame(const RECT& rcClip, Box box, int nThickness) {
-    PixelSet set(rcClip);
+void Frame(PixelSet& set, const RECT& rcClip, Box box, int nThickness) {
+    set.Reset(rcClip);
     if (box.right <= box.left || box.bottom <= box.top || nThickness <= 0)
-        return set;
+        return;
     const I64 t = nThickness;
     for (I64 y = std::max<I64>(box.top, rcClip.top); y < std::min<I64>(box.bottom, rcClip.bottom);
          ++y) {
@@ -1089,13 +1210,12 @@ PixelSet Frame(const RECT& rcClip, Box box, int nThickness) {
             set.Add(y, std::max(box.right - t, box.left), box.right);
         }
     }
-    return set;
 }
 
-PixelSet FocusDots(const RECT& rcClip, Box box) {
-    PixelSet set(rcClip);
+void FocusDots(PixelSet& set, const RECT& rcClip, Box box) {
+    set.Reset(rcClip);
     if (box.right <= box.left || box.bottom <= box.top)
-        return set;
+        return;
     auto dot = [&](I64 x, I64 y) {
         if (((x + y) & 1) == 0)
             set.AddPixel(x, y);
@@ -1112,7 +1232,6 @@ PixelSet FocusDots(const RECT& rcClip, Box box) {
         dot(box.left, y);
         dot(box.right - 1, y);
     }
-    return set;
 }
 
 } // namespace pelmora::gdi

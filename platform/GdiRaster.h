@@ -63,22 +63,53 @@ struct Run {
 };
 
 // A set of pixels inside a clip rectangle, kept as runs. Runs() gives them sorted by row and
-// column, with overlapping and touching runs merged.
+// column, with overlapping and touching runs merged. Runs added in that order are merged as
+// they come, so that a set built row by row is never sorted; Reset() empties a set and keeps
+// its buffer for the next drawing call.
 class PixelSet {
 public:
     explicit PixelSet(const RECT& rcClip) : m_rcClip(rcClip) {}
 
+    void Reset(const RECT& rcClip) {
+        m_rcClip = rcClip;
+        m_runs.clear();
+        m_bNormal = true;
+    }
     // Adds the pixels x0 <= x < x1 of row y that lie inside the clip.
-    void Add(std::int64_t y, std::int64_t x0, std::int64_t x1);
+    void Add(std::int64_t y, std::int64_t x0, std::int64_t x1) {
+        if (y < m_rcClip.top || y >= m_rcClip.bottom)
+            return;
+        x0 = x0 < m_rcClip.left ? std::int64_t(m_rcClip.left) : x0;
+        x1 = x1 > m_rcClip.right ? std::int64_t(m_rcClip.right) : x1;
+        if (x0 >= x1)
+            return;
+        if (m_bNormal && !m_runs.empty()) {
+            Run& last = m_runs.back();
+            if (y == last.y && x0 >= last.x0 && x0 <= last.x1) {
+                if (x1 > last.x1)
+                    last.x1 = int(x1);
+                return;
+            }
+            m_bNormal = y > last.y || (y == last.y && x0 > last.x1);
+        }
+        m_runs.push_back(Run{int(y), int(x0), int(x1)});
+    }
     void AddPixel(std::int64_t x, std::int64_t y) { Add(y, x, x + 1); }
-    const std::vector<Run>& Runs();
+    const std::vector<Run>& Runs() {
+        if (!m_bNormal)
+            Normalise();
+        return m_runs;
+    }
     bool Contains(int x, int y);
     bool IsEmpty() const { return m_runs.empty(); }
     const RECT& Clip() const { return m_rcClip; }
 
 private:
+    void Normalise();
+
     RECT m_rcClip;
     std::vector<Run> m_runs;
+    // Whether m_runs is sorted and merged.
     bool m_bNormal = true;
 };
 
@@ -94,8 +125,15 @@ struct Pen {
 
 // What one drawing call covers: the fill, painted first, and the outline painted over it.
 struct Shape {
-    explicit Shape(const RECT& rcClip)
+    explicit Shape(const RECT& rcClip = RECT{0, 0, 0, 0})
         : fill(rcClip), outline(rcClip), gaps(rcClip), lateGaps(rcClip) {}
+    // Empties the shape for another call, keeping its buffers.
+    void Reset(const RECT& rcClip) {
+        fill.Reset(rcClip);
+        outline.Reset(rcClip);
+        gaps.Reset(rcClip);
+        lateGaps.Reset(rcClip);
+    }
     PixelSet fill;
     PixelSet outline;
     // The gaps of a dashed 1-pixel pen, which GDI paints in the background colour when the
@@ -124,15 +162,16 @@ struct Style {
 // width below 1 draws one pixel wide.
 Style StyleOf(const DrawState& st, int nScale = 1);
 
-// The drawing calls. Boxes are normalised first.
-Shape Line(const RECT& rcClip, const Style& style, Point from, Point to);
-Shape Polyline(const RECT& rcClip, const Style& style, const Point* pts, int nCount);
-Shape Rectangle(const RECT& rcClip, const Style& style, Box box);
-Shape Ellipse(const RECT& rcClip, const Style& style, Box box);
-Shape Polygon(const RECT& rcClip, const Style& style, const Point* pts, int nCount);
-Shape Arc(const RECT& rcClip, const Style& style, Box box, Point start, Point end);
-Shape Pie(const RECT& rcClip, const Style& style, Box box, Point start, Point end);
-Shape Chord(const RECT& rcClip, const Style& style, Box box, Point start, Point end);
+// The drawing calls, each into a shape that it resets to the clip first. Boxes are
+// normalised first.
+void Line(Shape& shape, const RECT& rcClip, const Style& style, Point from, Point to);
+void Polyline(Shape& shape, const RECT& rcClip, const Style& style, const Point* pts, int nCount);
+void Rectangle(Shape& shape, const RECT& rcClip, const Style& style, Box box);
+void Ellipse(Shape& shape, const RECT& rcClip, const Style& style, Box box);
+void Polygon(Shape& shape, const RECT& rcClip, const Style& style, const Point* pts, int nCount);
+void Arc(Shape& shape, const RECT& rcClip, const Style& style, Box box, Point start, Point end);
+void Pie(Shape& shape, const RECT& rcClip, const Style& style, Box box, Point start, Point end);
+void Chord(Shape& shape, const RECT& rcClip, const Style& style, Box box, Point start, Point end);
 
 // Where an arc of the ellipse in a box runs, for smooth drawing, from the same radials that
 // the exact drawing takes its vertices between: from the parameter angle (counterclockwise
@@ -176,12 +215,13 @@ template <class F> void PaintShape(Shape& shape, const DrawState& st, F paint) {
 }
 
 // The pixels of a box, right and bottom left out (FillRect, FillSolidRect); a box whose right
-// or bottom is not beyond its left or top is empty.
-PixelSet Fill(const RECT& rcClip, Box box);
+// or bottom is not beyond its left or top is empty. Like the drawing calls, these reset the
+// set to the clip first.
+void Fill(PixelSet& set, const RECT& rcClip, Box box);
 // A frame nThickness pixels wide along the inside of the box (FrameRect).
-PixelSet Frame(const RECT& rcClip, Box box, int nThickness);
+void Frame(PixelSet& set, const RECT& rcClip, Box box, int nThickness);
 // The pixels of the focus rectangle's dotted frame: every other pixel of the 1-pixel frame,
 // those where x + y is even.
-PixelSet FocusDots(const RECT& rcClip, Box box);
+void FocusDots(PixelSet& set, const RECT& rcClip, Box box);
 
 } // namespace pelmora::gdi

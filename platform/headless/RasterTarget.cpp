@@ -19,13 +19,6 @@ Box BoxOf(const RECT& rc) {
     return Box{rc.left, rc.top, rc.right, rc.bottom};
 }
 
-std::vector<Point> Points(const POINT* pts, int nCount) {
-    std::vector<Point> points;
-    for (int i = 0; i < nCount; ++i)
-        points.push_back(At(pts[i]));
-    return points;
-}
-
 } // namespace
 
 RasterTarget::RasterTarget(int nWidth, int nHeight, COLORREF crBackground)
@@ -47,57 +40,64 @@ void RasterTarget::Paint(gdi::PixelSet& pixels, COLORREF cr) {
         std::fill_n(m_pixels.begin() + std::ptrdiff_t(r.y) * m_nWidth + r.x0, r.x1 - r.x0, cr);
 }
 
-void RasterTarget::Paint(gdi::Shape& shape, const DrawState& st) {
-    gdi::PaintShape(shape, st, [this](gdi::PixelSet& pixels, COLORREF cr) { Paint(pixels, cr); });
+void RasterTarget::PaintShape(const DrawState& st) {
+    gdi::PaintShape(m_shape, st, [this](gdi::PixelSet& pixels, COLORREF cr) { Paint(pixels, cr); });
+}
+
+const Point* RasterTarget::Points(const POINT* pts, int nCount) {
+    if (!pts)
+        return nullptr;
+    m_points.clear();
+    for (int i = 0; i < nCount; ++i)
+        m_points.push_back(At(pts[i]));
+    return m_points.data();
 }
 
 void RasterTarget::Line(const DrawState& st, POINT from, POINT to) {
-    gdi::Shape shape = gdi::Line(Clip(), gdi::StyleOf(st), At(from), At(to));
-    Paint(shape, st);
+    gdi::Line(m_shape, Clip(), gdi::StyleOf(st), At(from), At(to));
+    PaintShape(st);
 }
 
 void RasterTarget::Rectangle(const DrawState& st, const RECT& rc) {
-    gdi::Shape shape = gdi::Rectangle(Clip(), gdi::StyleOf(st), BoxOf(rc));
-    Paint(shape, st);
+    gdi::Rectangle(m_shape, Clip(), gdi::StyleOf(st), BoxOf(rc));
+    PaintShape(st);
 }
 
 void RasterTarget::Ellipse(const DrawState& st, const RECT& rc) {
-    gdi::Shape shape = gdi::Ellipse(Clip(), gdi::StyleOf(st), BoxOf(rc));
-    Paint(shape, st);
+    gdi::Ellipse(m_shape, Clip(), gdi::StyleOf(st), BoxOf(rc));
+    PaintShape(st);
 }
 
 void RasterTarget::Polygon(const DrawState& st, const POINT* pts, int nCount) {
-    const std::vector<Point> points = Points(pts, nCount);
-    gdi::Shape shape = gdi::Polygon(Clip(), gdi::StyleOf(st), points.data(), nCount);
-    Paint(shape, st);
+    gdi::Polygon(m_shape, Clip(), gdi::StyleOf(st), Points(pts, nCount), nCount);
+    PaintShape(st);
 }
 
 void RasterTarget::Polyline(const DrawState& st, const POINT* pts, int nCount) {
-    const std::vector<Point> points = Points(pts, nCount);
-    gdi::Shape shape = gdi::Polyline(Clip(), gdi::StyleOf(st), points.data(), nCount);
-    Paint(shape, st);
+    gdi::Polyline(m_shape, Clip(), gdi::StyleOf(st), Points(pts, nCount), nCount);
+    PaintShape(st);
 }
 
 void RasterTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POINT end) {
-    gdi::Shape shape = gdi::Arc(Clip(), gdi::StyleOf(st), BoxOf(rc), At(start), At(end));
-    Paint(shape, st);
+    gdi::Arc(m_shape, Clip(), gdi::StyleOf(st), BoxOf(rc), At(start), At(end));
+    PaintShape(st);
 }
 
 void RasterTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) {
-    gdi::Shape shape = gdi::Pie(Clip(), gdi::StyleOf(st), BoxOf(rc), At(start), At(end));
-    Paint(shape, st);
+    gdi::Pie(m_shape, Clip(), gdi::StyleOf(st), BoxOf(rc), At(start), At(end));
+    PaintShape(st);
 }
 
 void RasterTarget::Chord(const DrawState& st, const RECT& rc, POINT start, POINT end) {
-    gdi::Shape shape = gdi::Chord(Clip(), gdi::StyleOf(st), BoxOf(rc), At(start), At(end));
-    Paint(shape, st);
+    gdi::Chord(m_shape, Clip(), gdi::StyleOf(st), BoxOf(rc), At(start), At(end));
+    PaintShape(st);
 }
 
 void RasterTarget::Text(const DrawState&, int, int, const CString&) {}
 
 void RasterTarget::FillSolid(const RECT& rc, COLORREF cr) {
-    gdi::PixelSet pixels = gdi::Fill(Clip(), BoxOf(rc));
-    Paint(pixels, cr);
+    gdi::Fill(m_set, Clip(), BoxOf(rc));
+    Paint(m_set, cr);
 }
 
 void RasterTarget::FillRect(const RECT& rc, const LOGBRUSH& brush) {
@@ -109,13 +109,13 @@ void RasterTarget::FillRect(const RECT& rc, const LOGBRUSH& brush) {
 void RasterTarget::FrameRect(const RECT& rc, const LOGBRUSH& brush) {
     if (brush.lbStyle == BS_NULL)
         return;
-    gdi::PixelSet pixels = gdi::Frame(Clip(), BoxOf(rc), 1);
-    Paint(pixels, brush.lbColor);
+    gdi::Frame(m_set, Clip(), BoxOf(rc), 1);
+    Paint(m_set, brush.lbColor);
 }
 
 void RasterTarget::FocusRect(const RECT& rc) {
-    gdi::PixelSet dots = gdi::FocusDots(Clip(), BoxOf(rc));
-    for (const gdi::Run& r : dots.Runs())
+    gdi::FocusDots(m_set, Clip(), BoxOf(rc));
+    for (const gdi::Run& r : m_set.Runs())
         for (int x = r.x0; x < r.x1; ++x) {
             COLORREF& px = m_pixels[size_t(r.y) * size_t(m_nWidth) + size_t(x)];
             px ^= 0xFFFFFF;

@@ -3,15 +3,11 @@
 #pragma once
 
 #include "platform/Gdi.h"
+#include "platform/GdiRaster.h"
 
 #include <vector>
 
 namespace pelmora {
-
-namespace gdi {
-class PixelSet;
-struct Shape;
-} // namespace gdi
 
 class RasterTarget : public DeviceTarget {
 public:
@@ -43,13 +39,19 @@ public:
 
 private:
     void Paint(gdi::PixelSet& pixels, COLORREF cr);
-    // The fill in the brush (and a hatch's gaps in the background colour), then the outline.
-    void Paint(gdi::Shape& shape, const DrawState& st);
+    // The fill in the brush (and a hatch's gaps in the background colour), then the outline,
+    // of m_shape.
+    void PaintShape(const DrawState& st);
+    const gdi::Point* Points(const POINT* pts, int nCount);
     RECT Clip() const { return RECT{0, 0, m_nWidth, m_nHeight}; }
 
     int m_nWidth;
     int m_nHeight;
     std::vector<COLORREF> m_pixels;
+    // The current call's shape, points and pixels, kept for their buffers.
+    gdi::Shape m_shape;
+    std::vector<gdi::Point> m_points;
+    gdi::PixelSet m_set{RECT{0, 0, 0, 0}};
 };
 
 } // namespace pelmora

@@ -23,6 +23,19 @@ void QtPainterTarget::SetFont(const QString& family, int nPixelHeight) {
     m_smooth.SetFont(family, nPixelHeight);
 }
 
+const gdi::Style& QtPainterTarget::StyleFor(const DrawState& st) {
+    const DrawState& k = m_styleState;
+    if (!m_bStyle || m_nStyleScale != m_nScale || st.pen.lopnStyle != k.pen.lopnStyle ||
+        st.pen.lopnWidth.x != k.pen.lopnWidth.x || st.brush.lbStyle != k.brush.lbStyle ||
+        st.nPolyFillMode != k.nPolyFillMode || st.nArcDirection != k.nArcDirection) {
+        m_style = gdi::StyleOf(st, m_nScale);
+        m_styleState = st;
+        m_nStyleScale = m_nScale;
+        m_bStyle = true;
+    }
+    return m_style;
+}
+
 const gdi::Point* QtPainterTarget::Mapped(const POINT* pts, int nCount) {
     m_points.resize(size_t(nCount));
     for (int i = 0; i < nCount; ++i)
@@ -30,10 +43,28 @@ const gdi::Point* QtPainterTarget::Mapped(const POINT* pts, int nCount) {
     return m_points.data();
 }
 
+// The smooth target gets the batches that start while drawing smooth and those inside them, so
+// that its pairs match whenever SetSmooth comes.
+void QtPainterTarget::BeginBatch() {
+    QtTargetBase::BeginBatch();
+    if (m_bSmooth || m_nSmoothBatch > 0) {
+        ++m_nSmoothBatch;
+        m_smooth.BeginBatch();
+    }
+}
+
+void QtPainterTarget::EndBatch() {
+    if (m_nSmoothBatch > 0) {
+        --m_nSmoothBatch;
+        m_smooth.EndBatch();
+    }
+    QtTargetBase::EndBatch();
+}
+
 // Painting runs changes nothing in the painter's state, so there is none to restore.
-void QtPainterTarget::Paint(gdi::Shape& shape, const DrawState& st) {
-    const Surface surface = DirectSurface();
-    gdi::PaintShape(shape, st, [this, &surface](gdi::PixelSet& pixels, COLORREF cr) {
+void QtPainterTarget::PaintShape(const DrawState& st) {
+    const Surface surface = DrawSurface();
+    gdi::PaintShape(m_shape, st, [this, &surface](gdi::PixelSet& pixels, COLORREF cr) {
         Paint(pixels, cr, surface);
     });
 }
@@ -41,8 +72,8 @@ void QtPainterTarget::Paint(gdi::Shape& shape, const DrawState& st) {
 void QtPainterTarget::Line(const DrawState& st, POINT from, POINT to) {
     if (m_bSmooth)
         return m_smooth.Line(st, from, to);
-    gdi::Shape shape = gdi::Line(Clip(), gdi::StyleOf(st, m_nScale), Map(from), Map(to));
-    Paint(shape, st);
+    gdi::Line(m_shape, DrawClip(), StyleFor(st), Map(from), Map(to));
+    PaintShape(st);
 }
 
 void QtPainterTarget::Polyline(const DrawState& st, const POINT* pts, int nCount) {
@@ -50,23 +81,22 @@ void QtPainterTarget::Polyline(const DrawState& st, const POINT* pts, int nCount
         return m_smooth.Polyline(st, pts, nCount);
     if (!pts || nCount < 2)
         return;
-    gdi::Shape shape =
-        gdi::Polyline(Clip(), gdi::StyleOf(st, m_nScale), Mapped(pts, nCount), nCount);
-    Paint(shape, st);
+    gdi::Polyline(m_shape, DrawClip(), StyleFor(st), Mapped(pts, nCount), nCount);
+    PaintShape(st);
 }
 
 void QtPainterTarget::Rectangle(const DrawState& st, const RECT& rc) {
     if (m_bSmooth)
         return m_smooth.Rectangle(st, rc);
-    gdi::Shape shape = gdi::Rectangle(Clip(), gdi::StyleOf(st, m_nScale), Map(rc));
-    Paint(shape, st);
+    gdi::Rectangle(m_shape, DrawClip(), StyleFor(st), Map(rc));
+    PaintShape(st);
 }
 
 void QtPainterTarget::Ellipse(const DrawState& st, const RECT& rc) {
     if (m_bSmooth)
         return m_smooth.Ellipse(st, rc);
-    gdi::Shape shape = gdi::Ellipse(Clip(), gdi::StyleOf(st, m_nScale), Map(rc));
-    Paint(shape, st);
+    gdi::Ellipse(m_shape, DrawClip(), StyleFor(st), Map(rc));
+    PaintShape(st);
 }
 
 void QtPainterTarget::Polygon(const DrawState& st, const POINT* pts, int nCount) {
@@ -74,31 +104,29 @@ void QtPainterTarget::Polygon(const DrawState& st, const POINT* pts, int nCount)
         return m_smooth.Polygon(st, pts, nCount);
     if (!pts || nCount < 2)
         return;
-    gdi::Shape shape =
-        gdi::Polygon(Clip(), gdi::StyleOf(st, m_nScale), Mapped(pts, nCount), nCount);
-    Paint(shape, st);
+    gdi::Polygon(m_shape, DrawClip(), StyleFor(st), Mapped(pts, nCount), nCount);
+    PaintShape(st);
 }
 
 void QtPainterTarget::Arc(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     if (m_bSmooth)
         return m_smooth.Arc(st, rc, start, end);
-    gdi::Shape shape = gdi::Arc(Clip(), gdi::StyleOf(st, m_nScale), Map(rc), Map(start), Map(end));
-    Paint(shape, st);
+    gdi::Arc(m_shape, DrawClip(), StyleFor(st), Map(rc), Map(start), Map(end));
+    PaintShape(st);
 }
 
 void QtPainterTarget::Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     if (m_bSmooth)
         return m_smooth.Pie(st, rc, start, end);
-    gdi::Shape shape = gdi::Pie(Clip(), gdi::StyleOf(st, m_nScale), Map(rc), Map(start), Map(end));
-    Paint(shape, st);
+    gdi::Pie(m_shape, DrawClip(), StyleFor(st), Map(rc), Map(start), Map(end));
+    PaintShape(st);
 }
 
 void QtPainterTarget::Chord(const DrawState& st, const RECT& rc, POINT start, POINT end) {
     if (m_bSmooth)
         return m_smooth.Chord(st, rc, start, end);
-    gdi::Shape shape =
-        gdi::Chord(Clip(), gdi::StyleOf(st, m_nScale), Map(rc), Map(start), Map(end));
-    Paint(shape, st);
+    gdi::Chord(m_shape, DrawClip(), StyleFor(st), Map(rc), Map(start), Map(end));
+    PaintShape(st);
 }
 
 } // namespace pelmora

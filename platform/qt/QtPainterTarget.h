@@ -34,20 +34,33 @@ public:
     void Arc(const DrawState& st, const RECT& rc, POINT start, POINT end) override;
     void Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) override;
     void Chord(const DrawState& st, const RECT& rc, POINT start, POINT end) override;
+    // The batch holds for the smooth drawing too.
+    void BeginBatch() override;
+    void EndBatch() override;
 
 protected:
     bool IsSmoothText() const override { return m_bSmooth; }
 
 private:
-    // The fill in the brush (and a hatch's gaps in the background colour), then the outline.
-    void Paint(gdi::Shape& shape, const DrawState& st);
+    // The fill in the brush (and a hatch's gaps in the background colour), then the outline,
+    // of m_shape.
+    void PaintShape(const DrawState& st);
     using QtTargetBase::Paint;
+    // gdi::StyleOf(st, m_nScale), worked out again only when what it depends on changes.
+    const gdi::Style& StyleFor(const DrawState& st);
     // The points in painter coordinates, in a buffer kept between calls.
     const gdi::Point* Mapped(const POINT* pts, int nCount);
 
     QtSmoothTarget m_smooth;
+    // The shape of the current call and its points, kept for their buffers.
+    gdi::Shape m_shape;
     std::vector<gdi::Point> m_points;
     bool m_bSmooth = false;
+    int m_nSmoothBatch = 0;
+    gdi::Style m_style;
+    bool m_bStyle = false;
+    DrawState m_styleState{};
+    int m_nStyleScale = 0;
 };
 
 } // namespace pelmora

@@ -126,6 +126,24 @@ QtTargetBase::Surface QtTargetBase::DirectSurface() const {
     return surface;
 }
 
+void QtTargetBase::BeginBatch() {
+    if (m_nBatch++ == 0)
+        m_bBatchLookedUp = false;
+}
+
+void QtTargetBase::LookUpBatch() const {
+    if (m_bBatchLookedUp)
+        return;
+    m_batchSurface = DirectSurface();
+    m_rcBatchClip = Clip();
+    m_bBatchLookedUp = true;
+}
+
+void QtTargetBase::EndBatch() {
+    if (m_nBatch > 0)
+        --m_nBatch;
+}
+
 void QtTargetBase::Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s) {
     const std::vector<gdi::Run>& runs = pixels.Runs();
     if (runs.empty())
@@ -135,6 +153,19 @@ void QtTargetBase::Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s) {
     // What the raster engine stores for an opaque colour in each of the three formats.
     const std::uint32_t pixel = 0xFF000000u | (std::uint32_t(GetRValue(cr)) << 16) |
                                 (std::uint32_t(GetGValue(cr)) << 8) | std::uint32_t(GetBValue(cr));
+    if (s.nScale == 1) {
+        // A pixel for a pixel, the common case: one row per run.
+        for (const gdi::Run& r : runs) {
+            const std::int64_t y = std::int64_t(r.y) + s.dy;
+            const std::int64_t x0 = std::max<std::int64_t>(std::int64_t(r.x0) + s.dx, 0);
+            const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(r.x1) + s.dx, s.nWidth);
+            if (y < 0 || y >= s.nHeight || x0 >= x1)
+                continue;
+            auto* pRow = reinterpret_cast<std::uint32_t*>(s.pBits + y * s.nStride);
+            std::fill(pRow + x0, pRow + x1, pixel);
+        }
+        return;
+    }
     for (const gdi::Run& r : runs) {
         // Runs lie inside Clip(), the image's area; the bounds are kept anyway.
         const std::int64_t y0 = std::int64_t(r.y) * s.nScale + s.dy;
@@ -241,8 +272,8 @@ SIZE QtTargetBase::TextExtent(const CString& text) {
 // --- fills and frames: axis-aligned, so both ways of drawing give the same pixels
 
 void QtTargetBase::FillSolid(const RECT& rc, COLORREF cr) {
-    gdi::PixelSet pixels = gdi::Fill(Clip(), Map(rc));
-    Paint(pixels, cr);
+    gdi::Fill(m_pixels, DrawClip(), Map(rc));
+    Paint(m_pixels, cr);
 }
 
 void QtTargetBase::FillRect(const RECT& rc, const LOGBRUSH& brush) {
@@ -254,8 +285,8 @@ void QtTargetBase::FillRect(const RECT& rc, const LOGBRUSH& brush) {
 void QtTargetBase::FrameRect(const RECT& rc, const LOGBRUSH& brush) {
     if (!HasFill(brush))
         return;
-    gdi::PixelSet pixels = gdi::Frame(Clip(), Map(rc), m_nScale);
-    Paint(pixels, brush.lbColor);
+    gdi::Frame(m_pixels, DrawClip(), Map(rc), m_nScale);
+    Paint(m_pixels, brush.lbColor);
 }
 
 void QtTargetBase::FocusRect(const RECT& rc) {
@@ -265,8 +296,8 @@ void QtTargetBase::FocusRect(const RECT& rc) {
     if (pEngine && pEngine->type() == QPaintEngine::Raster) {
         // Inverting the dots makes a second call take the rectangle away again.
         m_pPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        gdi::PixelSet dots = gdi::FocusDots(Clip(), box);
-        Paint(dots, 0xFFFFFF);
+        gdi::FocusDots(m_pixels, Clip(), box);
+        Paint(m_pixels, 0xFFFFFF, DirectSurface());
         return;
     }
     // A vector device cannot invert what is under it: a rectangle dotted one pixel on, one

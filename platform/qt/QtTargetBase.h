@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/Gdi.h"
+#include "platform/GdiRaster.h"
 
 #include <QFont>
 #include <QPoint>
@@ -18,14 +19,6 @@
 class QPainter;
 
 namespace pelmora {
-
-namespace gdi {
-class PixelSet;
-struct Run;
-struct Shape;
-struct Point;
-struct Box;
-} // namespace gdi
 
 class QtTargetBase : public DeviceTarget {
 public:
@@ -49,6 +42,11 @@ public:
     void FrameRect(const RECT& rc, const LOGBRUSH& brush) override;
     void FocusRect(const RECT& rc) override;
     SIZE TextExtent(const CString& text) override;
+    // In a batch the painter is taken to stay as it is between the calls, which leave it as
+    // they found it: its visible area and whether its image can be written straight are
+    // looked up once for the batch, when a call first needs them.
+    void BeginBatch() override;
+    void EndBatch() override;
 
 private:
     void PaintRects(const std::vector<gdi::Run>& runs, COLORREF cr);
@@ -75,6 +73,19 @@ protected:
         int dy = 0;
     };
     Surface DirectSurface() const;
+    // DirectSurface() and Clip(), those of the batch in one.
+    Surface DrawSurface() const {
+        if (m_nBatch == 0)
+            return DirectSurface();
+        LookUpBatch();
+        return m_batchSurface;
+    }
+    RECT DrawClip() const {
+        if (m_nBatch == 0)
+            return Clip();
+        LookUpBatch();
+        return m_rcBatchClip;
+    }
 
     // Whether text is antialiased.
     virtual bool IsSmoothText() const = 0;
@@ -87,7 +98,7 @@ protected:
     // on an image of 32-bit pixels with nothing but whole pixels between its coordinates and
     // the image's (see Surface), else as rectangles, runs of one extent on consecutive rows as
     // one.
-    void Paint(gdi::PixelSet& pixels, COLORREF cr) { Paint(pixels, cr, DirectSurface()); }
+    void Paint(gdi::PixelSet& pixels, COLORREF cr) { Paint(pixels, cr, DrawSurface()); }
     // The same on the surface, which DirectSurface() gave for the painter as it is now.
     void Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s);
 
@@ -96,6 +107,16 @@ protected:
     int m_nScale = 1;
     QString m_sFamily;
     int m_nFontHeight = 12;
+    // The pixels of a fill or frame, kept for the buffer.
+    gdi::PixelSet m_pixels{RECT{0, 0, 0, 0}};
+
+private:
+    void LookUpBatch() const;
+
+    int m_nBatch = 0;
+    mutable bool m_bBatchLookedUp = false;
+    mutable Surface m_batchSurface;
+    mutable RECT m_rcBatchClip{0, 0, 0, 0};
 };
 
 // Restores the painter's state when a drawing call is done with it.

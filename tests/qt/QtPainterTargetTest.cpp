@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -673,9 +674,10 @@ std::ostream& operator<<(std::ostream& os, const DeviceCase& c) {
     return os << c.name;
 }
 
-// The picture drawn on an image of the format, through the painter's transform, in 32-bit
-// pixels.
-QImage DrawnOn(const DeviceCase& c, QImage::Format format) {
+// The picture that draw (DrawMixed unless given) draws on an image of the format, through the
+// painter's transform, in 32-bit pixels.
+QImage DrawnOn(const DeviceCase& c, QImage::Format format,
+               const std::function<void(CDC&)>& draw = DrawMixed) {
     QImage image(32 * c.nScale, 30 * c.nScale, format);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -683,7 +685,7 @@ QImage DrawnOn(const DeviceCase& c, QImage::Format format) {
     painter.scale(c.nScale, c.nScale);
     pelmora::QtPainterTarget target(&painter);
     CDC dc(&target);
-    DrawMixed(dc);
+    draw(dc);
     painter.end();
     return image.convertToFormat(QImage::Format_RGB32);
 }
@@ -704,6 +706,23 @@ TEST_P(DeviceTest, PixelsWrittenIntoTheImageMatchThePaintersFills) {
     EXPECT_EQ(nDiffering, 0);
     EXPECT_NE(direct.pixel(12 * c.nScale + c.dx, 8 * c.nScale + c.dy) & 0xFFFFFF, 0xFFFFFFu)
         << "nothing drawn";
+}
+
+// In a batch the target looks the painter up once; the picture is the one separate calls
+// draw, and a focus rectangle in it still inverts what is under it.
+TEST_P(DeviceTest, ABatchDrawsWhatSeparateCallsDraw) {
+    auto draw = [](CDC& dc) {
+        DrawMixed(dc);
+        const RECT rc{3, 3, 25, 21};
+        dc.DrawFocusRect(&rc);
+        dc.FillSolidRect(4, 24, 10, 3, kBlue);
+    };
+    const QImage separate = DrawnOn(GetParam(), GetParam().format, draw);
+    const QImage batched = DrawnOn(GetParam(), GetParam().format, [&draw](CDC& dc) {
+        pelmora::DrawBatch batch(&dc);
+        draw(dc);
+    });
+    EXPECT_TRUE(batched == separate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceTest,
