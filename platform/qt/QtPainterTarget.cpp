@@ -129,4 +129,35 @@ void QtPainterTarget::Chord(const DrawState& st, const RECT& rc, POINT start, PO
     PaintShape(st);
 }
 
+// Smooth drawing does these too, so that within a batch it puts the host's set-up back first.
+void QtPainterTarget::Text(const DrawState& st, int x, int y, const CString& text) {
+    if (m_bSmooth)
+        return m_smooth.Text(st, x, y, text);
+    QtTargetBase::Text(st, x, y, text);
+}
+
+void QtPainterTarget::FillSolid(const RECT& rc, COLORREF cr) {
+    if (m_bSmooth)
+        return m_smooth.FillSolid(rc, cr);
+    QtTargetBase::FillSolid(rc, cr);
+}
+
+void QtPainterTarget::FillRect(const RECT& rc, const LOGBRUSH& brush) {
+    if (m_bSmooth)
+        return m_smooth.FillRect(rc, brush);
+    QtTargetBase::FillRect(rc, brush);
+}
+
+void QtPainterTarget::FrameRect(const RECT& rc, const LOGBRUSH& brush) {
+    if (m_bSmooth)
+        return m_smooth.FrameRect(rc, brush);
+    QtTargetBase::FrameRect(rc, brush);
+}
+
+void QtPainterTarget::FocusRect(const RECT& rc) {
+    if (m_bSmooth)
+        return m_smooth.FocusRect(rc);
+    QtTargetBase::FocusRect(rc);
+}
+
 } // namespace pelmora

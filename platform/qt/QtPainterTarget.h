@@ -35,6 +35,11 @@ public:
     void Pie(const DrawState& st, const RECT& rc, POINT start, POINT end) override;
     void Chord(const DrawState& st, const RECT& rc, POINT start, POINT end) override;
     // The batch holds for the smooth drawing too.
+    void Text(const DrawState& st, int x, int y, const CString& text) override;
+    void FillSolid(const RECT& rc, COLORREF cr) override;
+    void FillRect(const RECT& rc, const LOGBRUSH& brush) override;
+    void FrameRect(const RECT& rc, const LOGBRUSH& brush) override;
+    void FocusRect(const RECT& rc) override;
     void BeginBatch() override;
     void EndBatch() override;
 

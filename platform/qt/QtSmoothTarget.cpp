@@ -144,12 +144,14 @@ const QBrush& QtSmoothTarget::BrushFor(const LOGBRUSH& brush) {
 }
 
 void QtSmoothTarget::BeginBatch() {
+    QtTargetBase::BeginBatch();
     ++m_nBatch;
 }
 
 void QtSmoothTarget::EndBatch() {
     if (m_nBatch > 0 && --m_nBatch == 0)
         GivePainterBack();
+    QtTargetBase::EndBatch();
 }
 
 void QtSmoothTarget::Text(const DrawState& st, int x, int y, const CString& text) {

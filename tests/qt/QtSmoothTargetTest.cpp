@@ -157,42 +157,47 @@ INSTANTIATE_TEST_SUITE_P(Batches, BatchTest,
 // Inside a batch the painter keeps the target's set-up; the end of the outermost batch, or
 // the end of a call outside any batch, gives the host its state back.
 TEST(BatchStateTest, TheHostGetsItsStateBackAtTheEndOfTheOutermostBatch) {
-    HostPainter host;
-    const auto pTarget = SmoothOn(host.Painter(), Through::SmoothTarget);
-    CDC dc(pTarget.get());
-    dc.Ellipse(2, 2, 20, 20);
-    EXPECT_TRUE(host.HasHostState()) << "after a call outside a batch";
-    {
-        pelmora::DrawBatch outer(&dc);
+    for (Through through : {Through::SmoothTarget, Through::PainterTarget}) {
+        SCOPED_TRACE(through == Through::SmoothTarget ? "smooth target" : "painter target");
+        HostPainter host;
+        const auto pTarget = SmoothOn(host.Painter(), through);
+        CDC dc(pTarget.get());
+        dc.Ellipse(2, 2, 20, 20);
+        EXPECT_TRUE(host.HasHostState()) << "after a call outside a batch";
         {
-            pelmora::DrawBatch inner(&dc);
-            dc.Ellipse(2, 2, 20, 20);
-            EXPECT_TRUE(host.Painter().testRenderHint(QPainter::Antialiasing));
-            EXPECT_EQ(host.Painter().pen().color(), QColor(Qt::black));
+            pelmora::DrawBatch outer(&dc);
+            {
+                pelmora::DrawBatch inner(&dc);
+                dc.Ellipse(2, 2, 20, 20);
+                EXPECT_TRUE(host.Painter().testRenderHint(QPainter::Antialiasing));
+                EXPECT_EQ(host.Painter().pen().color(), QColor(Qt::black));
+            }
+            EXPECT_FALSE(host.HasHostState()) << "the outer batch is still open";
+            dc.MoveTo(0, 0);
+            dc.LineTo(30, 30);
         }
-        EXPECT_FALSE(host.HasHostState()) << "the outer batch is still open";
-        dc.MoveTo(0, 0);
-        dc.LineTo(30, 30);
+        EXPECT_TRUE(host.HasHostState()) << "after the batches";
+        dc.Rectangle(4, 4, 30, 30);
+        EXPECT_TRUE(host.HasHostState()) << "after a call outside a batch again";
     }
-    EXPECT_TRUE(host.HasHostState()) << "after the batches";
-    dc.Rectangle(4, 4, 30, 30);
-    EXPECT_TRUE(host.HasHostState()) << "after a call outside a batch again";
 }
-
 TEST(BatchStateTest, AnExceptionLeavingABatchStillGivesTheHostItsState) {
-    HostPainter host;
-    const auto pTarget = SmoothOn(host.Painter(), Through::SmoothTarget);
-    CDC dc(pTarget.get());
-    try {
-        pelmora::DrawBatch batch(&dc);
-        DrawShapes(dc);
-        throw std::runtime_error("a record that cannot be drawn");
-    } catch (const std::runtime_error&) {
+    for (Through through : {Through::SmoothTarget, Through::PainterTarget}) {
+        SCOPED_TRACE(through == Through::SmoothTarget ? "smooth target" : "painter target");
+        HostPainter host;
+        const auto pTarget = SmoothOn(host.Painter(), through);
+        CDC dc(pTarget.get());
+        try {
+            pelmora::DrawBatch batch(&dc);
+            DrawShapes(dc);
+            throw std::runtime_error("a record that cannot be drawn");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_TRUE(host.HasHostState());
+        // A batch is not left open either: a call after it gives the painter back at its end.
+        dc.Ellipse(2, 2, 20, 20);
+        EXPECT_TRUE(host.HasHostState());
     }
-    EXPECT_TRUE(host.HasHostState());
-    // A batch is not left open either: a call after it gives the painter back at its end.
-    dc.Ellipse(2, 2, 20, 20);
-    EXPECT_TRUE(host.HasHostState());
 }
 
 } // namespace
