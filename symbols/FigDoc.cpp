@@ -145,6 +145,11 @@ struct Number {
     const int nStart = i;
     const char* p = lpszLine + i;
     const int n = SignedDigits(p, [](const char*) { return true; });
+    // Most numbers end at a separator; the token's first byte is none, so there was one.
+    if (IsSeparator(*p)) {
+        nCursor = int(p - lpszLine) + 1;
+        return Number{true, n};
+    }
     i = int(p - lpszLine);
     while (!EndsToken(lpszLine[i]))
         ++i;
@@ -416,16 +421,24 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             // The focus points follow on the same line. Points are allocated only for those
             // the line holds, and one more when one is missing (its figure then has none
             // reachable), so no count can make the load allocate more than the line holds.
+            // The points are read here once, the complete pairs up to the count: a pair takes
+            // at least four bytes of the line, so no line holds more than the array's room.
             const int nFocus = nNumber[9];
-            int nAlloc = nFocus;
-            if (nFocus > 0) {
-                int nAhead = nCursor;
-                int nPairs = 0;
-                while (nPairs < nFocus && !next(nAhead).IsEmpty() && !next(nAhead).IsEmpty())
-                    ++nPairs;
-                if (nPairs < nFocus)
-                    nAlloc = nPairs + 1;
+            constexpr int kMaxPairs = kLineBuffer / 2;
+            int nFocusX[kMaxPairs], nFocusY[kMaxPairs];
+            int nPairs = 0;
+            while (nPairs < nFocus && nPairs < kMaxPairs) {
+                const Number x = NextIntIn(szLine, nCursor);
+                if (!x.bFound)
+                    break;
+                const Number y = NextIntIn(szLine, nCursor);
+                if (!y.bFound)
+                    break;
+                nFocusX[nPairs] = x.n;
+                nFocusY[nPairs] = y.n;
+                ++nPairs;
             }
+            const int nAlloc = nPairs < nFocus ? nPairs + 1 : nFocus;
 
             CRect rc(nNumber[5], nNumber[6], nNumber[7], nNumber[8]);
             const WORD wType = WORD(unsigned(nNumber[1]));
@@ -446,9 +459,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             stream.Clear();
 
             for (int i = 0; i < nFocus; ++i) {
-                const Number x = NextIntIn(szLine, nCursor);
-                const Number y = NextIntIn(szLine, nCursor);
-                bError = !x.bFound || !y.bFound;
+                bError = i >= nPairs;
                 if (bError) {
                     pFigure->m_nFocus = 0;
                     CString sText;
@@ -460,7 +471,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     afterBox(wOpen);
                     break;
                 }
-                pFigure->SetFocusPoint(i, x.n, y.n);
+                pFigure->SetFocusPoint(i, nFocusX[i], nFocusY[i]);
             }
             if (nFigures < INT_MAX)
                 ++nFigures;

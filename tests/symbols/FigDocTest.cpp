@@ -1,4 +1,5 @@
 #include "symbols/FigDoc.h"
+#include "platform/CLocale.h"
 #include "platform/Gbk.h"
 #include "symbols/Figure.h"
 
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -440,6 +443,43 @@ TEST_F(FigDocTest, FiguresReadBeforeAnExceptionStayAndCanBeDrawn) {
     EXPECT_EQ(CFigure::GetFigureCount(), 2);
     EXPECT_EQ(Stream(Registry::At(1)), (std::vector<LONG>{kEnd}));
     EXPECT_EQ(Stream(Registry::At(2)), (std::vector<LONG>{1, 0, 1, 2, 3, 4, 5, kEnd}));
+}
+
+// The voltage bounds of a BEGIN line are read as the C library reads a real, whichever way
+// the loader takes them; compared bit for bit, so that the sign of a zero counts.
+TEST_F(FigDocTest, BoundsReadAsTheCLibraryReadsThem) {
+    struct Case {
+        const char* name;
+        const char* token; // as written in the file
+        const char* text;  // what the C library is given: the token without its quotes
+    };
+    const Case cases[] = {
+        {"zero", "0", "0"},
+        {"negative zero", "-0", "-0"},
+        {"plus sign", "+35", "+35"},
+        {"seven digits", "-1234567", "-1234567"},
+        {"eight digits", "16777217", "16777217"},
+        {"beyond int", "99999999999", "99999999999"},
+        {"a fraction", "0.5", "0.5"},
+        {"an exponent", "1e3", "1e3"},
+        {"digits then letters", "110kV", "110kV"},
+        {"a sign alone", "-", "-"},
+        {"quoted with a blank first", "\" 7\"", " 7"},
+    };
+    std::string file;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        file += "BEGIN n " + std::to_string(i + 1) + " 0 " + cases[i].token + " " + cases[i].token +
+                " 0 0 1 1 0\nEND\n";
+    ASSERT_NE(CFigure::OpenFigureFile(Write(file).c_str(), FALSE), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CFigure* pFigure = Registry::At(WORD(i + 1));
+        ASSERT_NE(pFigure, nullptr) << cases[i].name;
+        const float fExpected = AfxStrtof(cases[i].text);
+        EXPECT_EQ(std::memcmp(&pFigure->m_fUpper, &fExpected, sizeof fExpected), 0)
+            << cases[i].name << ": " << pFigure->m_fUpper << " for " << fExpected;
+        EXPECT_EQ(std::memcmp(&pFigure->m_fLower, &fExpected, sizeof fExpected), 0)
+            << cases[i].name;
+    }
 }
 
 TEST_F(FigDocTest, TheExampleSymbolFileIsGbkAndLoadsWhole) {
