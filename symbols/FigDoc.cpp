@@ -9,8 +9,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CFigDoc, CDocument)
@@ -268,6 +270,26 @@ void Close(CFigure& figure, const StreamBuffer& stream, int nWords) {
     data.SetAt(nWords, DWORD(kEnd));
 }
 
+// A failure of a read made ahead of its time, held until the loader reaches the line it would
+// have read, where it is raised; dropped, and its exception freed, when the loader stops
+// before that line.
+struct PendingFailure {
+    std::exception_ptr p;
+    PendingFailure() = default;
+    PendingFailure(const PendingFailure&) = delete;
+    PendingFailure& operator=(const PendingFailure&) = delete;
+    ~PendingFailure() {
+        if (!p)
+            return;
+        try {
+            std::rethrow_exception(p);
+        } catch (CException* e) {
+            e->Delete();
+        } catch (...) {
+        }
+    }
+};
+
 } // namespace
 
 void CFigDoc::Serialize(CArchive&) {}
@@ -284,7 +306,15 @@ CString CFigDoc::NextToken(char* lpszLine, int& nCursor) {
 }
 
 void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
-    char szLine[kLineBuffer];
+    // Each line is read while the one before it is cut, into the other of two buffers: the
+    // bytes of a line just copied are slow to read back one at a time, and by the time the
+    // loader cuts the line they have settled. A failure of that read is raised where the line
+    // would have been read, after the line before it is done.
+    char szLines[2][kLineBuffer];
+    char* szLine = szLines[0];
+    char* szAhead = szLines[1];
+    bool bAhead = false; // szAhead holds the next line
+    PendingFailure readFailure;
     int nLine = 0;    // reads so far; a long line's continuation counts as a line of its own
     int nFigures = 0; // definitions that built a figure, displaced ones included
     BOOL bError = FALSE;
@@ -322,8 +352,22 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     // 0 for a missing number, as atoi reads an empty token.
     auto value = [&](int& nCursor) { return NextIntIn(szLine, nCursor).n; };
 
+    auto readAhead = [&] {
+        try {
+            bAhead = pFile->ReadString(szAhead, kLineRead) != nullptr;
+        } catch (...) {
+            bAhead = false;
+            readFailure.p = std::current_exception();
+        }
+    };
+
     try {
-        while (pFile->ReadString(szLine, kLineRead)) {
+        bAhead = pFile->ReadString(szAhead, kLineRead) != nullptr;
+        while (bAhead || readFailure.p) {
+            if (readFailure.p)
+                std::rethrow_exception(std::exchange(readFailure.p, nullptr));
+            std::swap(szLine, szAhead);
+            readAhead();
             if (nLine < INT_MAX)
                 ++nLine;
             int nCursor = 0;

@@ -445,6 +445,55 @@ TEST_F(FigDocTest, FiguresReadBeforeAnExceptionStayAndCanBeDrawn) {
     EXPECT_EQ(Stream(Registry::At(2)), (std::vector<LONG>{1, 0, 1, 2, 3, 4, 5, kEnd}));
 }
 
+// A read that fails after a number of good ones ends the load where that read comes: the
+// lines before it are all taken, and a load that a malformed line ends first never sees it.
+struct ReadFailureCase {
+    const char* name;
+    int nGoodReads;
+    bool bThrows;
+    int nFigures; // registered afterwards
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FigDocReadFailure : public FigDocTest, public testing::WithParamInterface<ReadFailureCase> {};
+
+TEST_P(FigDocReadFailure, EndsTheLoadWhereTheReadComes) {
+    const ReadFailureCase& c = GetParam();
+    const std::string path =
+        Write(Begin("A", 1) + "LINE 0 1 2 3 4 5\nEND\nBEGIN bad\n" + Begin("C", 3) + "END\n");
+    FailingFile file(c.nGoodReads);
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead | CFile::typeText));
+    if (!c.bThrows)
+        m_ui.AnswerMessageBox(IDOK, FormatBox(4), MB_OK | MB_ICONERROR);
+    CFigDoc doc;
+    bool bThrown = false;
+    try {
+        doc.LoadFigures(&file, path.c_str());
+    } catch (CException* e) {
+        bThrown = true;
+        e->Delete();
+    }
+    EXPECT_EQ(bThrown, c.bThrows);
+    EXPECT_EQ(m_ui.PendingSteps(), 0);
+    EXPECT_EQ(CFigure::GetFigureCount(), c.nFigures);
+    if (c.nFigures > 0) {
+        EXPECT_EQ(StreamFault(Registry::At(1)), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FigDocReadFailure,
+                         testing::Values(ReadFailureCase{"FirstRead", 0, true, 0},
+                                         ReadFailureCase{"InsideADefinition", 1, true, 1},
+                                         ReadFailureCase{"BeforeTheMalformedLine", 3, true, 1},
+                                         ReadFailureCase{"AfterTheMalformedLine", 4, false, 0},
+                                         ReadFailureCase{"NeverReached", 100, false, 0}),
+                         [](const testing::TestParamInfo<ReadFailureCase>& info) {
+                             return info.param.name;
+                         });
+
 // The voltage bounds of a BEGIN line are read as the C library reads a real, whichever way
 // the loader takes them; compared bit for bit, so that the sign of a zero counts.
 TEST_F(FigDocTest, BoundsReadAsTheCLibraryReadsThem) {
