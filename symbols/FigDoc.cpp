@@ -9,9 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <iterator>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -43,8 +43,22 @@ inline constexpr auto kSeparators = [] {
     return t;
 }();
 
-bool IsSeparator(char c) {
-    return kSeparators.b[static_cast<unsigned char>(c)];
+// The loader's separators: the same without the line feed. A line read ends at its first line
+// feed, so there the line feed ends the line as a NUL does, and a line cut where the stream
+// holds it has no NUL, only its line feed.
+inline constexpr auto kLineSeparators = [] {
+    auto t = kSeparators;
+    t.b[static_cast<unsigned char>('\n')] = false;
+    return t;
+}();
+
+bool IsLineSeparator(char c) {
+    return kLineSeparators.b[static_cast<unsigned char>(c)];
+}
+
+// The bytes that end a line the loader reads: its NUL and its line feed.
+bool EndsLine(char c) {
+    return c == '\0' || c == '\n';
 }
 
 // The bytes that end an unquoted token: the separators and the NUL that ends the line.
@@ -69,8 +83,13 @@ struct Token {
 // The token at i, quotes left out, leaving i on the byte that ended it: the closing quote, a
 // separator or the NUL that ends the line, which stops every scan, so no byte is counted
 // against the line's length. Empty at the line's end.
+// With bLine, the line is one the loader read, which its line feed ends too: a quote that the
+// line leaves open runs to its end, the line feed included, as it runs to the NUL after the
+// line feed when the line is in a buffer of its own; i is left on the line feed.
+template <bool bLine = false>
 [[gnu::always_inline]] inline Token Scan(const char* lpszLine, int& i) {
-    while (IsSeparator(lpszLine[i]))
+    const auto& separators = bLine ? kLineSeparators : kSeparators;
+    while (separators.b[static_cast<unsigned char>(lpszLine[i])])
         ++i;
     bool bQuoted = false;
     if (lpszLine[i] == '"') {
@@ -79,8 +98,15 @@ struct Token {
     }
     const int nStart = i;
     if (bQuoted) {
-        while (lpszLine[i] != '"' && lpszLine[i] != '\0')
-            ++i;
+        if constexpr (bLine) {
+            while (lpszLine[i] != '"' && !EndsLine(lpszLine[i]))
+                ++i;
+            if (lpszLine[i] == '\n')
+                return Token{lpszLine + nStart, i + 1 - nStart};
+        } else {
+            while (lpszLine[i] != '"' && lpszLine[i] != '\0')
+                ++i;
+        }
     } else {
         while (!EndsToken(lpszLine[i]))
             ++i;
@@ -89,11 +115,11 @@ struct Token {
 }
 
 // The loader's next token from the cursor on, moving the cursor past the character that ended
-// it, but never past the line's NUL.
+// it, but never past the line's end.
 [[gnu::always_inline]] inline Token NextIn(const char* lpszLine, int& nCursor) {
     int i = nCursor;
-    const Token t = Scan(lpszLine, i);
-    nCursor = t.IsEmpty() || lpszLine[i] == '\0' ? i : i + 1;
+    const Token t = Scan<true>(lpszLine, i);
+    nCursor = t.IsEmpty() || EndsLine(lpszLine[i]) ? i : i + 1;
     return t;
 }
 
@@ -136,7 +162,7 @@ struct Number {
 // digits. Inlined into the loader, which asks for every number of the file.
 [[gnu::always_inline]] inline Number NextIntIn(const char* lpszLine, int& nCursor) {
     int i = nCursor;
-    while (IsSeparator(lpszLine[i]))
+    while (IsLineSeparator(lpszLine[i]))
         ++i;
     if (lpszLine[i] == '"') {
         const Token t = NextIn(lpszLine, nCursor);
@@ -148,7 +174,7 @@ struct Number {
     const char* p = lpszLine + i;
     const int n = SignedDigits(p, [](const char*) { return true; });
     // Most numbers end at a separator; the token's first byte is none, so there was one.
-    if (IsSeparator(*p)) {
+    if (IsLineSeparator(*p)) {
         nCursor = int(p - lpszLine) + 1;
         return Number{true, n};
     }
@@ -159,7 +185,7 @@ struct Number {
         nCursor = i;
         return Number{false, 0};
     }
-    nCursor = lpszLine[i] == '\0' ? i : i + 1;
+    nCursor = EndsLine(lpszLine[i]) ? i : i + 1;
     return Number{true, n};
 }
 
@@ -270,26 +296,6 @@ void Close(CFigure& figure, const StreamBuffer& stream, int nWords) {
     data.SetAt(nWords, DWORD(kEnd));
 }
 
-// A failure of a read made ahead of its time, held until the loader reaches the line it would
-// have read, where it is raised; dropped, and its exception freed, when the loader stops
-// before that line.
-struct PendingFailure {
-    std::exception_ptr p;
-    PendingFailure() = default;
-    PendingFailure(const PendingFailure&) = delete;
-    PendingFailure& operator=(const PendingFailure&) = delete;
-    ~PendingFailure() {
-        if (!p)
-            return;
-        try {
-            std::rethrow_exception(p);
-        } catch (CException* e) {
-            e->Delete();
-        } catch (...) {
-        }
-    }
-};
-
 } // namespace
 
 void CFigDoc::Serialize(CArchive&) {}
@@ -306,15 +312,13 @@ CString CFigDoc::NextToken(char* lpszLine, int& nCursor) {
 }
 
 void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
-    // Each line is read while the one before it is cut, into the other of two buffers: the
-    // bytes of a line just copied are slow to read back one at a time, and by the time the
-    // loader cuts the line they have settled. A failure of that read is raised where the line
-    // would have been read, after the line before it is done.
-    char szLines[2][kLineBuffer];
-    char* szLine = szLines[0];
-    char* szAhead = szLines[1];
-    bool bAhead = false; // szAhead holds the next line
-    PendingFailure readFailure;
+    // A line is cut where the stream's buffer holds it when the file is a plain CStdioFile, as
+    // its ReadString would copy it unchanged; a line that the buffer does not hold whole, or
+    // that reading changes, and every line of a file of another class (whose ReadString may
+    // be its own) is read with ReadString into szLine.
+    char szLine[kLineBuffer];
+    const char* lpszLine = szLine;
+    const bool bInPlace = typeid(*pFile) == typeid(CStdioFile);
     int nLine = 0;    // reads so far; a long line's continuation counts as a line of its own
     int nFigures = 0; // definitions that built a figure, displaced ones included
     BOOL bError = FALSE;
@@ -348,26 +352,19 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                 made[w] = nullptr;
         pOpen = made[wOpen];
     };
-    auto next = [&](int& nCursor) { return NextIn(szLine, nCursor); };
+    auto next = [&](int& nCursor) { return NextIn(lpszLine, nCursor); };
     // 0 for a missing number, as atoi reads an empty token.
-    auto value = [&](int& nCursor) { return NextIntIn(szLine, nCursor).n; };
-
-    auto readAhead = [&] {
-        try {
-            bAhead = pFile->ReadString(szAhead, kLineRead) != nullptr;
-        } catch (...) {
-            bAhead = false;
-            readFailure.p = std::current_exception();
-        }
-    };
+    auto value = [&](int& nCursor) { return NextIntIn(lpszLine, nCursor).n; };
 
     try {
-        bAhead = pFile->ReadString(szAhead, kLineRead) != nullptr;
-        while (bAhead || readFailure.p) {
-            if (readFailure.p)
-                std::rethrow_exception(std::exchange(readFailure.p, nullptr));
-            std::swap(szLine, szAhead);
-            readAhead();
+        for (;;) {
+            UINT nLength;
+            lpszLine = bInPlace ? pFile->ReadLineInPlace(kLineRead, nLength) : nullptr;
+            if (!lpszLine) {
+                if (!pFile->ReadString(szLine, kLineRead))
+                    break;
+                lpszLine = szLine;
+            }
             if (nLine < INT_MAX)
                 ++nLine;
             int nCursor = 0;
@@ -397,10 +394,10 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     data.Append(0);
                     int nPairs = 0;
                     while (nPairs < nCount) {
-                        const Number x = NextIntIn(szLine, nCursor);
+                        const Number x = NextIntIn(lpszLine, nCursor);
                         if (!x.bFound)
                             break;
-                        const Number y = NextIntIn(szLine, nCursor);
+                        const Number y = NextIntIn(lpszLine, nCursor);
                         if (!y.bFound)
                             break;
                         DWORD* pPair = data.Room(2);
@@ -446,7 +443,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     (k == 0 ? name : k == 3 ? upper : lower) = token;
                     bFound = !token.IsEmpty();
                 } else {
-                    const Number number = NextIntIn(szLine, nCursor);
+                    const Number number = NextIntIn(lpszLine, nCursor);
                     nNumber[k] = number.n;
                     bFound = number.bFound;
                 }
@@ -466,16 +463,16 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             // the line holds, and one more when one is missing (its figure then has none
             // reachable), so no count can make the load allocate more than the line holds.
             // The points are read here once, the complete pairs up to the count: a pair takes
-            // at least four bytes of the line, so no line holds more than the array's room.
+            // at least three bytes of the line, so no line holds more than the array's room.
             const int nFocus = nNumber[9];
             constexpr int kMaxPairs = kLineBuffer / 2;
             int nFocusX[kMaxPairs], nFocusY[kMaxPairs];
             int nPairs = 0;
             while (nPairs < nFocus && nPairs < kMaxPairs) {
-                const Number x = NextIntIn(szLine, nCursor);
+                const Number x = NextIntIn(lpszLine, nCursor);
                 if (!x.bFound)
                     break;
-                const Number y = NextIntIn(szLine, nCursor);
+                const Number y = NextIntIn(lpszLine, nCursor);
                 if (!y.bFound)
                     break;
                 nFocusX[nPairs] = x.n;

@@ -445,6 +445,51 @@ TEST_F(FigDocTest, FiguresReadBeforeAnExceptionStayAndCanBeDrawn) {
     EXPECT_EQ(Stream(Registry::At(2)), (std::vector<LONG>{1, 0, 1, 2, 3, 4, 5, kEnd}));
 }
 
+// A file of a class of its own: the loader reads its every line with ReadString.
+class CopyingFile : public CStdioFile {};
+
+// Everything a load made, figure by figure in code order.
+std::vector<std::string> Snapshot() {
+    std::vector<std::string> figures;
+    for (const auto& [w, pFigure] : Registry::Entries()) {
+        std::string s = std::to_string(w) + " [" + std::string(pFigure->GetBlockName()) + "] " +
+                        std::to_string(pFigure->m_wParam) + " " +
+                        std::to_string(pFigure->m_fUpper) + " " +
+                        std::to_string(pFigure->m_fLower) + " focus";
+        for (int i = 0; i < pFigure->m_nFocus; ++i)
+            s += " " + std::to_string(pFigure->GetFocus(i).x) + "," +
+                 std::to_string(pFigure->GetFocus(i).y);
+        s += " stream";
+        for (LONG n : Stream(pFigure))
+            s += " " + std::to_string(n);
+        figures.push_back(s);
+    }
+    return figures;
+}
+
+// Lines cut where the stream holds them and lines copied out by ReadString make the same
+// figures, whatever ends a line or a token.
+TEST_F(FigDocTest, LinesInPlaceAndCopiedLoadAlike) {
+    const std::string content =
+        Begin("\"a b\"", 1, "2 1,2 3 \"4") + "LINE 0 1 2 3 4 \"5\n" + "POLYGON 1 9 1,2\r\n" +
+        "LINE 0 1\r2 3\r\n" + std::string("LINE 0 1 2\0 3 4 5\n", 19) + "RECTANGLE 1 2 " +
+        std::string(260, ' ') + "3 4\n" + "CYCLE \"\r\n" + "ARC 1 2 3 4 5 6 7 8 \"9\r\n" +
+        "POLYGON 1 2 1,2 3 \"\n" + "END\r\n" + Begin("c", 2, "1 \"7 \"8") + "END\n" +
+        Begin("d", 3, "1 5 \"") + "END";
+    const std::string path = Write(content);
+    ASSERT_NE(CFigure::OpenFigureFile(path.c_str(), FALSE), 0);
+    const std::vector<std::string> inPlace = Snapshot();
+    ASSERT_EQ(inPlace.size(), 3u);
+    CFigure::RemoveAllFigures();
+
+    CopyingFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead | CFile::typeText));
+    CFigDoc doc;
+    doc.LoadFigures(&file, path.c_str());
+    EXPECT_EQ(Snapshot(), inPlace);
+    EXPECT_TRUE(m_ui.MessageBoxes().empty());
+}
+
 // A read that fails after a number of good ones ends the load where that read comes: the
 // lines before it are all taken, and a load that a malformed line ends first never sees it.
 struct ReadFailureCase {
