@@ -416,8 +416,12 @@ TEST_F(CFileTest, ReadLineInPlaceLeavesMostLinesInTheBuffer) {
     std::string content;
     std::vector<std::string> lines;
     for (int i = 0; i < 20000; ++i) {
-        lines.push_back("LINE " + std::to_string(i) + " " + std::string(size_t(i % 37), 'z') +
-                        "\n");
+        std::string line = "LINE ";
+        line += std::to_string(i);
+        line += ' ';
+        line.append(size_t(i % 37), 'z');
+        line += '\n';
+        lines.push_back(line);
         content += lines.back();
     }
     const std::string path = m_dir.File("many.txt");

@@ -452,16 +452,27 @@ class CopyingFile : public CStdioFile {};
 std::vector<std::string> Snapshot() {
     std::vector<std::string> figures;
     for (const auto& [w, pFigure] : Registry::Entries()) {
-        std::string s = std::to_string(w) + " [" + std::string(pFigure->GetBlockName()) + "] " +
-                        std::to_string(pFigure->m_wParam) + " " +
-                        std::to_string(pFigure->m_fUpper) + " " +
-                        std::to_string(pFigure->m_fLower) + " focus";
-        for (int i = 0; i < pFigure->m_nFocus; ++i)
-            s += " " + std::to_string(pFigure->GetFocus(i).x) + "," +
-                 std::to_string(pFigure->GetFocus(i).y);
+        std::string s = std::to_string(w);
+        s += " [";
+        s += pFigure->GetBlockName();
+        s += "] ";
+        s += std::to_string(pFigure->m_wParam);
+        s += ' ';
+        s += std::to_string(pFigure->m_fUpper);
+        s += ' ';
+        s += std::to_string(pFigure->m_fLower);
+        s += " focus";
+        for (int i = 0; i < pFigure->m_nFocus; ++i) {
+            s += ' ';
+            s += std::to_string(pFigure->GetFocus(i).x);
+            s += ',';
+            s += std::to_string(pFigure->GetFocus(i).y);
+        }
         s += " stream";
-        for (LONG n : Stream(pFigure))
-            s += " " + std::to_string(n);
+        for (LONG n : Stream(pFigure)) {
+            s += ' ';
+            s += std::to_string(n);
+        }
         figures.push_back(s);
     }
     return figures;
