@@ -326,7 +326,7 @@ const char* CStdioFile::ReadLineInPlace(UINT nMax, UINT& nLength) {
         return nullptr;
     const size_t nRoom = std::min(size_t(m_pStream->_IO_read_end - pBegin), size_t(nMax) - 1);
     const char* const pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', nRoom));
-    if (!pFeed || (m_bText && pFeed > pBegin && pFeed[-1] == '\r'))
+    if (!pFeed)
         return nullptr;
     nLength = UINT(pFeed - pBegin) + 1;
     m_pStream->_IO_read_ptr = pBegin + nLength;

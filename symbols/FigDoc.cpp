@@ -312,10 +312,14 @@ CString CFigDoc::NextToken(char* lpszLine, int& nCursor) {
 }
 
 void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
-    // A line is cut where the stream's buffer holds it when the file is a plain CStdioFile, as
-    // its ReadString would copy it unchanged; a line that the buffer does not hold whole, or
-    // that reading changes, and every line of a file of another class (whose ReadString may
-    // be its own) is read with ReadString into szLine.
+    // A line is cut where the stream's buffer holds it when the file is a plain CStdioFile; a
+    // line that the buffer does not hold whole, and every line of a file of another class
+    // (whose ReadString may be its own), is read with ReadString into szLine. A line in place
+    // keeps the carriage return before its line feed that ReadString drops in text mode. The
+    // return is a separator, so the only token it changes is a quote that the line leaves
+    // open, which then ends "\r\n" rather than "\n"; and no such token is read for its bytes:
+    // as a number, white space after the digits does not count; as a keyword, it is none; as
+    // a name or a bound, it takes the fields after it, and the line is malformed.
     char szLine[kLineBuffer];
     const char* lpszLine = szLine;
     const bool bInPlace = typeid(*pFile) == typeid(CStdioFile);

@@ -379,7 +379,8 @@ std::string LineCaseName(const testing::TestParamInfo<LineCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Cases, CStdioFileReadString, testing::ValuesIn(LineCases()), LineCaseName);
 
 // A line left in the stream's buffer, or read with ReadString where it cannot be: the same
-// lines as ReadString alone reads, and the same end.
+// lines as ReadString alone reads, but for the carriage return before a line feed that text
+// mode drops, and the same end.
 class CStdioFileReadLineInPlace : public testing::TestWithParam<LineCase> {};
 
 TEST_P(CStdioFileReadLineInPlace, GivesWhatReadStringGives) {
@@ -395,7 +396,11 @@ TEST_P(CStdioFileReadLineInPlace, GivesWhatReadStringGives) {
         SCOPED_TRACE(i);
         UINT nLength = 0;
         if (const char* p = f.ReadLineInPlace(c.nMax, nLength)) {
-            EXPECT_EQ(std::string(p, nLength), c.reads[i]);
+            std::string line(p, nLength);
+            ASSERT_EQ(line.back(), '\n');
+            if (!c.bBinary && nLength > 1 && line[nLength - 2] == '\r')
+                line.erase(nLength - 2, 1);
+            EXPECT_EQ(line, c.reads[i]);
             continue;
         }
         ASSERT_EQ(f.ReadString(buf.data(), c.nMax), buf.data());

@@ -485,8 +485,8 @@ TEST_F(FigDocTest, LinesInPlaceAndCopiedLoadAlike) {
         Begin("\"a b\"", 1, "2 1,2 3 \"4") + "LINE 0 1 2 3 4 \"5\n" + "POLYGON 1 9 1,2\r\n" +
         "LINE 0 1\r2 3\r\n" + std::string("LINE 0 1 2\0 3 4 5\n", 19) + "RECTANGLE 1 2 " +
         std::string(260, ' ') + "3 4\n" + "CYCLE \"\r\n" + "ARC 1 2 3 4 5 6 7 8 \"9\r\n" +
-        "POLYGON 1 2 1,2 3 \"\n" + "END\r\n" + Begin("c", 2, "1 \"7 \"8") + "END\n" +
-        Begin("d", 3, "1 5 \"") + "END";
+        "POLYGON 1 2 1,2 3 \"\n" + "\"END\r\n" + "END\r\n" + "#DEFINE \"A\r\n" +
+        Begin("c", 2, "1 \"7 \"8") + "END\n" + Begin("d", 3, "1 5 \"") + "END";
     const std::string path = Write(content);
     ASSERT_NE(CFigure::OpenFigureFile(path.c_str(), FALSE), 0);
     const std::vector<std::string> inPlace = Snapshot();
