@@ -189,6 +189,24 @@ struct Number {
     return Number{true, n};
 }
 
+// Reads the complete pairs of numbers from the cursor on, at most nMax of them, handing each to
+// store(k, x, y); the number read. A pair whose y is missing ends the reading, as its x is
+// dropped.
+template <class Store> int ReadPairs(const char* lpszLine, int& nCursor, int nMax, Store store) {
+    int nPairs = 0;
+    while (nPairs < nMax) {
+        const Number x = NextIntIn(lpszLine, nCursor);
+        if (!x.bFound)
+            break;
+        const Number y = NextIntIn(lpszLine, nCursor);
+        if (!y.bFound)
+            break;
+        store(nPairs, x.n, y.n);
+        ++nPairs;
+    }
+    return nPairs;
+}
+
 // A token read as a real, as atof reads it, rounded once to single precision; out-of-range
 // values become infinities.
 float TokenFloat(Token t) {
@@ -396,20 +414,12 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     const int nCount = value(nCursor);
                     const int nCountAt = data.GetSize();
                     data.Append(0);
-                    int nPairs = 0;
-                    while (nPairs < nCount) {
-                        const Number x = NextIntIn(lpszLine, nCursor);
-                        if (!x.bFound)
-                            break;
-                        const Number y = NextIntIn(lpszLine, nCursor);
-                        if (!y.bFound)
-                            break;
+                    const int nPairs = ReadPairs(lpszLine, nCursor, nCount, [&](int, int x, int y) {
                         DWORD* pPair = data.Room(2);
-                        pPair[0] = DWORD(x.n);
-                        pPair[1] = DWORD(y.n);
+                        pPair[0] = DWORD(x);
+                        pPair[1] = DWORD(y);
                         data.Added(2);
-                        ++nPairs;
-                    }
+                    });
                     data.SetAt(nCountAt, nPairs);
                 } else if (IsKeyword(keyword, "END")) {
                     Close(*pOpen, data, data.GetSize());
@@ -471,18 +481,11 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             const int nFocus = nNumber[9];
             constexpr int kMaxPairs = kLineBuffer / 2;
             int nFocusX[kMaxPairs], nFocusY[kMaxPairs];
-            int nPairs = 0;
-            while (nPairs < nFocus && nPairs < kMaxPairs) {
-                const Number x = NextIntIn(lpszLine, nCursor);
-                if (!x.bFound)
-                    break;
-                const Number y = NextIntIn(lpszLine, nCursor);
-                if (!y.bFound)
-                    break;
-                nFocusX[nPairs] = x.n;
-                nFocusY[nPairs] = y.n;
-                ++nPairs;
-            }
+            const int nPairs =
+                ReadPairs(lpszLine, nCursor, std::min(nFocus, kMaxPairs), [&](int k, int x, int y) {
+                    nFocusX[k] = x;
+                    nFocusY[k] = y;
+                });
             const int nAlloc = nPairs < nFocus ? nPairs + 1 : nFocus;
 
             CRect rc(nNumber[5], nNumber[6], nNumber[7], nNumber[8]);

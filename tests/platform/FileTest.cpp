@@ -293,16 +293,21 @@ void PrintTo(const LineCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The case's content in a file of the folder, open for reading in the case's mode.
+void OpenCase(const LineCase& c, const TempDir& dir, CStdioFile& f) {
+    const std::string path = dir.File("lines.txt");
+    WriteText(path, c.content);
+    ASSERT_TRUE(
+        f.Open(path.c_str(), CFile::modeRead | (c.bBinary ? CFile::typeBinary : CFile::typeText)));
+}
+
 class CStdioFileReadString : public testing::TestWithParam<LineCase> {};
 
 TEST_P(CStdioFileReadString, ReadsLinesIntoABuffer) {
     const LineCase& c = GetParam();
     TempDir dir;
-    const std::string path = dir.File("lines.txt");
-    WriteText(path, c.content);
     CStdioFile f;
-    ASSERT_TRUE(
-        f.Open(path.c_str(), CFile::modeRead | (c.bBinary ? CFile::typeBinary : CFile::typeText)));
+    ASSERT_NO_FATAL_FAILURE(OpenCase(c, dir, f));
     std::vector<char> buf(c.nMax + 8, '#');
     for (size_t i = 0; i < c.reads.size(); ++i) {
         SCOPED_TRACE(i);
@@ -386,11 +391,8 @@ class CStdioFileReadLineInPlace : public testing::TestWithParam<LineCase> {};
 TEST_P(CStdioFileReadLineInPlace, GivesWhatReadStringGives) {
     const LineCase& c = GetParam();
     TempDir dir;
-    const std::string path = dir.File("lines.txt");
-    WriteText(path, c.content);
     CStdioFile f;
-    ASSERT_TRUE(
-        f.Open(path.c_str(), CFile::modeRead | (c.bBinary ? CFile::typeBinary : CFile::typeText)));
+    ASSERT_NO_FATAL_FAILURE(OpenCase(c, dir, f));
     std::vector<char> buf(c.nMax + 8, '#');
     for (size_t i = 0; i < c.reads.size(); ++i) {
         SCOPED_TRACE(i);

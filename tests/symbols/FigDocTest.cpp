@@ -425,6 +425,17 @@ private:
     int m_nGoodReads;
 };
 
+// Loads the open file; TRUE when the load raised a framework exception, which is freed.
+bool LoadRaises(CFigDoc& doc, CStdioFile& file, const std::string& path) {
+    try {
+        doc.LoadFigures(&file, path.c_str());
+    } catch (CException* e) {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
 TEST_F(FigDocTest, FiguresReadBeforeAnExceptionStayAndCanBeDrawn) {
     const std::string path =
         Write(Begin("A", 1) + "END\n" + Begin("B", 2) + "LINE 0 1 2 3 4 5\nLINE 9 9 9 9 9 9\n");
@@ -432,14 +443,7 @@ TEST_F(FigDocTest, FiguresReadBeforeAnExceptionStayAndCanBeDrawn) {
     ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead | CFile::typeText));
     CFigDoc doc;
     doc.m_bShowMessage = TRUE;
-    bool bThrown = false;
-    try {
-        doc.LoadFigures(&file, path.c_str());
-    } catch (CException* e) {
-        bThrown = true;
-        e->Delete();
-    }
-    EXPECT_TRUE(bThrown);
+    EXPECT_TRUE(LoadRaises(doc, file, path));
     EXPECT_EQ(CFigure::GetFigureCount(), 2);
     EXPECT_EQ(Stream(Registry::At(1)), (std::vector<LONG>{kEnd}));
     EXPECT_EQ(Stream(Registry::At(2)), (std::vector<LONG>{1, 0, 1, 2, 3, 4, 5, kEnd}));
@@ -525,14 +529,7 @@ TEST_P(FigDocReadFailure, EndsTheLoadWhereTheReadComes) {
     if (!c.bThrows)
         m_ui.AnswerMessageBox(IDOK, FormatBox(4), MB_OK | MB_ICONERROR);
     CFigDoc doc;
-    bool bThrown = false;
-    try {
-        doc.LoadFigures(&file, path.c_str());
-    } catch (CException* e) {
-        bThrown = true;
-        e->Delete();
-    }
-    EXPECT_EQ(bThrown, c.bThrows);
+    EXPECT_EQ(LoadRaises(doc, file, path), c.bThrows);
     EXPECT_EQ(m_ui.PendingSteps(), 0);
     EXPECT_EQ(CFigure::GetFigureCount(), c.nFigures);
     if (c.nFigures > 0) {
