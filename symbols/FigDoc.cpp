@@ -192,7 +192,9 @@ struct Number {
 // Reads the complete pairs of numbers from the cursor on, at most nMax of them, handing each to
 // store(k, x, y); the number read. A pair whose y is missing ends the reading, as its x is
 // dropped.
-template <class Store> int ReadPairs(const char* lpszLine, int& nCursor, int nMax, Store store) {
+template <class Store>
+[[gnu::always_inline]] inline int ReadPairs(const char* lpszLine, int& nCursor, int nMax,
+                                            Store store) {
     int nPairs = 0;
     while (nPairs < nMax) {
         const Number x = NextIntIn(lpszLine, nCursor);
