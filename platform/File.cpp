@@ -317,6 +317,27 @@ char* CStdioFile::ReadString(char* lpsz, UINT nMax) {
     return n == 0 ? nullptr : lpsz;
 }
 
+const char* CStdioFile::ReadLineInPlace(UINT nMax, UINT& nLength) {
+#if defined(__GLIBC__)
+    if (!m_pStream || nMax < 2 || ferror_unlocked(m_pStream))
+        return nullptr;
+    char* const pBegin = m_pStream->_IO_read_ptr;
+    if (pBegin >= m_pStream->_IO_read_end)
+        return nullptr;
+    const size_t nRoom = std::min(size_t(m_pStream->_IO_read_end - pBegin), size_t(nMax) - 1);
+    const char* const pFeed = static_cast<const char*>(std::memchr(pBegin, '\n', nRoom));
+    if (!pFeed)
+        return nullptr;
+    nLength = UINT(pFeed - pBegin) + 1;
+    m_pStream->_IO_read_ptr = pBegin + nLength;
+    return pBegin;
+#else
+    (void)nMax;
+    (void)nLength;
+    return nullptr;
+#endif
+}
+
 BOOL CStdioFile::ReadString(CString& rString) {
     std::string s;
     bool bAny = false;

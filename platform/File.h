@@ -75,6 +75,13 @@ public:
     // Reads at most nMax - 1 bytes, stopping after a line feed, and terminates them with NUL.
     // Returns nullptr at the end of the file when nothing was read.
     virtual char* ReadString(char* lpsz, UINT nMax);
+    // The next line that ReadString(lpsz, nMax) would read, left where the stream's buffer
+    // holds it rather than copied: its nLength bytes up to and including its line feed, as the
+    // file holds them (in text mode a carriage return before the line feed is left in, which
+    // ReadString drops), valid until the next read or seek. nullptr, with nothing read, when
+    // the buffer does not hold the line's nMax - 1 first bytes with its line feed among them,
+    // and when the stream has failed; ReadString then reads the line.
+    const char* ReadLineInPlace(UINT nMax, UINT& nLength);
     // Reads one whole line without its line feed; FALSE at the end of the file.
     BOOL ReadString(CString& rString);
     virtual void WriteString(const char* lpsz);

@@ -5,9 +5,14 @@
 #include "symbols/Figure.h"
 #include "symbols/FigureRegistry.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CFigDoc, CDocument)
@@ -38,8 +43,22 @@ inline constexpr auto kSeparators = [] {
     return t;
 }();
 
-bool IsSeparator(char c) {
-    return kSeparators.b[static_cast<unsigned char>(c)];
+// The loader's separators: the same without the line feed. A line read ends at its first line
+// feed, so there the line feed ends the line as a NUL does, and a line cut where the stream
+// holds it has no NUL, only its line feed.
+inline constexpr auto kLineSeparators = [] {
+    auto t = kSeparators;
+    t.b[static_cast<unsigned char>('\n')] = false;
+    return t;
+}();
+
+bool IsLineSeparator(char c) {
+    return kLineSeparators.b[static_cast<unsigned char>(c)];
+}
+
+// The bytes that end a line the loader reads: its NUL and its line feed.
+bool EndsLine(char c) {
+    return c == '\0' || c == '\n';
 }
 
 // The bytes that end an unquoted token: the separators and the NUL that ends the line.
@@ -64,8 +83,13 @@ struct Token {
 // The token at i, quotes left out, leaving i on the byte that ended it: the closing quote, a
 // separator or the NUL that ends the line, which stops every scan, so no byte is counted
 // against the line's length. Empty at the line's end.
+// With bLine, the line is one the loader read, which its line feed ends too: a quote that the
+// line leaves open runs to its end, the line feed included, as it runs to the NUL after the
+// line feed when the line is in a buffer of its own; i is left on the line feed.
+template <bool bLine = false>
 [[gnu::always_inline]] inline Token Scan(const char* lpszLine, int& i) {
-    while (IsSeparator(lpszLine[i]))
+    const auto& separators = bLine ? kLineSeparators : kSeparators;
+    while (separators.b[static_cast<unsigned char>(lpszLine[i])])
         ++i;
     bool bQuoted = false;
     if (lpszLine[i] == '"') {
@@ -74,8 +98,15 @@ struct Token {
     }
     const int nStart = i;
     if (bQuoted) {
-        while (lpszLine[i] != '"' && lpszLine[i] != '\0')
-            ++i;
+        if constexpr (bLine) {
+            while (lpszLine[i] != '"' && !EndsLine(lpszLine[i]))
+                ++i;
+            if (lpszLine[i] == '\n')
+                return Token{lpszLine + nStart, i + 1 - nStart};
+        } else {
+            while (lpszLine[i] != '"' && lpszLine[i] != '\0')
+                ++i;
+        }
     } else {
         while (!EndsToken(lpszLine[i]))
             ++i;
@@ -84,11 +115,11 @@ struct Token {
 }
 
 // The loader's next token from the cursor on, moving the cursor past the character that ended
-// it, but never past the line's NUL.
+// it, but never past the line's end.
 [[gnu::always_inline]] inline Token NextIn(const char* lpszLine, int& nCursor) {
     int i = nCursor;
-    const Token t = Scan(lpszLine, i);
-    nCursor = t.IsEmpty() || lpszLine[i] == '\0' ? i : i + 1;
+    const Token t = Scan<true>(lpszLine, i);
+    nCursor = t.IsEmpty() || EndsLine(lpszLine[i]) ? i : i + 1;
     return t;
 }
 
@@ -131,7 +162,7 @@ struct Number {
 // digits. Inlined into the loader, which asks for every number of the file.
 [[gnu::always_inline]] inline Number NextIntIn(const char* lpszLine, int& nCursor) {
     int i = nCursor;
-    while (IsSeparator(lpszLine[i]))
+    while (IsLineSeparator(lpszLine[i]))
         ++i;
     if (lpszLine[i] == '"') {
         const Token t = NextIn(lpszLine, nCursor);
@@ -142,6 +173,11 @@ struct Number {
     const int nStart = i;
     const char* p = lpszLine + i;
     const int n = SignedDigits(p, [](const char*) { return true; });
+    // Most numbers end at a separator; the token's first byte is none, so there was one.
+    if (IsLineSeparator(*p)) {
+        nCursor = int(p - lpszLine) + 1;
+        return Number{true, n};
+    }
     i = int(p - lpszLine);
     while (!EndsToken(lpszLine[i]))
         ++i;
@@ -149,13 +185,48 @@ struct Number {
         nCursor = i;
         return Number{false, 0};
     }
-    nCursor = lpszLine[i] == '\0' ? i : i + 1;
+    nCursor = EndsLine(lpszLine[i]) ? i : i + 1;
     return Number{true, n};
+}
+
+// Reads the complete pairs of numbers from the cursor on, at most nMax of them, handing each to
+// store(k, x, y); the number read. A pair whose y is missing ends the reading, as its x is
+// dropped.
+template <class Store>
+[[gnu::always_inline]] inline int ReadPairs(const char* lpszLine, int& nCursor, int nMax,
+                                            Store store) {
+    int nPairs = 0;
+    while (nPairs < nMax) {
+        const Number x = NextIntIn(lpszLine, nCursor);
+        if (!x.bFound)
+            break;
+        const Number y = NextIntIn(lpszLine, nCursor);
+        if (!y.bFound)
+            break;
+        store(nPairs, x.n, y.n);
+        ++nPairs;
+    }
+    return nPairs;
 }
 
 // A token read as a real, as atof reads it, rounded once to single precision; out-of-range
 // values become infinities.
 float TokenFloat(Token t) {
+    // A whole number of up to seven digits, with or without a sign, is exact in single
+    // precision and is taken without the C library; anything else goes through it.
+    {
+        const char* p = t.p;
+        const char* const pEnd = t.p + t.n;
+        const bool bNegative = p < pEnd && *p == '-';
+        if (p < pEnd && (*p == '-' || *p == '+'))
+            ++p;
+        const char* const pDigits = p;
+        int n = 0;
+        for (; p < pEnd && *p >= '0' && *p <= '9' && p - pDigits < 7; ++p)
+            n = n * 10 + (*p - '0');
+        if (p == pEnd && p > pDigits)
+            return bNegative ? -float(n) : float(n);
+    }
     char sz[kLineBuffer];
     const int n = t.n < kLineBuffer - 1 ? t.n : kLineBuffer - 1;
     std::memcpy(sz, t.p, size_t(n));
@@ -163,34 +234,81 @@ float TokenFloat(Token t) {
     return pelmora::AfxStrtof(sz);
 }
 
-// The token is the keyword, letters in either case (as MakeUpper and a comparison take it).
-bool IsKeyword(Token t, const char* lpszKeyword) {
-    int i = 0;
-    for (; i < t.n && lpszKeyword[i]; ++i) {
+// The token is the keyword of nLength letters, in either case (as MakeUpper and a comparison
+// take it).
+bool IsKeyword(Token t, const char* lpszKeyword, int nLength) {
+    if (t.n != nLength)
+        return false;
+    for (int i = 0; i < nLength; ++i) {
         char c = t.p[i];
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
         if (c != lpszKeyword[i])
             return false;
     }
-    return i == t.n && !lpszKeyword[i];
+    return true;
 }
+
+template <int N> bool IsKeyword(Token t, const char (&szKeyword)[N]) {
+    return IsKeyword(t, szKeyword, N - 1);
+}
+
+// The lengths of the record table's keywords, so that a token is compared only with the
+// keywords as long as it is.
+inline constexpr auto kKeywordLengths = [] {
+    struct {
+        int n[std::size(kRecordKinds)] = {};
+    } t;
+    for (size_t k = 0; k < std::size(kRecordKinds); ++k)
+        t.n[k] = kRecordKinds[k].lpszKeyword
+                     ? int(std::char_traits<char>::length(kRecordKinds[k].lpszKeyword))
+                     : -1;
+    return t;
+}();
 
 // The kind of record the keyword starts; nullptr when it starts none.
 const RecordKind* RecordKindOf(Token t) {
-    for (const RecordKind& kind : kRecordKinds)
-        if (kind.lpszKeyword && IsKeyword(t, kind.lpszKeyword))
-            return &kind;
+    for (size_t k = 0; k < std::size(kRecordKinds); ++k)
+        if (IsKeyword(t, kRecordKinds[k].lpszKeyword, kKeywordLengths.n[k]))
+            return &kRecordKinds[k];
     return nullptr;
 }
 
-void Append(CDWordArray& data, LONG n) {
-    data.Add(DWORD(n));
-}
+// The stream of the open definition as it is read: one array, reused by every definition,
+// whose words up to the count are the stream and whose words beyond it are room to grow into,
+// so that a record takes no growth of its own.
+class StreamBuffer {
+public:
+    StreamBuffer() { m_words.SetSize(kStreamRoom); }
+    int GetSize() const { return m_nUsed; }
+    const DWORD* GetData() const { return m_words.GetData(); }
+    void Clear() { m_nUsed = 0; }
+    // Room for nMore words at the end, which the caller fills and then claims with Added.
+    DWORD* Room(int nMore) {
+        if (nMore > m_words.GetSize() - m_nUsed) {
+            const long long nWanted = (long long)m_nUsed + nMore;
+            const long long nDouble = 2LL * m_words.GetSize();
+            if (nWanted > INT_MAX)
+                AfxThrowMemoryException();
+            m_words.SetSize(int(std::min<long long>(std::max(nWanted, nDouble), INT_MAX)));
+        }
+        return m_words.GetData() + m_nUsed;
+    }
+    void Added(int n) { m_nUsed += n; }
+    void Append(LONG n) {
+        *Room(1) = DWORD(n);
+        ++m_nUsed;
+    }
+    void SetAt(int nIndex, LONG n) { m_words.GetData()[nIndex] = DWORD(n); }
+
+private:
+    CDWordArray m_words;
+    int m_nUsed = 0;
+};
 
 // Gives the figure the first nWords words of the stream that was read for it, and the end
 // marker, in storage of exactly that size.
-void Close(CFigure& figure, const CDWordArray& stream, int nWords) {
+void Close(CFigure& figure, const StreamBuffer& stream, int nWords) {
     CDWordArray& data = figure.m_data;
     data.SetSize(nWords + 1);
     if (nWords > 0)
@@ -214,7 +332,17 @@ CString CFigDoc::NextToken(char* lpszLine, int& nCursor) {
 }
 
 void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
+    // A line is cut where the stream's buffer holds it when the file is a plain CStdioFile; a
+    // line that the buffer does not hold whole, and every line of a file of another class
+    // (whose ReadString may be its own), is read with ReadString into szLine. A line in place
+    // keeps the carriage return before its line feed that ReadString drops in text mode. The
+    // return is a separator, so the only token it changes is a quote that the line leaves
+    // open, which then ends "\r\n" rather than "\n"; and no such token is read for its bytes:
+    // as a number, white space after the digits does not count; as a keyword, it is none; as
+    // a name or a bound, it takes the fields after it, and the line is malformed.
     char szLine[kLineBuffer];
+    const char* lpszLine = szLine;
+    const bool bInPlace = typeid(*pFile) == typeid(CStdioFile);
     int nLine = 0;    // reads so far; a long line's continuation counts as a line of its own
     int nFigures = 0; // definitions that built a figure, displaced ones included
     BOOL bError = FALSE;
@@ -224,12 +352,12 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     // The open figure's stream as it is read, which the figure gets whole at its END: one
     // array, reused by every definition, rather than a stream of each figure's own that grows
     // and is then cut down.
-    CDWordArray stream;
-    stream.SetSize(kStreamRoom);
-    stream.SetSize(0);
-    // The figure this load registered under each code. One that a later figure of the same
-    // code displaces is unreachable, and nothing but this load knows of it.
-    CMapWordToPtr made(10);
+    StreamBuffer stream;
+    // The figure this load registered under each code, by code. One that a later figure of the
+    // same code displaces is unreachable, and nothing but this load knows of it. Between boxes
+    // only this load changes the registry, so an entry here is always the registry's own entry
+    // for its code; after a box the entries that are not are dropped.
+    std::vector<CFigure*> made(size_t(WORD(~0u)) + 1);
 
     // A box runs a message loop, and a handler of the host's may empty or reload the registry
     // while it is up. After a box only the figures that the registry still holds as this
@@ -239,29 +367,28 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
         if (FigureRegistry::Clearings() != nClearings) {
             // Every figure of this load was freed; a figure of the registry now may sit at the
             // address of one of them and still be another's.
-            made.RemoveAll();
+            std::fill(made.begin(), made.end(), nullptr);
             pOpen = nullptr;
             return;
         }
-        std::vector<WORD> stale;
-        for (POSITION pos = made.GetStartPosition(); pos;) {
-            WORD w;
-            void* pMade;
-            made.GetNextAssoc(pos, w, pMade);
-            if (FigureRegistry::Find(w) != pMade)
-                stale.push_back(w);
-        }
-        for (WORD w : stale)
-            made.RemoveKey(w);
-        void* p = nullptr;
-        pOpen = made.Lookup(wOpen, p) ? static_cast<CFigure*>(p) : nullptr;
+        for (size_t w = 0; w < made.size(); ++w)
+            if (made[w] && FigureRegistry::Find(WORD(w)) != made[w])
+                made[w] = nullptr;
+        pOpen = made[wOpen];
     };
-    auto next = [&](int& nCursor) { return NextIn(szLine, nCursor); };
+    auto next = [&](int& nCursor) { return NextIn(lpszLine, nCursor); };
     // 0 for a missing number, as atoi reads an empty token.
-    auto value = [&](int& nCursor) { return NextIntIn(szLine, nCursor).n; };
+    auto value = [&](int& nCursor) { return NextIntIn(lpszLine, nCursor).n; };
 
     try {
-        while (pFile->ReadString(szLine, kLineRead)) {
+        for (;;) {
+            UINT nLength;
+            lpszLine = bInPlace ? pFile->ReadLineInPlace(kLineRead, nLength) : nullptr;
+            if (!lpszLine) {
+                if (!pFile->ReadString(szLine, kLineRead))
+                    break;
+                lpszLine = szLine;
+            }
             if (nLine < INT_MAX)
                 ++nLine;
             int nCursor = 0;
@@ -270,42 +397,35 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                 continue;
 
             if (pOpen) {
-                CDWordArray& data = stream;
+                StreamBuffer& data = stream;
                 const RecordKind* pKind = RecordKindOf(keyword);
                 if (pKind && !pKind->bPointList) {
                     // The record's words are stored in place, in room made for all of them at
                     // once.
-                    const int nAt = data.GetSize();
-                    data.SetSize(nAt + pKind->nFixedWords);
-                    DWORD* pWords = data.GetData() + nAt;
+                    DWORD* pWords = data.Room(pKind->nFixedWords);
                     pWords[0] = DWORD(pKind->nOpcode);
                     for (int k = 1; k < pKind->nFixedWords; ++k)
                         pWords[k] = DWORD(value(nCursor));
+                    data.Added(pKind->nFixedWords);
                 } else if (pKind) {
-                    Append(data, pKind->nOpcode);
-                    Append(data, value(nCursor));
+                    data.Append(pKind->nOpcode);
+                    data.Append(value(nCursor));
                     // The count stored is that of the complete pairs the line holds, at most
                     // the count given: a dangling x is dropped and a negative count is 0, so
                     // the record is exactly as long as its count says.
                     const int nCount = value(nCursor);
                     const int nCountAt = data.GetSize();
-                    Append(data, 0);
-                    int nPairs = 0;
-                    while (nPairs < nCount) {
-                        const Number x = NextIntIn(szLine, nCursor);
-                        if (!x.bFound)
-                            break;
-                        const Number y = NextIntIn(szLine, nCursor);
-                        if (!y.bFound)
-                            break;
-                        Append(data, x.n);
-                        Append(data, y.n);
-                        ++nPairs;
-                    }
-                    data.SetAt(nCountAt, DWORD(nPairs));
+                    data.Append(0);
+                    const int nPairs = ReadPairs(lpszLine, nCursor, nCount, [&](int, int x, int y) {
+                        DWORD* pPair = data.Room(2);
+                        pPair[0] = DWORD(x);
+                        pPair[1] = DWORD(y);
+                        data.Added(2);
+                    });
+                    data.SetAt(nCountAt, nPairs);
                 } else if (IsKeyword(keyword, "END")) {
                     Close(*pOpen, data, data.GetSize());
-                    data.SetSize(0);
+                    data.Clear();
                     pOpen = nullptr;
                 } else {
                     // Not allowed inside a definition (BEGIN and #DEFINE included): skipped.
@@ -327,15 +447,27 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
 
             // Name, type code, second code, upper kV, lower kV, left, top, right, bottom and
             // the number of focus points.
-            Token field[10];
+            // The name and the bounds are kept as tokens; the codes, the rectangle and the
+            // count are read as numbers as they are cut.
+            Token name, upper, lower;
+            int nNumber[10] = {};
             bError = FALSE;
-            for (Token& token : field) {
-                token = next(nCursor);
-                if (token.IsEmpty())
+            for (int k = 0; k < 10; ++k) {
+                bool bFound;
+                if (k == 0 || k == 3 || k == 4) {
+                    const Token token = next(nCursor);
+                    (k == 0 ? name : k == 3 ? upper : lower) = token;
+                    bFound = !token.IsEmpty();
+                } else {
+                    const Number number = NextIntIn(lpszLine, nCursor);
+                    nNumber[k] = number.n;
+                    bFound = number.bFound;
+                }
+                if (!bFound)
                     bError = TRUE;
             }
             if (bError) {
-                made.RemoveAll();
+                std::fill(made.begin(), made.end(), nullptr);
                 CFigure::RemoveAllFigures();
                 CString sText;
                 sText.Format(pelmora::AfxUtf8("在第%d行发现未知格式数据!\n"), nLine);
@@ -346,39 +478,38 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             // The focus points follow on the same line. Points are allocated only for those
             // the line holds, and one more when one is missing (its figure then has none
             // reachable), so no count can make the load allocate more than the line holds.
-            const int nFocus = TokenInt(field[9]);
-            int nAlloc = nFocus;
-            if (nFocus > 0) {
-                int nAhead = nCursor;
-                int nPairs = 0;
-                while (nPairs < nFocus && !next(nAhead).IsEmpty() && !next(nAhead).IsEmpty())
-                    ++nPairs;
-                if (nPairs < nFocus)
-                    nAlloc = nPairs + 1;
-            }
+            // The points are read here once, the complete pairs up to the count: a pair takes
+            // at least three bytes of the line, so no line holds more than the array's room.
+            const int nFocus = nNumber[9];
+            constexpr int kMaxPairs = kLineBuffer / 2;
+            int nFocusX[kMaxPairs], nFocusY[kMaxPairs];
+            const int nPairs =
+                ReadPairs(lpszLine, nCursor, std::min(nFocus, kMaxPairs), [&](int k, int x, int y) {
+                    nFocusX[k] = x;
+                    nFocusY[k] = y;
+                });
+            const int nAlloc = nPairs < nFocus ? nPairs + 1 : nFocus;
 
-            CRect rc(TokenInt(field[5]), TokenInt(field[6]), TokenInt(field[7]),
-                     TokenInt(field[8]));
-            const WORD wType = WORD(unsigned(TokenInt(field[1])));
-            void* pPrevious = FigureRegistry::Find(wType);
-            void* pMade = nullptr;
-            const BOOL bOurs = pPrevious && made.Lookup(wType, pMade) && pMade == pPrevious;
-            CFigure* pFigure = new CFigure(wType, field[0].Str(), rc, nAlloc);
+            CRect rc(nNumber[5], nNumber[6], nNumber[7], nNumber[8]);
+            const WORD wType = WORD(unsigned(nNumber[1]));
+            // The registry's entry for the code when this load made it, which the new figure
+            // displaces and which is freed; none when the entry is another's or there is none.
+            CFigure* const pPrevious = made[wType];
+            CString sName = name.Str();
+            CFigure* pFigure = new CFigure(wType, "", rc, nAlloc);
+            pFigure->m_sBlockName = std::move(sName);
             made[wType] = pFigure;
-            if (bOurs)
-                delete static_cast<CFigure*>(pPrevious);
-            pFigure->m_wParam = WORD(unsigned(TokenInt(field[2])));
-            pFigure->m_fUpper = TokenFloat(field[3]);
-            pFigure->m_fLower = TokenFloat(field[4]);
+            delete pPrevious;
+            pFigure->m_wParam = WORD(unsigned(nNumber[2]));
+            pFigure->m_fUpper = TokenFloat(upper);
+            pFigure->m_fLower = TokenFloat(lower);
             pOpen = pFigure;
             wOpen = wType;
             nComplete = 0;
-            stream.SetSize(0);
+            stream.Clear();
 
             for (int i = 0; i < nFocus; ++i) {
-                const Token x = next(nCursor);
-                const Token y = next(nCursor);
-                bError = x.IsEmpty() || y.IsEmpty();
+                bError = i >= nPairs;
                 if (bError) {
                     pFigure->m_nFocus = 0;
                     CString sText;
@@ -390,7 +521,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     afterBox(wOpen);
                     break;
                 }
-                pFigure->SetFocusPoint(i, TokenInt(x), TokenInt(y));
+                pFigure->SetFocusPoint(i, nFocusX[i], nFocusY[i]);
             }
             if (nFigures < INT_MAX)
                 ++nFigures;

@@ -293,16 +293,21 @@ void PrintTo(const LineCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The case's content in a file of the folder, open for reading in the case's mode.
+void OpenCase(const LineCase& c, const TempDir& dir, CStdioFile& f) {
+    const std::string path = dir.File("lines.txt");
+    WriteText(path, c.content);
+    ASSERT_TRUE(
+        f.Open(path.c_str(), CFile::modeRead | (c.bBinary ? CFile::typeBinary : CFile::typeText)));
+}
+
 class CStdioFileReadString : public testing::TestWithParam<LineCase> {};
 
 TEST_P(CStdioFileReadString, ReadsLinesIntoABuffer) {
     const LineCase& c = GetParam();
     TempDir dir;
-    const std::string path = dir.File("lines.txt");
-    WriteText(path, c.content);
     CStdioFile f;
-    ASSERT_TRUE(
-        f.Open(path.c_str(), CFile::modeRead | (c.bBinary ? CFile::typeBinary : CFile::typeText)));
+    ASSERT_NO_FATAL_FAILURE(OpenCase(c, dir, f));
     std::vector<char> buf(c.nMax + 8, '#');
     for (size_t i = 0; i < c.reads.size(); ++i) {
         SCOPED_TRACE(i);
@@ -316,9 +321,8 @@ TEST_P(CStdioFileReadString, ReadsLinesIntoABuffer) {
     EXPECT_EQ(f.ReadString(buf.data(), c.nMax), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CStdioFileReadString,
-    testing::Values(
+std::vector<LineCase> LineCases() {
+    return {
         LineCase{"LinesKeepTheirLineFeed", "abc\ndef\n", 255, false, {"abc\n", "def\n"}},
         LineCase{"CrLfBecomesLf", "abc\r\ndef\r\n", 255, false, {"abc\n", "def\n"}},
         LineCase{"LoneCrIsKept", "a\rb\nc\r", 255, false, {"a\rb\n", "c\r"}},
@@ -370,8 +374,86 @@ INSTANTIATE_TEST_SUITE_P(
                  256,
                  false,
                  {std::string(254, 'w') + "\n"}},
-        LineCase{"BinaryKeepsCrLf", "abc\r\ndef\r", 255, true, {"abc\r\n", "def\r"}}),
-    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+        LineCase{"BinaryKeepsCrLf", "abc\r\ndef\r", 255, true, {"abc\r\n", "def\r"}}};
+}
+
+std::string LineCaseName(const testing::TestParamInfo<LineCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CStdioFileReadString, testing::ValuesIn(LineCases()), LineCaseName);
+
+// A line left in the stream's buffer, or read with ReadString where it cannot be: the same
+// lines as ReadString alone reads, but for the carriage return before a line feed that text
+// mode drops, and the same end.
+class CStdioFileReadLineInPlace : public testing::TestWithParam<LineCase> {};
+
+TEST_P(CStdioFileReadLineInPlace, GivesWhatReadStringGives) {
+    const LineCase& c = GetParam();
+    TempDir dir;
+    CStdioFile f;
+    ASSERT_NO_FATAL_FAILURE(OpenCase(c, dir, f));
+    std::vector<char> buf(c.nMax + 8, '#');
+    for (size_t i = 0; i < c.reads.size(); ++i) {
+        SCOPED_TRACE(i);
+        UINT nLength = 0;
+        if (const char* p = f.ReadLineInPlace(c.nMax, nLength)) {
+            std::string line(p, nLength);
+            ASSERT_EQ(line.back(), '\n');
+            if (!c.bBinary && nLength > 1 && line[nLength - 2] == '\r')
+                line.erase(nLength - 2, 1);
+            EXPECT_EQ(line, c.reads[i]);
+            continue;
+        }
+        ASSERT_EQ(f.ReadString(buf.data(), c.nMax), buf.data());
+        EXPECT_EQ(std::string(buf.data(), c.reads[i].size()), c.reads[i]);
+        EXPECT_EQ(buf[c.reads[i].size()], '\0');
+    }
+    UINT nLength = 0;
+    EXPECT_EQ(f.ReadLineInPlace(c.nMax, nLength), nullptr);
+    EXPECT_EQ(f.ReadString(buf.data(), c.nMax), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CStdioFileReadLineInPlace, testing::ValuesIn(LineCases()),
+                         LineCaseName);
+
+// Over a file many buffers long, nearly every line is left in place, and the lines read
+// either way are the file's lines in order.
+TEST_F(CFileTest, ReadLineInPlaceLeavesMostLinesInTheBuffer) {
+    std::string content;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line = "LINE ";
+        line += std::to_string(i);
+        line += ' ';
+        line.append(size_t(i % 37), 'z');
+        line += '\n';
+        lines.push_back(line);
+        content += lines.back();
+    }
+    const std::string path = m_dir.File("many.txt");
+    WriteText(path, content);
+    CStdioFile f;
+    ASSERT_TRUE(f.Open(path.c_str(), CFile::modeRead | CFile::typeText));
+    char buf[256];
+    int nInPlace = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        UINT nLength = 0;
+        const char* p = f.ReadLineInPlace(sizeof buf, nLength);
+        if (p) {
+            ++nInPlace;
+        } else {
+            ASSERT_EQ(f.ReadString(buf, sizeof buf), buf) << i;
+            p = buf;
+            nLength = UINT(std::strlen(buf));
+        }
+        ASSERT_EQ(std::string(p, nLength), lines[i]) << i;
+    }
+    UINT nLength = 0;
+    EXPECT_EQ(f.ReadLineInPlace(sizeof buf, nLength), nullptr);
+    EXPECT_EQ(f.ReadString(buf, sizeof buf), nullptr);
+    EXPECT_GT(nInPlace, int(lines.size()) * 99 / 100);
+}
 
 TEST_F(CFileTest, ReadStringIntoCStringDropsTheLineEnd) {
     const std::string path = m_dir.File("lines.txt");

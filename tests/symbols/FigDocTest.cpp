@@ -1,4 +1,5 @@
 #include "symbols/FigDoc.h"
+#include "platform/CLocale.h"
 #include "platform/Gbk.h"
 #include "symbols/Figure.h"
 
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -422,6 +425,17 @@ private:
     int m_nGoodReads;
 };
 
+// Loads the open file; TRUE when the load raised a framework exception, which is freed.
+bool LoadRaises(CFigDoc& doc, CStdioFile& file, const std::string& path) {
+    try {
+        doc.LoadFigures(&file, path.c_str());
+    } catch (CException* e) {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
 TEST_F(FigDocTest, FiguresReadBeforeAnExceptionStayAndCanBeDrawn) {
     const std::string path =
         Write(Begin("A", 1) + "END\n" + Begin("B", 2) + "LINE 0 1 2 3 4 5\nLINE 9 9 9 9 9 9\n");
@@ -429,17 +443,145 @@ TEST_F(FigDocTest, FiguresReadBeforeAnExceptionStayAndCanBeDrawn) {
     ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead | CFile::typeText));
     CFigDoc doc;
     doc.m_bShowMessage = TRUE;
-    bool bThrown = false;
-    try {
-        doc.LoadFigures(&file, path.c_str());
-    } catch (CException* e) {
-        bThrown = true;
-        e->Delete();
-    }
-    EXPECT_TRUE(bThrown);
+    EXPECT_TRUE(LoadRaises(doc, file, path));
     EXPECT_EQ(CFigure::GetFigureCount(), 2);
     EXPECT_EQ(Stream(Registry::At(1)), (std::vector<LONG>{kEnd}));
     EXPECT_EQ(Stream(Registry::At(2)), (std::vector<LONG>{1, 0, 1, 2, 3, 4, 5, kEnd}));
+}
+
+// A file of a class of its own: the loader reads its every line with ReadString.
+class CopyingFile : public CStdioFile {};
+
+// Everything a load made, figure by figure in code order.
+std::vector<std::string> Snapshot() {
+    std::vector<std::string> figures;
+    for (const auto& [w, pFigure] : Registry::Entries()) {
+        std::string s = std::to_string(w);
+        s += " [";
+        s += pFigure->GetBlockName();
+        s += "] ";
+        s += std::to_string(pFigure->m_wParam);
+        s += ' ';
+        s += std::to_string(pFigure->m_fUpper);
+        s += ' ';
+        s += std::to_string(pFigure->m_fLower);
+        s += " focus";
+        for (int i = 0; i < pFigure->m_nFocus; ++i) {
+            s += ' ';
+            s += std::to_string(pFigure->GetFocus(i).x);
+            s += ',';
+            s += std::to_string(pFigure->GetFocus(i).y);
+        }
+        s += " stream";
+        for (LONG n : Stream(pFigure)) {
+            s += ' ';
+            s += std::to_string(n);
+        }
+        figures.push_back(s);
+    }
+    return figures;
+}
+
+// Lines cut where the stream holds them and lines copied out by ReadString make the same
+// figures, whatever ends a line or a token.
+TEST_F(FigDocTest, LinesInPlaceAndCopiedLoadAlike) {
+    const std::string content =
+        Begin("\"a b\"", 1, "2 1,2 3 \"4") + "LINE 0 1 2 3 4 \"5\n" + "POLYGON 1 9 1,2\r\n" +
+        "LINE 0 1\r2 3\r\n" + std::string("LINE 0 1 2\0 3 4 5\n", 19) + "RECTANGLE 1 2 " +
+        std::string(260, ' ') + "3 4\n" + "CYCLE \"\r\n" + "ARC 1 2 3 4 5 6 7 8 \"9\r\n" +
+        "POLYGON 1 2 1,2 3 \"\n" + "\"END\r\n" + "END\r\n" + "#DEFINE \"A\r\n" +
+        Begin("c", 2, "1 \"7 \"8") + "END\n" + Begin("d", 3, "1 5 \"") + "END";
+    const std::string path = Write(content);
+    ASSERT_NE(CFigure::OpenFigureFile(path.c_str(), FALSE), 0);
+    const std::vector<std::string> inPlace = Snapshot();
+    ASSERT_EQ(inPlace.size(), 3u);
+    CFigure::RemoveAllFigures();
+
+    CopyingFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead | CFile::typeText));
+    CFigDoc doc;
+    doc.LoadFigures(&file, path.c_str());
+    EXPECT_EQ(Snapshot(), inPlace);
+    EXPECT_TRUE(m_ui.MessageBoxes().empty());
+}
+
+// A read that fails after a number of good ones ends the load where that read comes: the
+// lines before it are all taken, and a load that a malformed line ends first never sees it.
+struct ReadFailureCase {
+    const char* name;
+    int nGoodReads;
+    bool bThrows;
+    int nFigures; // registered afterwards
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FigDocReadFailure : public FigDocTest, public testing::WithParamInterface<ReadFailureCase> {};
+
+TEST_P(FigDocReadFailure, EndsTheLoadWhereTheReadComes) {
+    const ReadFailureCase& c = GetParam();
+    const std::string path =
+        Write(Begin("A", 1) + "LINE 0 1 2 3 4 5\nEND\nBEGIN bad\n" + Begin("C", 3) + "END\n");
+    FailingFile file(c.nGoodReads);
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead | CFile::typeText));
+    if (!c.bThrows)
+        m_ui.AnswerMessageBox(IDOK, FormatBox(4), MB_OK | MB_ICONERROR);
+    CFigDoc doc;
+    EXPECT_EQ(LoadRaises(doc, file, path), c.bThrows);
+    EXPECT_EQ(m_ui.PendingSteps(), 0);
+    EXPECT_EQ(CFigure::GetFigureCount(), c.nFigures);
+    if (c.nFigures > 0) {
+        EXPECT_EQ(StreamFault(Registry::At(1)), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FigDocReadFailure,
+                         testing::Values(ReadFailureCase{"FirstRead", 0, true, 0},
+                                         ReadFailureCase{"InsideADefinition", 1, true, 1},
+                                         ReadFailureCase{"BeforeTheMalformedLine", 3, true, 1},
+                                         ReadFailureCase{"AfterTheMalformedLine", 4, false, 0},
+                                         ReadFailureCase{"NeverReached", 100, false, 0}),
+                         [](const testing::TestParamInfo<ReadFailureCase>& info) {
+                             return info.param.name;
+                         });
+
+// The voltage bounds of a BEGIN line are read as the C library reads a real, whichever way
+// the loader takes them; compared bit for bit, so that the sign of a zero counts.
+TEST_F(FigDocTest, BoundsReadAsTheCLibraryReadsThem) {
+    struct Case {
+        const char* name;
+        const char* token; // as written in the file
+        const char* text;  // what the C library is given: the token without its quotes
+    };
+    const Case cases[] = {
+        {"zero", "0", "0"},
+        {"negative zero", "-0", "-0"},
+        {"plus sign", "+35", "+35"},
+        {"seven digits", "-1234567", "-1234567"},
+        {"eight digits", "16777217", "16777217"},
+        {"beyond int", "99999999999", "99999999999"},
+        {"a fraction", "0.5", "0.5"},
+        {"an exponent", "1e3", "1e3"},
+        {"digits then letters", "110kV", "110kV"},
+        {"a sign alone", "-", "-"},
+        {"quoted with a blank first", "\" 7\"", " 7"},
+    };
+    std::string file;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        file += "BEGIN n " + std::to_string(i + 1) + " 0 " + cases[i].token + " " + cases[i].token +
+                " 0 0 1 1 0\nEND\n";
+    ASSERT_NE(CFigure::OpenFigureFile(Write(file).c_str(), FALSE), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CFigure* pFigure = Registry::At(WORD(i + 1));
+        ASSERT_NE(pFigure, nullptr) << cases[i].name;
+        const float fExpected = AfxStrtof(cases[i].text);
+        EXPECT_EQ(std::memcmp(&pFigure->m_fUpper, &fExpected, sizeof fExpected), 0)
+            << cases[i].name << ": " << pFigure->m_fUpper << " for " << fExpected;
+        EXPECT_EQ(std::memcmp(&pFigure->m_fLower, &fExpected, sizeof fExpected), 0)
+            << cases[i].name;
+    }
 }
 
 TEST_F(FigDocTest, TheExampleSymbolFileIsGbkAndLoadsWhole) {
