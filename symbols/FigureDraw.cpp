@@ -33,7 +33,13 @@ struct Colors {
 // Draws the records one after another. Every record is checked against the stream's size
 // before it is read, because the host may have changed the stream through GetData; the check
 // and the drawing share one dispatch on the opcode.
-void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors, CRotation* pRotation) {
+// The renderers are inlined into the walk, once unrotated and once rotated; the transient pen
+// and brush of the thread are found once for all records.
+template <bool kRotated>
+void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors,
+          CRotation* pRotationIn) {
+    CRotation* const pRotation = kRotated ? pRotationIn : nullptr;
+    pelmora::TransientObjects objects(pDC);
     int i = 0;
     for (;;) {
         // Fetched again for every record: a device target of the host's could change the
@@ -45,24 +51,39 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors, CRot
         // The words the record takes, as RecordLength counts them; the walk ends at the end
         // marker, an unknown opcode, a cut-off record or a negative count.
         const auto Fits = [&](long long nWords) { return i + nWords <= nSize; };
+        // What the renderers get, by value, so that the compiler keeps them in registers
+        // across the target's calls.
+        const COLORREF crColor = colors.crCurrent;
         int nBytes = 0;
         switch (pRecord[0]) {
         case kLine:
             if (!Fits(KindOf(kLine).nFixedWords))
                 return;
-            nBytes = DrawLine(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
+            nBytes = render::Record(
+                [=](auto& tools) {
+                    return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                },
+                objects, pDC);
             break;
         case kRectangle:
         case kCycle:
             static_assert(KindOf(kRectangle).nFixedWords == KindOf(kCycle).nFixedWords);
             if (!Fits(KindOf(kRectangle).nFixedWords))
                 return;
-            nBytes = DrawRectangle(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
+            nBytes = render::Record(
+                [=](auto& tools) {
+                    return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                },
+                objects, pDC);
             break;
         case kArc:
             if (!Fits(KindOf(kArc).nFixedWords))
                 return;
-            nBytes = DrawArc(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
+            nBytes = render::Record(
+                [=](auto& tools) {
+                    return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                },
+                objects, pDC);
             break;
         case kPolygon: {
             if (i + 2 >= nSize || pRecord[2] < 0)
@@ -70,7 +91,11 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors, CRot
             const long long nWords = KindOf(kPolygon).nFixedWords + 2 * (long long)pRecord[2];
             if (!Fits(nWords) || nWords > INT_MAX / 4)
                 return;
-            nBytes = DrawPolygon(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
+            nBytes = render::Record(
+                [=](auto& tools) {
+                    return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                },
+                objects, pDC);
             break;
         }
         case kNextColor:
@@ -86,29 +111,33 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors, CRot
     }
 }
 
-void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors colors, double dAngle) {
+// The colours come as scalars rather than as one structure on the stack, which would be stored
+// field by field and read back whole.
+void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors, int nColors,
+            COLORREF crFirst, double dAngle) {
+    Colors colors{pColors, nColors, crFirst, 0};
     // The records of one figure come to the target as one batch.
     pelmora::DrawBatch batch(pDC);
     if (!Rotates(dAngle)) {
-        Walk(data, pDC, ptPos, colors, nullptr);
+        Walk<false>(data, pDC, ptPos, colors, nullptr);
         return;
     }
     CRotation rotation;
     rotation.SetAngle(dAngle);
-    Walk(data, pDC, ptPos, colors, &rotation);
+    Walk<true>(data, pDC, ptPos, colors, &rotation);
 }
 
 } // namespace
 
 void CFigure::Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, int nTurn) {
     // Turn 2 comes back to where it started but still takes the rotated paths.
-    DrawAt(m_data, pDC, ptPos, Colors{pColors, nColors, pColors[0], 0}, TurnAngle(nTurn));
+    DrawAt(m_data, pDC, ptPos, pColors, nColors, pColors[0], TurnAngle(nTurn));
 }
 
 void CFigure::Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, double dAngle) {
-    DrawAt(m_data, pDC, ptPos, Colors{pColors, nColors, pColors[0], 0}, dAngle);
+    DrawAt(m_data, pDC, ptPos, pColors, nColors, pColors[0], dAngle);
 }
 
 void CFigure::Draw(CDC* pDC, CPoint& ptPos, COLORREF crColor, double dAngle) {
-    DrawAt(m_data, pDC, ptPos, Colors{nullptr, 0, crColor, 0}, dAngle);
+    DrawAt(m_data, pDC, ptPos, nullptr, 0, crColor, dAngle);
 }
