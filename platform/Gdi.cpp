@@ -289,13 +289,6 @@ TransientObjects::TransientObjects(CDC* pDC) : m_pDC(pDC) {
     m_hNullBrush = ::Stock(NULL_BRUSH);
 }
 
-TransientObjects::~TransientObjects() {
-    if (!m_pPen)
-        return;
-    Restore();
-    *m_pActive = false;
-}
-
 HGDIOBJ TransientObjects::Stock(int nIndex) {
     return ::Stock(nIndex);
 }

@@ -432,13 +432,20 @@ private:
 // already (a target that draws again from inside a call).
 //
 // One object may serve many drawing calls in turn, so that the thread's objects are found
-// once: after each call, EndCall stops counting what the call made and puts back the brush
-// it replaced. The pen it replaced stays out until Restore, for callers that select a pen
-// for every call; nothing but the caller itself runs between two of its calls.
+// once: after each call, EndCall puts back the brush the call replaced and stops counting the
+// brush it made. The pen stays selected and counted until Restore, for callers that select a
+// pen for every call; nothing but the caller itself runs between two of its calls. There is
+// one transient pen and one transient brush: each counts as one live object from the first
+// Pen (or SolidBrush) until it is put back, and a second Pen changes the same pen.
 class TransientObjects {
 public:
     explicit TransientObjects(CDC* pDC);
-    ~TransientObjects();
+    ~TransientObjects() {
+        if (!m_pPen)
+            return;
+        Restore();
+        *m_pActive = false;
+    }
     TransientObjects(const TransientObjects&) = delete;
     TransientObjects& operator=(const TransientObjects&) = delete;
 
@@ -449,18 +456,24 @@ public:
     void Pen(int nPenStyle, int nWidth, COLORREF crColor) {
         const LOGPEN values{UINT(nPenStyle), POINT{nWidth, 0}, crColor};
         m_pPen->pen = values;
-        Count(+1);
         if (m_pDC->m_hPen != m_pPen)
             Put(m_pPen, m_pDC->m_hPen, m_hOldPen);
         m_pDC->m_state.pen = values;
+        if (!m_bPenCounted) {
+            Count(+1);
+            m_bPenCounted = true;
+        }
     }
     void SolidBrush(COLORREF crColor) {
         const LOGBRUSH values{BS_SOLID, crColor, 0};
         m_pBrush->brush = values;
-        Count(+1);
         if (m_pDC->m_hBrush != m_pBrush)
             Put(m_pBrush, m_pDC->m_hBrush, m_hOldBrush);
         m_pDC->m_state.brush = values;
+        if (!m_bBrushCounted) {
+            Count(+1);
+            m_bBrushCounted = true;
+        }
     }
     void StockBrush(int nIndex) {
         HGDIOBJ h = nIndex == WHITE_BRUSH  ? m_hWhiteBrush
@@ -469,19 +482,23 @@ public:
         Put(h, m_pDC->m_hBrush, m_hOldBrush);
         m_pDC->m_state.brush = h->brush;
     }
-    // The end of one drawing call: what it made is no longer counted and the brush selected
-    // before it is back; the pen selected before stays out until Restore.
+    // The end of one drawing call: the brush selected before it is back and the transient
+    // brush no longer counts; the pen stays until Restore.
     void EndCall() {
         PutBack(m_pDC->m_hBrush, m_hOldBrush, m_pDC->m_state.brush, &GdiObject__::brush);
-        if (m_nMade) {
-            Count(-m_nMade);
-            m_nMade = 0;
+        if (m_bBrushCounted) {
+            Count(-1);
+            m_bBrushCounted = false;
         }
     }
     // EndCall, and the pen selected before the first Pen since the last Restore is back.
     void Restore() {
-        PutBack(m_pDC->m_hPen, m_hOldPen, m_pDC->m_state.pen, &GdiObject__::pen);
         EndCall();
+        PutBack(m_pDC->m_hPen, m_hOldPen, m_pDC->m_state.pen, &GdiObject__::pen);
+        if (m_bPenCounted) {
+            Count(-1);
+            m_bPenCounted = false;
+        }
     }
 
 private:
@@ -510,8 +527,6 @@ private:
     void Count(int nDelta) {
         m_pLive->store(m_pLive->load(std::memory_order_relaxed) + nDelta,
                        std::memory_order_relaxed);
-        if (nDelta > 0)
-            m_nMade += nDelta;
     }
 
     CDC* m_pDC;
@@ -524,7 +539,8 @@ private:
     HGDIOBJ m_hNullBrush = nullptr;
     HGDIOBJ m_hOldPen = nullptr;
     HGDIOBJ m_hOldBrush = nullptr;
-    int m_nMade = 0; // objects counted as live since the last EndCall
+    bool m_bPenCounted = false;
+    bool m_bBrushCounted = false;
 };
 
 } // namespace pelmora

@@ -51,39 +51,46 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors,
         // The words the record takes, as RecordLength counts them; the walk ends at the end
         // marker, an unknown opcode, a cut-off record or a negative count.
         const auto Fits = [&](long long nWords) { return i + nWords <= nSize; };
-        // What the renderers get, by value, so that the compiler keeps them in registers
-        // across the target's calls.
         const COLORREF crColor = colors.crCurrent;
+        // A record drawn with the walk's transient objects, or the ordinary way.
+        const auto Record = [&](const auto& render, const auto& ordinary) {
+            if (render::StandIn(objects)) [[likely]] {
+                render::TransientTools tools(objects);
+                return render(tools);
+            }
+            objects.Restore();
+            return ordinary();
+        };
         int nBytes = 0;
         switch (pRecord[0]) {
         case kLine:
             if (!Fits(KindOf(kLine).nFixedWords))
                 return;
-            nBytes = render::Record(
-                [=](auto& tools) {
+            nBytes = Record(
+                [&](auto& tools) {
                     return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
                 },
-                objects, pDC);
+                [&] { return DrawLine(pRecord, pDC, ptPos, crColor, pRotation); });
             break;
         case kRectangle:
         case kCycle:
             static_assert(KindOf(kRectangle).nFixedWords == KindOf(kCycle).nFixedWords);
             if (!Fits(KindOf(kRectangle).nFixedWords))
                 return;
-            nBytes = render::Record(
-                [=](auto& tools) {
+            nBytes = Record(
+                [&](auto& tools) {
                     return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
                 },
-                objects, pDC);
+                [&] { return DrawRectangle(pRecord, pDC, ptPos, crColor, pRotation); });
             break;
         case kArc:
             if (!Fits(KindOf(kArc).nFixedWords))
                 return;
-            nBytes = render::Record(
-                [=](auto& tools) {
+            nBytes = Record(
+                [&](auto& tools) {
                     return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
                 },
-                objects, pDC);
+                [&] { return DrawArc(pRecord, pDC, ptPos, crColor, pRotation); });
             break;
         case kPolygon: {
             if (i + 2 >= nSize || pRecord[2] < 0)
@@ -91,11 +98,11 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors,
             const long long nWords = KindOf(kPolygon).nFixedWords + 2 * (long long)pRecord[2];
             if (!Fits(nWords) || nWords > INT_MAX / 4)
                 return;
-            nBytes = render::Record(
-                [=](auto& tools) {
+            nBytes = Record(
+                [&](auto& tools) {
                     return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
                 },
-                objects, pDC);
+                [&] { return DrawPolygon(pRecord, pDC, ptPos, crColor, pRotation); });
             break;
         }
         case kNextColor:

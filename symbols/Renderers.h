@@ -38,7 +38,8 @@ int DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crC
                 CRotation* pRotation);
 
 // The same renderers for a walk of many records, inline, with the thread's transient objects
-// found once for the whole walk. The functions above are these with objects of their own.
+// found once for the whole walk; each takes its pen and brush from the tools it is given. The
+// functions above are these with objects of their own.
 namespace render {
 
 // Coordinates come from streams that the host may fill with anything; sums wrap around as
@@ -159,27 +160,11 @@ template <class Tools> void SolidBrushOrThrow(Tools& tools, COLORREF crColor) {
         AfxThrowResourceException();
 }
 
-// The ordinary way of one record, kept out of the walk's own code.
-template <class Render>
-[[gnu::noinline]] int RecordWithMadeTools(const Render& render, TransientObjects& objects,
-                                          CDC* pDC) {
-    // The context's own pen and brush are back before objects are made and selected.
-    if (objects.IsActive())
-        objects.Restore();
-    MadeTools tools(pDC);
-    return render(tools);
-}
-
-// One record drawn by render(tools): with the walk's transient objects while they are active
-// and no creation failure is armed, else the ordinary way.
-template <class Render>
-[[gnu::always_inline]] inline int Record(const Render& render, TransientObjects& objects,
-                                         CDC* pDC) {
-    if (objects.IsActive() && !GdiFailureArmed()) [[likely]] {
-        TransientTools tools(objects);
-        return render(tools);
-    }
-    return RecordWithMadeTools(render, objects, pDC);
+// Whether the walk's transient objects can draw the next record: active, with no creation
+// failure armed since. Otherwise the record takes the ordinary way (the renderers above, whose
+// own transient objects are then inactive), with the context's own pen and brush back first.
+inline bool StandIn(const TransientObjects& objects) {
+    return objects.IsActive() && !GdiFailureArmed();
 }
 
 template <class Tools>
