@@ -53,6 +53,25 @@ constexpr int kKeptObjects = 0;
 constexpr int kKeptObjects = 64;
 #endif
 
+constexpr int kStockObjects = NULL_PEN + 1;
+
+GdiObject__* Stock(int nIndex) {
+    static GdiObject__ objects[kStockObjects] = {
+        {OBJ_BRUSH, {}, {BS_SOLID, 0xFFFFFF, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0xC0C0C0, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0x808080, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0x404040, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0x000000, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_NULL, 0, 0}, true, 0, nullptr, nullptr},
+        {OBJ_PEN, {PS_SOLID, {1, 0}, 0xFFFFFF}, {}, true, 0, nullptr, nullptr},
+        {OBJ_PEN, {PS_SOLID, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
+        {OBJ_PEN, {PS_NULL, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
+    };
+    if (nIndex < 0 || nIndex >= kStockObjects)
+        return nullptr;
+    return &objects[nIndex];
+}
+
 // What one thread keeps: its share of the live-object count, written by that thread alone (so
 // without a locked instruction) and read by GdiLiveObjects, and the objects kept for reuse.
 // An object made on one thread and deleted on another counts up on the first and down on the
@@ -63,9 +82,12 @@ struct ThreadObjects {
     GdiObject__* kept[kKeptObjects > 0 ? kKeptObjects : 1];
     // The pen and brush that pelmora::TransientObjects puts on a context, and whether one is
     // active on this thread.
-    GdiObject__ transientPen{OBJ_PEN, {}, {}, false, 0, nullptr, nullptr};
-    GdiObject__ transientBrush{OBJ_BRUSH, {}, {}, false, 0, nullptr, nullptr};
-    bool bTransientActive = false;
+    pelmora::detail::ThreadTransients transients{{OBJ_PEN, {}, {}, false, 0, nullptr, nullptr},
+                                                 {OBJ_BRUSH, {}, {}, false, 0, nullptr, nullptr},
+                                                 &nLive,
+                                                 Stock(WHITE_BRUSH),
+                                                 Stock(NULL_BRUSH),
+                                                 false};
 
     void Count(int nDelta) {
         nLive.store(nLive.load(std::memory_order_relaxed) + nDelta, std::memory_order_relaxed);
@@ -124,6 +146,7 @@ ThreadObjects& FirstUse() {
     }
     t_end.pObjects = pObjects.get();
     t_pObjects = pObjects.release();
+    pelmora::detail::t_pTransients = &t_pObjects->transients;
     return *t_pObjects;
 }
 
@@ -177,25 +200,6 @@ GdiObject__* MakeBrush(UINT style, COLORREF cr, LONG nHatch = 0) {
     p->brush.lbColor = cr;
     p->brush.lbHatch = nHatch;
     return p;
-}
-
-constexpr int kStockObjects = NULL_PEN + 1;
-
-GdiObject__* Stock(int nIndex) {
-    static GdiObject__ objects[kStockObjects] = {
-        {OBJ_BRUSH, {}, {BS_SOLID, 0xFFFFFF, 0}, true, 0, nullptr, nullptr},
-        {OBJ_BRUSH, {}, {BS_SOLID, 0xC0C0C0, 0}, true, 0, nullptr, nullptr},
-        {OBJ_BRUSH, {}, {BS_SOLID, 0x808080, 0}, true, 0, nullptr, nullptr},
-        {OBJ_BRUSH, {}, {BS_SOLID, 0x404040, 0}, true, 0, nullptr, nullptr},
-        {OBJ_BRUSH, {}, {BS_SOLID, 0x000000, 0}, true, 0, nullptr, nullptr},
-        {OBJ_BRUSH, {}, {BS_NULL, 0, 0}, true, 0, nullptr, nullptr},
-        {OBJ_PEN, {PS_SOLID, {1, 0}, 0xFFFFFF}, {}, true, 0, nullptr, nullptr},
-        {OBJ_PEN, {PS_SOLID, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
-        {OBJ_PEN, {PS_NULL, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
-    };
-    if (nIndex < 0 || nIndex >= kStockObjects)
-        return nullptr;
-    return &objects[nIndex];
 }
 
 // The wrappers FromHandle hands out for the stock objects: made together, once, the first
@@ -252,6 +256,7 @@ LONG WrapAdd(LONG a, std::int64_t d) {
 namespace pelmora {
 
 std::atomic<bool> detail::g_bGdiFailureArmed{false};
+constinit thread_local detail::ThreadTransients* detail::t_pTransients = nullptr;
 
 void GdiFailNthPen(int n) {
     g_nFailPen = n;
@@ -274,23 +279,8 @@ int GdiLiveObjects() {
     return nLive;
 }
 
-TransientObjects::TransientObjects(CDC* pDC) : m_pDC(pDC) {
-    if (!pDC || GdiFailureArmed())
-        return;
-    ThreadObjects& mine = ThisThread();
-    if (mine.bTransientActive)
-        return;
-    mine.bTransientActive = true;
-    m_pPen = &mine.transientPen;
-    m_pBrush = &mine.transientBrush;
-    m_pLive = &mine.nLive;
-    m_pActive = &mine.bTransientActive;
-    m_hWhiteBrush = ::Stock(WHITE_BRUSH);
-    m_hNullBrush = ::Stock(NULL_BRUSH);
-}
-
-HGDIOBJ TransientObjects::Stock(int nIndex) {
-    return ::Stock(nIndex);
+detail::ThreadTransients* detail::FirstTransients() {
+    return &ThisThread().transients;
 }
 
 void DeviceTarget::Polyline(const DrawState& st, const POINT* pts, int nCount) {

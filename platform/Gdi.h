@@ -275,6 +275,26 @@ struct GdiObject__ {
     std::unique_ptr<CGdiObject> pTemp; // the wrapper FromHandle hands out otherwise
 };
 
+namespace pelmora::detail {
+
+// A thread's transient pen and brush (see TransientObjects below), its share of the live
+// count, the stock brushes they use and whether one is active.
+struct ThreadTransients {
+    GdiObject__ pen;
+    GdiObject__ brush;
+    std::atomic<int>* pLive;
+    HGDIOBJ hWhiteBrush;
+    HGDIOBJ hNullBrush;
+    bool bActive;
+};
+
+// The calling thread's, reached without a call; nullptr until the thread first uses the GDI
+// layer's objects, when FirstTransients makes them.
+extern constinit thread_local ThreadTransients* t_pTransients [[gnu::tls_model("initial-exec")]];
+ThreadTransients* FirstTransients();
+
+} // namespace pelmora::detail
+
 // A device context over a target. The handle is the object's own address. The context keeps
 // the state a target gets as one record, changed whenever a pen or brush is selected or a
 // setting changes, and hands it to every drawing call by reference.
@@ -439,12 +459,23 @@ private:
 // Pen (or SolidBrush) until it is put back, and a second Pen changes the same pen.
 class TransientObjects {
 public:
-    explicit TransientObjects(CDC* pDC);
+    explicit TransientObjects(CDC* pDC) : m_pDC(pDC) {
+        if (!pDC || GdiFailureArmed())
+            return;
+        detail::ThreadTransients* pThread = detail::t_pTransients;
+        if (!pThread) [[unlikely]]
+            pThread = detail::FirstTransients();
+        if (pThread->bActive)
+            return;
+        pThread->bActive = true;
+        m_pThread = pThread;
+        m_pPen = &pThread->pen;
+    }
     ~TransientObjects() {
-        if (!m_pPen)
+        if (!m_pThread)
             return;
         Restore();
-        *m_pActive = false;
+        m_pThread->bActive = false;
     }
     TransientObjects(const TransientObjects&) = delete;
     TransientObjects& operator=(const TransientObjects&) = delete;
@@ -466,9 +497,10 @@ public:
     }
     void SolidBrush(COLORREF crColor) {
         const LOGBRUSH values{BS_SOLID, crColor, 0};
-        m_pBrush->brush = values;
-        if (m_pDC->m_hBrush != m_pBrush)
-            Put(m_pBrush, m_pDC->m_hBrush, m_hOldBrush);
+        GdiObject__* pBrush = &m_pThread->brush;
+        pBrush->brush = values;
+        if (m_pDC->m_hBrush != pBrush)
+            Put(pBrush, m_pDC->m_hBrush, m_hOldBrush);
         m_pDC->m_state.brush = values;
         if (!m_bBrushCounted) {
             Count(+1);
@@ -476,8 +508,8 @@ public:
         }
     }
     void StockBrush(int nIndex) {
-        HGDIOBJ h = nIndex == WHITE_BRUSH  ? m_hWhiteBrush
-                    : nIndex == NULL_BRUSH ? m_hNullBrush
+        HGDIOBJ h = nIndex == WHITE_BRUSH  ? m_pThread->hWhiteBrush
+                    : nIndex == NULL_BRUSH ? m_pThread->hNullBrush
                                            : Stock(nIndex);
         Put(h, m_pDC->m_hBrush, m_hOldBrush);
         m_pDC->m_state.brush = h->brush;
@@ -525,18 +557,14 @@ private:
     }
     // The thread's share of the live count, written by this thread alone.
     void Count(int nDelta) {
-        m_pLive->store(m_pLive->load(std::memory_order_relaxed) + nDelta,
-                       std::memory_order_relaxed);
+        std::atomic<int>& nLive = *m_pThread->pLive;
+        nLive.store(nLive.load(std::memory_order_relaxed) + nDelta, std::memory_order_relaxed);
     }
 
     CDC* m_pDC;
-    // The thread's transient pen and brush, its live count and its flag; null while inactive.
+    // The thread's transient objects and its pen; null while inactive.
+    detail::ThreadTransients* m_pThread = nullptr;
     GdiObject__* m_pPen = nullptr;
-    GdiObject__* m_pBrush = nullptr;
-    std::atomic<int>* m_pLive = nullptr;
-    bool* m_pActive = nullptr;
-    HGDIOBJ m_hWhiteBrush = nullptr;
-    HGDIOBJ m_hNullBrush = nullptr;
     HGDIOBJ m_hOldPen = nullptr;
     HGDIOBJ m_hOldBrush = nullptr;
     bool m_bPenCounted = false;
