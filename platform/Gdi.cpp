@@ -283,6 +283,10 @@ detail::ThreadTransients* detail::FirstTransients() {
     return &ThisThread().transients;
 }
 
+HGDIOBJ TransientObjects::Stock(int nIndex) {
+    return ::Stock(nIndex);
+}
+
 void DeviceTarget::Polyline(const DrawState& st, const POINT* pts, int nCount) {
     for (int i = 0; i + 1 < nCount; ++i)
         Line(st, pts[i], pts[i + 1]);

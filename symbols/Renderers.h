@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <optional>
 
 namespace pelmora::figure {
 
@@ -72,56 +71,6 @@ inline CRect Recentre(const CRect& rc, CRotation& rotation) {
     return CRect(Add(c.x, -hw), Add(c.y, -hh), Add(c.x, hw), Add(c.y, hh));
 }
 
-// The pens and brushes of the ordinary way: made, selected, put back and deleted; their
-// creation may fail. Declared in the order that deselects them before they are released.
-class MadeTools {
-public:
-    explicit MadeTools(CDC* pDC) : m_selection(pDC) {}
-
-    BOOL Pen(LONG nStyle, LONG nWidth, COLORREF crColor) {
-        if (!m_pen.emplace().Attach(::CreatePen(nStyle, nWidth, crColor)))
-            return FALSE;
-        m_selection.Select(*m_pen);
-        return TRUE;
-    }
-    BOOL FillBrush(LONG nFill, COLORREF crColor) {
-        CBrush& brush = m_brush.emplace();
-        const BOOL bMade =
-            nFill == 1 ? brush.Attach(::CreateSolidBrush(crColor))
-                       : brush.Attach(::GetStockObject(nFill == 2 ? WHITE_BRUSH : NULL_BRUSH));
-        if (bMade)
-            m_selection.Select(brush);
-        return bMade;
-    }
-
-private:
-    // Selects a pen and a brush and puts the previous ones back when it goes out of scope.
-    class Selection {
-    public:
-        explicit Selection(CDC* pDC) : m_pDC(pDC) {}
-        ~Selection() {
-            if (m_pOldPen)
-                m_pDC->SelectObject(m_pOldPen);
-            if (m_pOldBrush)
-                m_pDC->SelectObject(m_pOldBrush);
-        }
-        Selection(const Selection&) = delete;
-        Selection& operator=(const Selection&) = delete;
-
-        void Select(CPen& pen) { m_pOldPen = m_pDC->SelectObject(&pen); }
-        void Select(CBrush& brush) { m_pOldBrush = m_pDC->SelectObject(&brush); }
-
-    private:
-        CDC* m_pDC;
-        CPen* m_pOldPen = nullptr;
-        CBrush* m_pOldBrush = nullptr;
-    };
-
-    std::optional<CPen> m_pen;
-    std::optional<CBrush> m_brush;
-    Selection m_selection;
-};
-
 // The walk's transient objects standing in for the pen and brush of one record; the record's
 // objects stop counting and its brush is put back when it goes out of scope, also when an
 // exception leaves the renderer. The pen is put back when the walk ends: every record selects one.
@@ -148,7 +97,8 @@ private:
     TransientObjects& m_objects;
 };
 
-// A renderer's pen and brush tools, either kind: a pen of the style, width and colour; fill
+// A renderer's pen and brush tools, of either kind (these, or the ordinary way's that make
+// them): a pen of the style, width and colour; fill
 // mode 1 a solid brush of the colour, 2 the white stock brush, anything else the hollow stock
 // brush; FALSE when it cannot be had. A solid brush that cannot be had raises the resource
 // exception.
