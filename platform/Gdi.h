@@ -17,6 +17,8 @@
 #include "platform/Types.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -486,21 +488,22 @@ public:
     // context's state, rather than read back from the object.
     void Pen(int nPenStyle, int nWidth, COLORREF crColor) {
         const LOGPEN values{UINT(nPenStyle), POINT{nWidth, 0}, crColor};
-        m_pPen->pen = values;
-        if (m_pDC->m_hPen != m_pPen)
+        // One comparison in the usual case: the pen is in place from an earlier call.
+        if (m_pDC->m_hPen != m_hPenInPlace) [[unlikely]] {
             Put(m_pPen, m_pDC->m_hPen, m_hOldPen);
-        m_pDC->m_state.pen = values;
-        if (!m_bPenCounted) {
-            Count(+1);
-            m_bPenCounted = true;
+            if (!m_hPenInPlace) {
+                Count(+1);
+                m_hPenInPlace = m_pPen;
+            }
         }
+        Store(m_pPen->pen, values);
+        Store(m_pDC->m_state.pen, values);
     }
     void SolidBrush(COLORREF crColor) {
         const LOGBRUSH values{BS_SOLID, crColor, 0};
         GdiObject__* pBrush = &m_pThread->brush;
         pBrush->brush = values;
-        if (m_pDC->m_hBrush != pBrush)
-            Put(pBrush, m_pDC->m_hBrush, m_hOldBrush);
+        Put(pBrush, m_pDC->m_hBrush, m_hOldBrush);
         m_pDC->m_state.brush = values;
         if (!m_bBrushCounted) {
             Count(+1);
@@ -517,6 +520,8 @@ public:
     // The end of one drawing call: the brush selected before it is back and the transient
     // brush no longer counts; the pen stays until Restore.
     void EndCall() {
+        if (!m_hOldBrush)
+            return;
         PutBack(m_pDC->m_hBrush, m_hOldBrush, m_pDC->m_state.brush, &GdiObject__::brush);
         if (m_bBrushCounted) {
             Count(-1);
@@ -526,11 +531,11 @@ public:
     // EndCall, and the pen selected before the first Pen since the last Restore is back.
     void Restore() {
         EndCall();
+        if (!m_hOldPen)
+            return;
         PutBack(m_pDC->m_hPen, m_hOldPen, m_pDC->m_state.pen, &GdiObject__::pen);
-        if (m_bPenCounted) {
-            Count(-1);
-            m_bPenCounted = false;
-        }
+        Count(-1);
+        m_hPenInPlace = nullptr;
     }
 
 private:
@@ -555,6 +560,16 @@ private:
         state = hOld->*pValues;
         hOld = nullptr;
     }
+    // A pen's values as two 8-byte words, which is fewer stores than field by field.
+    static void Store(LOGPEN& to, const LOGPEN& values) {
+        static_assert(sizeof(LOGPEN) == 16);
+        const std::uint64_t lo = std::uint64_t(values.lopnStyle) |
+                                 std::uint64_t(std::uint32_t(values.lopnWidth.x)) << 32;
+        const std::uint64_t hi = std::uint64_t(std::uint32_t(values.lopnWidth.y)) |
+                                 std::uint64_t(values.lopnColor) << 32;
+        std::memcpy(&to, &lo, 8);
+        std::memcpy(reinterpret_cast<char*>(&to) + 8, &hi, 8);
+    }
     // The thread's share of the live count, written by this thread alone.
     void Count(int nDelta) {
         std::atomic<int>& nLive = *m_pThread->pLive;
@@ -565,9 +580,12 @@ private:
     // The thread's transient objects and its pen; null while inactive.
     detail::ThreadTransients* m_pThread = nullptr;
     GdiObject__* m_pPen = nullptr;
+    // The pen and brush selected before the first Pen or Brush; the pen is the one put
+    // until Restore (and counted), the brush until EndCall.
     HGDIOBJ m_hOldPen = nullptr;
     HGDIOBJ m_hOldBrush = nullptr;
-    bool m_bPenCounted = false;
+    // m_pPen once it is put and counted, else null.
+    HGDIOBJ m_hPenInPlace = nullptr;
     bool m_bBrushCounted = false;
 };
 

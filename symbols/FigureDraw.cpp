@@ -36,9 +36,10 @@ struct Colors {
 // The renderers are inlined into the walk, once unrotated and once rotated; the transient pen
 // and brush of the thread are found once for all records.
 template <bool kRotated>
-void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors,
-          CRotation* pRotationIn) {
+void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors, int nColors,
+          COLORREF crFirst, CRotation* pRotationIn) {
     CRotation* const pRotation = kRotated ? pRotationIn : nullptr;
+    Colors colors{pColors, nColors, crFirst, 0};
     pelmora::TransientObjects objects(pDC);
     int i = 0;
     for (;;) {
@@ -61,60 +62,63 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors,
             objects.Restore();
             return ordinary();
         };
-        int nBytes = 0;
-        switch (pRecord[0]) {
-        case kLine:
+        // The record's length in words once it is drawn; the walk ends where a renderer
+        // answers 0.
+        int nWords = 0;
+        // Tests in the order of how often the opcodes come, rather than a jump table: the
+        // branches carry the sequence of opcodes, which their predictor learns.
+        const LONG nOpcode = pRecord[0];
+        if (nOpcode == kLine) [[likely]] {
             if (!Fits(KindOf(kLine).nFixedWords))
                 return;
-            nBytes = Record(
-                [&](auto& tools) {
-                    return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
-                },
-                [&] { return DrawLine(pRecord, pDC, ptPos, crColor, pRotation); });
-            break;
-        case kRectangle:
-        case kCycle:
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawLine(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = KindOf(kLine).nFixedWords;
+        } else if (nOpcode == kCycle || nOpcode == kRectangle) {
             static_assert(KindOf(kRectangle).nFixedWords == KindOf(kCycle).nFixedWords);
             if (!Fits(KindOf(kRectangle).nFixedWords))
                 return;
-            nBytes = Record(
-                [&](auto& tools) {
-                    return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
-                },
-                [&] { return DrawRectangle(pRecord, pDC, ptPos, crColor, pRotation); });
-            break;
-        case kArc:
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawRectangle(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = KindOf(kRectangle).nFixedWords;
+        } else if (nOpcode == kArc) {
             if (!Fits(KindOf(kArc).nFixedWords))
                 return;
-            nBytes = Record(
-                [&](auto& tools) {
-                    return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
-                },
-                [&] { return DrawArc(pRecord, pDC, ptPos, crColor, pRotation); });
-            break;
-        case kPolygon: {
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawArc(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = KindOf(kArc).nFixedWords;
+        } else if (nOpcode == kPolygon) {
             if (i + 2 >= nSize || pRecord[2] < 0)
                 return;
-            const long long nWords = KindOf(kPolygon).nFixedWords + 2 * (long long)pRecord[2];
-            if (!Fits(nWords) || nWords > INT_MAX / 4)
+            const long long nPolygon = KindOf(kPolygon).nFixedWords + 2 * (long long)pRecord[2];
+            if (!Fits(nPolygon) || nPolygon > INT_MAX / 4)
                 return;
-            nBytes = Record(
-                [&](auto& tools) {
-                    return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
-                },
-                [&] { return DrawPolygon(pRecord, pDC, ptPos, crColor, pRotation); });
-            break;
-        }
-        case kNextColor:
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawPolygon(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = int(nPolygon);
+        } else if (nOpcode == kNextColor) {
             colors.Next();
-            nBytes = 4;
-            break;
-        default:
+            nWords = KindOf(kNextColor).nFixedWords;
+        } else {
             return;
         }
-        if (nBytes / 4 == 0)
-            return;
-        i += nBytes / 4;
+        i += nWords;
     }
 }
 
@@ -122,16 +126,15 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors,
 // field by field and read back whole.
 void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors, int nColors,
             COLORREF crFirst, double dAngle) {
-    Colors colors{pColors, nColors, crFirst, 0};
     // The records of one figure come to the target as one batch.
     pelmora::DrawBatch batch(pDC);
     if (!Rotates(dAngle)) {
-        Walk<false>(data, pDC, ptPos, colors, nullptr);
+        Walk<false>(data, pDC, ptPos, pColors, nColors, crFirst, nullptr);
         return;
     }
     CRotation rotation;
     rotation.SetAngle(dAngle);
-    Walk<true>(data, pDC, ptPos, colors, &rotation);
+    Walk<true>(data, pDC, ptPos, pColors, nColors, crFirst, &rotation);
 }
 
 } // namespace

@@ -77,7 +77,12 @@ inline CRect Recentre(const CRect& rc, CRotation& rotation) {
 class TransientTools {
 public:
     explicit TransientTools(TransientObjects& objects) : m_objects(objects) {}
-    ~TransientTools() { m_objects.EndCall(); }
+    // A record that selected no brush (a line, an arc) has nothing to put back, which the
+    // compiler sees.
+    ~TransientTools() {
+        if (m_bBrush)
+            m_objects.EndCall();
+    }
     TransientTools(const TransientTools&) = delete;
     TransientTools& operator=(const TransientTools&) = delete;
 
@@ -86,6 +91,7 @@ public:
         return TRUE;
     }
     BOOL FillBrush(LONG nFill, COLORREF crColor) {
+        m_bBrush = true;
         if (nFill == 1)
             m_objects.SolidBrush(crColor);
         else
@@ -95,6 +101,7 @@ public:
 
 private:
     TransientObjects& m_objects;
+    bool m_bBrush = false;
 };
 
 // A renderer's pen and brush tools, of either kind (these, or the ordinary way's that make
