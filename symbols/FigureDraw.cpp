@@ -33,14 +33,13 @@ struct Colors {
 // Draws the records one after another. Every record is checked against the stream's size
 // before it is read, because the host may have changed the stream through GetData; the check
 // and the drawing share one dispatch on the opcode.
-// The renderers are inlined into the walk, once unrotated and once rotated; the transient pen
-// and brush of the thread are found once for all records.
-template <bool kRotated>
+// The renderers are inlined into the walk, unrotated or rotated, with the thread's transient
+// pen and brush, found once for all records, or without them when they are not to be had.
+template <bool kRotated, bool kTransient>
 void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors, int nColors,
-          COLORREF crFirst, CRotation* pRotationIn) {
+          COLORREF crFirst, CRotation* pRotationIn, pelmora::TransientObjects& objects) {
     CRotation* const pRotation = kRotated ? pRotationIn : nullptr;
     Colors colors{pColors, nColors, crFirst, 0};
-    pelmora::TransientObjects objects(pDC);
     int i = 0;
     for (;;) {
         // Fetched again for every record: a device target of the host's could change the
@@ -55,11 +54,13 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pCol
         const COLORREF crColor = colors.crCurrent;
         // A record drawn with the walk's transient objects, or the ordinary way.
         const auto Record = [&](const auto& render, const auto& ordinary) {
-            if (render::StandIn(objects)) [[likely]] {
-                render::TransientTools tools(objects);
-                return render(tools);
+            if constexpr (kTransient) {
+                if (!pelmora::GdiFailureArmed()) [[likely]] {
+                    render::TransientTools tools(objects);
+                    return render(tools);
+                }
+                objects.Restore();
             }
-            objects.Restore();
             return ordinary();
         };
         // The record's length in words once it is drawn; the walk ends where a renderer
@@ -128,13 +129,20 @@ void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pC
             COLORREF crFirst, double dAngle) {
     // The records of one figure come to the target as one batch.
     pelmora::DrawBatch batch(pDC);
+    pelmora::TransientObjects objects(pDC);
     if (!Rotates(dAngle)) {
-        Walk<false>(data, pDC, ptPos, pColors, nColors, crFirst, nullptr);
+        if (objects.IsActive())
+            Walk<false, true>(data, pDC, ptPos, pColors, nColors, crFirst, nullptr, objects);
+        else
+            Walk<false, false>(data, pDC, ptPos, pColors, nColors, crFirst, nullptr, objects);
         return;
     }
     CRotation rotation;
     rotation.SetAngle(dAngle);
-    Walk<true>(data, pDC, ptPos, pColors, nColors, crFirst, &rotation);
+    if (objects.IsActive())
+        Walk<true, true>(data, pDC, ptPos, pColors, nColors, crFirst, &rotation, objects);
+    else
+        Walk<true, false>(data, pDC, ptPos, pColors, nColors, crFirst, &rotation, objects);
 }
 
 } // namespace

@@ -117,13 +117,6 @@ template <class Tools> void SolidBrushOrThrow(Tools& tools, COLORREF crColor) {
         AfxThrowResourceException();
 }
 
-// Whether the walk's transient objects can draw the next record: active, with no creation
-// failure armed since. Otherwise the record takes the ordinary way (the renderers above, whose
-// own transient objects are then inactive), with the context's own pen and brush back first.
-inline bool StandIn(const TransientObjects& objects) {
-    return objects.IsActive() && !GdiFailureArmed();
-}
-
 template <class Tools>
 [[gnu::always_inline]] inline int Line(const LONG* pRecord, CDC* pDC, Tools& tools,
                                        const CPoint& ptPos, COLORREF crColor,
