@@ -24,11 +24,10 @@ std::atomic<bool> g_bFailStock{false};
 
 // Called after any change of the three above.
 void UpdateArmed() {
-    pelmora::detail::g_bGdiFailureArmed.store(g_nFailPen.load(std::memory_order_relaxed) > 0 ||
-                                                  g_nFailBrush.load(std::memory_order_relaxed) >
-                                                      0 ||
-                                                  g_bFailStock.load(std::memory_order_relaxed),
-                                              std::memory_order_relaxed);
+    const bool bArmed = g_nFailPen.load(std::memory_order_relaxed) > 0 ||
+                        g_nFailBrush.load(std::memory_order_relaxed) > 0 ||
+                        g_bFailStock.load(std::memory_order_relaxed);
+    pelmora::detail::g_bGdiFailureArmed.store(bArmed, std::memory_order_relaxed);
 }
 
 // Counts down an armed failure; true when this creation is the one to fail.

@@ -17,8 +17,6 @@
 #include "platform/Types.h"
 
 #include <atomic>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -496,8 +494,8 @@ public:
                 m_hPenInPlace = m_pPen;
             }
         }
-        Store(m_pPen->pen, values);
-        Store(m_pDC->m_state.pen, values);
+        m_pPen->pen = values;
+        m_pDC->m_state.pen = values;
     }
     void SolidBrush(COLORREF crColor) {
         const LOGBRUSH values{BS_SOLID, crColor, 0};
@@ -559,16 +557,6 @@ private:
         Put(hOld, slot, hOld);
         state = hOld->*pValues;
         hOld = nullptr;
-    }
-    // A pen's values as two 8-byte words, which is fewer stores than field by field.
-    static void Store(LOGPEN& to, const LOGPEN& values) {
-        static_assert(sizeof(LOGPEN) == 16);
-        const std::uint64_t lo = std::uint64_t(values.lopnStyle) |
-                                 std::uint64_t(std::uint32_t(values.lopnWidth.x)) << 32;
-        const std::uint64_t hi = std::uint64_t(std::uint32_t(values.lopnWidth.y)) |
-                                 std::uint64_t(values.lopnColor) << 32;
-        std::memcpy(&to, &lo, 8);
-        std::memcpy(reinterpret_cast<char*>(&to) + 8, &hi, 8);
     }
     // The thread's share of the live count, written by this thread alone.
     void Count(int nDelta) {

@@ -32,9 +32,9 @@ struct Colors {
 
 // Draws the records one after another. Every record is checked against the stream's size
 // before it is read, because the host may have changed the stream through GetData; the check
-// and the drawing share one dispatch on the opcode.
-// The renderers are inlined into the walk, unrotated or rotated, with the thread's transient
-// pen and brush, found once for all records, or without them when they are not to be had.
+// and the drawing share one dispatch on the opcode. The renderers are inlined into the walk,
+// unrotated or rotated, with the thread's transient pen and brush, found once for all records,
+// or without them when they are not to be had.
 template <bool kRotated, bool kTransient>
 void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors, int nColors,
           COLORREF crFirst, CRotation* pRotationIn, pelmora::TransientObjects& objects) {

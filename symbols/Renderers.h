@@ -77,8 +77,8 @@ inline CRect Recentre(const CRect& rc, CRotation& rotation) {
 class TransientTools {
 public:
     explicit TransientTools(TransientObjects& objects) : m_objects(objects) {}
-    // A record that selected no brush (a line, an arc) has nothing to put back, which the
-    // compiler sees.
+    // A record that selected no brush (a line, an arc that is no pie) has nothing to put back,
+    // which the compiler sees.
     ~TransientTools() {
         if (m_bBrush)
             m_objects.EndCall();
@@ -104,11 +104,10 @@ private:
     bool m_bBrush = false;
 };
 
-// A renderer's pen and brush tools, of either kind (these, or the ordinary way's that make
-// them): a pen of the style, width and colour; fill
-// mode 1 a solid brush of the colour, 2 the white stock brush, anything else the hollow stock
-// brush; FALSE when it cannot be had. A solid brush that cannot be had raises the resource
-// exception.
+// A renderer's tools, of either kind (these, or the ordinary way's, which make the objects):
+// Pen, a pen of the style, width and colour; FillBrush, for fill mode 1 a solid brush of the
+// colour, 2 the white stock brush, anything else the hollow stock brush; FALSE when it cannot
+// be had. A solid brush that cannot be had raises the resource exception.
 template <class Tools> BOOL SolidPen(Tools& tools, COLORREF crColor) {
     return tools.Pen(PS_SOLID, 1, crColor);
 }
