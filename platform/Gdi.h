@@ -17,6 +17,8 @@
 #include "platform/Types.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -494,8 +496,8 @@ public:
                 m_hPenInPlace = m_pPen;
             }
         }
-        m_pPen->pen = values;
-        m_pDC->m_state.pen = values;
+        Store(m_pPen->pen, values);
+        Store(m_pDC->m_state.pen, values);
     }
     void SolidBrush(COLORREF crColor) {
         const LOGBRUSH values{BS_SOLID, crColor, 0};
@@ -557,6 +559,15 @@ private:
         Put(hOld, slot, hOld);
         state = hOld->*pValues;
         hOld = nullptr;
+    }
+    // A pen's values in one 16-byte store rather than field by field: stores are what a walk
+    // of many records spends most on here. The vector has the fields' layout in memory.
+    static void Store(LOGPEN& to, const LOGPEN& values) {
+        using Words = std::uint32_t __attribute__((vector_size(16)));
+        static_assert(sizeof(LOGPEN) == sizeof(Words));
+        const Words words{values.lopnStyle, std::uint32_t(values.lopnWidth.x),
+                          std::uint32_t(values.lopnWidth.y), values.lopnColor};
+        std::memcpy(&to, &words, sizeof words);
     }
     // The thread's share of the live count, written by this thread alone.
     void Count(int nDelta) {
