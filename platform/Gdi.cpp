@@ -9,17 +9,6 @@
 #include <utility>
 #include <vector>
 
-// A pen or brush. Stock objects live for the whole process; created ones until DeleteObject.
-struct GdiObject__ {
-    DWORD nType;
-    LOGPEN pen;
-    LOGBRUSH brush;
-    bool bStock;                       // stock objects are never changed after they are made
-    int nSelected;                     // device contexts that have it selected (0 for stock)
-    CGdiObject* pOwner;                // the object it is attached to, if any
-    std::unique_ptr<CGdiObject> pTemp; // the wrapper FromHandle hands out otherwise
-};
-
 IMPLEMENT_DYNAMIC(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)
 IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
@@ -33,12 +22,23 @@ std::atomic<int> g_nFailPen{0};
 std::atomic<int> g_nFailBrush{0};
 std::atomic<bool> g_bFailStock{false};
 
+// Called after any change of the three above.
+void UpdateArmed() {
+    const bool bArmed = g_nFailPen.load(std::memory_order_relaxed) > 0 ||
+                        g_nFailBrush.load(std::memory_order_relaxed) > 0 ||
+                        g_bFailStock.load(std::memory_order_relaxed);
+    pelmora::detail::g_bGdiFailureArmed.store(bArmed, std::memory_order_relaxed);
+}
+
 // Counts down an armed failure; true when this creation is the one to fail.
 bool TakeFailure(std::atomic<int>& n) {
     int nLeft = n.load(std::memory_order_relaxed);
     while (nLeft > 0)
-        if (n.compare_exchange_weak(nLeft, nLeft - 1, std::memory_order_relaxed))
+        if (n.compare_exchange_weak(nLeft, nLeft - 1, std::memory_order_relaxed)) {
+            if (nLeft == 1)
+                UpdateArmed();
             return nLeft == 1;
+        }
     return false;
 }
 
@@ -52,6 +52,25 @@ constexpr int kKeptObjects = 0;
 constexpr int kKeptObjects = 64;
 #endif
 
+constexpr int kStockObjects = NULL_PEN + 1;
+
+GdiObject__* Stock(int nIndex) {
+    static GdiObject__ objects[kStockObjects] = {
+        {OBJ_BRUSH, {}, {BS_SOLID, 0xFFFFFF, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0xC0C0C0, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0x808080, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0x404040, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_SOLID, 0x000000, 0}, true, 0, nullptr, nullptr},
+        {OBJ_BRUSH, {}, {BS_NULL, 0, 0}, true, 0, nullptr, nullptr},
+        {OBJ_PEN, {PS_SOLID, {1, 0}, 0xFFFFFF}, {}, true, 0, nullptr, nullptr},
+        {OBJ_PEN, {PS_SOLID, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
+        {OBJ_PEN, {PS_NULL, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
+    };
+    if (nIndex < 0 || nIndex >= kStockObjects)
+        return nullptr;
+    return &objects[nIndex];
+}
+
 // What one thread keeps: its share of the live-object count, written by that thread alone (so
 // without a locked instruction) and read by GdiLiveObjects, and the objects kept for reuse.
 // An object made on one thread and deleted on another counts up on the first and down on the
@@ -62,9 +81,12 @@ struct ThreadObjects {
     GdiObject__* kept[kKeptObjects > 0 ? kKeptObjects : 1];
     // The pen and brush that pelmora::TransientObjects puts on a context, and whether one is
     // active on this thread.
-    GdiObject__ transientPen{OBJ_PEN, {}, {}, false, 0, nullptr, nullptr};
-    GdiObject__ transientBrush{OBJ_BRUSH, {}, {}, false, 0, nullptr, nullptr};
-    bool bTransientActive = false;
+    pelmora::detail::ThreadTransients transients{{OBJ_PEN, {}, {}, false, 0, nullptr, nullptr},
+                                                 {OBJ_BRUSH, {}, {}, false, 0, nullptr, nullptr},
+                                                 &nLive,
+                                                 Stock(WHITE_BRUSH),
+                                                 Stock(NULL_BRUSH),
+                                                 false};
 
     void Count(int nDelta) {
         nLive.store(nLive.load(std::memory_order_relaxed) + nDelta, std::memory_order_relaxed);
@@ -123,6 +145,7 @@ ThreadObjects& FirstUse() {
     }
     t_end.pObjects = pObjects.get();
     t_pObjects = pObjects.release();
+    pelmora::detail::t_pTransients = &t_pObjects->transients;
     return *t_pObjects;
 }
 
@@ -178,25 +201,6 @@ GdiObject__* MakeBrush(UINT style, COLORREF cr, LONG nHatch = 0) {
     return p;
 }
 
-constexpr int kStockObjects = NULL_PEN + 1;
-
-GdiObject__* Stock(int nIndex) {
-    static GdiObject__ objects[kStockObjects] = {
-        {OBJ_BRUSH, {}, {BS_SOLID, 0xFFFFFF, 0}, true, 0, nullptr, nullptr},
-        {OBJ_BRUSH, {}, {BS_SOLID, 0xC0C0C0, 0}, true, 0, nullptr, nullptr},
-        {OBJ_BRUSH, {}, {BS_SOLID, 0x808080, 0}, true, 0, nullptr, nullptr},
-        {OBJ_BRUSH, {}, {BS_SOLID, 0x404040, 0}, true, 0, nullptr, nullptr},
-        {OBJ_BRUSH, {}, {BS_SOLID, 0x000000, 0}, true, 0, nullptr, nullptr},
-        {OBJ_BRUSH, {}, {BS_NULL, 0, 0}, true, 0, nullptr, nullptr},
-        {OBJ_PEN, {PS_SOLID, {1, 0}, 0xFFFFFF}, {}, true, 0, nullptr, nullptr},
-        {OBJ_PEN, {PS_SOLID, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
-        {OBJ_PEN, {PS_NULL, {1, 0}, 0x000000}, {}, true, 0, nullptr, nullptr},
-    };
-    if (nIndex < 0 || nIndex >= kStockObjects)
-        return nullptr;
-    return &objects[nIndex];
-}
-
 // The wrappers FromHandle hands out for the stock objects: made together, once, the first
 // time any is asked for (a thread-safe initialisation), so no thread ever replaces one that
 // another holds.
@@ -250,14 +254,20 @@ LONG WrapAdd(LONG a, std::int64_t d) {
 
 namespace pelmora {
 
+std::atomic<bool> detail::g_bGdiFailureArmed{false};
+constinit thread_local detail::ThreadTransients* detail::t_pTransients = nullptr;
+
 void GdiFailNthPen(int n) {
     g_nFailPen = n;
+    UpdateArmed();
 }
 void GdiFailNthBrush(int n) {
     g_nFailBrush = n;
+    UpdateArmed();
 }
 void GdiFailStockObjects(bool bFail) {
     g_bFailStock = bFail;
+    UpdateArmed();
 }
 int GdiLiveObjects() {
     AllThreads& all = Threads();
@@ -268,73 +278,12 @@ int GdiLiveObjects() {
     return nLive;
 }
 
-TransientObjects::TransientObjects(CDC* pDC) : m_pDC(pDC) {
-    if (!pDC || g_nFailPen.load(std::memory_order_relaxed) > 0 ||
-        g_nFailBrush.load(std::memory_order_relaxed) > 0 ||
-        g_bFailStock.load(std::memory_order_relaxed))
-        return;
-    ThreadObjects& mine = ThisThread();
-    if (mine.bTransientActive)
-        return;
-    mine.bTransientActive = true;
-    m_pThread = &mine;
+detail::ThreadTransients* detail::FirstTransients() {
+    return &ThisThread().transients;
 }
 
-TransientObjects::~TransientObjects() {
-    if (!m_pThread)
-        return;
-    auto& mine = *static_cast<ThreadObjects*>(m_pThread);
-    for (HGDIOBJ hOld : {m_hOldPen, m_hOldBrush}) {
-        if (!hOld)
-            continue;
-        HGDIOBJ& slot = hOld->nType == OBJ_PEN ? m_pDC->m_hPen : m_pDC->m_hBrush;
-        if (!slot->bStock)
-            --slot->nSelected;
-        if (!hOld->bStock)
-            ++hOld->nSelected;
-        slot = hOld;
-    }
-    mine.Count(-m_nMade);
-    mine.bTransientActive = false;
-}
-
-// Selects the object as SelectHandle does, keeping the first object it replaced.
-void TransientObjects::Put(HGDIOBJ hObject, HGDIOBJ& hOld) {
-    HGDIOBJ& slot = hObject->nType == OBJ_PEN ? m_pDC->m_hPen : m_pDC->m_hBrush;
-    if (!hOld)
-        hOld = slot;
-    if (!slot->bStock)
-        --slot->nSelected;
-    if (!hObject->bStock)
-        ++hObject->nSelected;
-    slot = hObject;
-}
-
-void TransientObjects::Pen(int nPenStyle, int nWidth, COLORREF crColor) {
-    auto& mine = *static_cast<ThreadObjects*>(m_pThread);
-    GdiObject__& pen = mine.transientPen;
-    pen.pen.lopnStyle = UINT(nPenStyle);
-    pen.pen.lopnWidth.x = nWidth;
-    pen.pen.lopnWidth.y = 0;
-    pen.pen.lopnColor = crColor;
-    mine.Count(+1);
-    ++m_nMade;
-    Put(&pen, m_hOldPen);
-}
-
-void TransientObjects::SolidBrush(COLORREF crColor) {
-    auto& mine = *static_cast<ThreadObjects*>(m_pThread);
-    GdiObject__& brush = mine.transientBrush;
-    brush.brush.lbStyle = BS_SOLID;
-    brush.brush.lbColor = crColor;
-    brush.brush.lbHatch = 0;
-    mine.Count(+1);
-    ++m_nMade;
-    Put(&brush, m_hOldBrush);
-}
-
-void TransientObjects::StockBrush(int nIndex) {
-    Put(Stock(nIndex), m_hOldBrush);
+HGDIOBJ TransientObjects::Stock(int nIndex) {
+    return ::Stock(nIndex);
 }
 
 void DeviceTarget::Polyline(const DrawState& st, const POINT* pts, int nCount) {
@@ -347,16 +296,6 @@ void DeviceTarget::Chord(const DrawState&, const RECT&, POINT, POINT) {}
 SIZE DeviceTarget::TextExtent(const CString& text) {
     // Without a font: a fixed cell of 6 by 12 pixels per byte.
     return SIZE{LONG(text.GetLength()) * 6, 12};
-}
-
-DrawBatch::DrawBatch(CDC* pDC) : m_pTarget(pDC ? pDC->GetTarget() : nullptr) {
-    if (m_pTarget)
-        m_pTarget->BeginBatch();
-}
-
-DrawBatch::~DrawBatch() {
-    if (m_pTarget)
-        m_pTarget->EndBatch();
 }
 
 } // namespace pelmora
@@ -574,7 +513,10 @@ CBrush* CBrush::FromHandle(HBRUSH hBrush) {
 
 CDC::CDC(pelmora::DeviceTarget* pTarget)
     : m_hDC(reinterpret_cast<HDC>(this)), m_pTarget(pTarget), m_hPen(Stock(BLACK_PEN)),
-      m_hBrush(Stock(WHITE_BRUSH)) {}
+      m_hBrush(Stock(WHITE_BRUSH)), m_state{m_hPen->pen, m_hBrush->brush,
+                                            0x000000,    0xFFFFFF,
+                                            OPAQUE,      TA_LEFT | TA_TOP,
+                                            ALTERNATE,   AD_COUNTERCLOCKWISE} {}
 
 CDC::~CDC() {
     // Only created objects count their selections; stock objects are shared by every thread
@@ -592,13 +534,18 @@ CDC* CDC::FromHandle(HDC hDC) {
 HGDIOBJ CDC::SelectHandle(HGDIOBJ hObject) {
     if (!hObject)
         return nullptr;
-    HGDIOBJ& slot = hObject->nType == OBJ_PEN ? m_hPen : m_hBrush;
+    const bool bPen = hObject->nType == OBJ_PEN;
+    HGDIOBJ& slot = bPen ? m_hPen : m_hBrush;
     HGDIOBJ hOld = slot;
     if (!hOld->bStock)
         --hOld->nSelected;
     if (!hObject->bStock)
         ++hObject->nSelected;
     slot = hObject;
+    if (bPen)
+        m_state.pen = hObject->pen;
+    else
+        m_state.brush = hObject->brush;
     return hOld;
 }
 
@@ -624,106 +571,32 @@ CGdiObject* CDC::SelectStockObject(int nIndex) {
     return CBrush::FromHandle(hOld);
 }
 
-pelmora::DrawState CDC::State() const {
-    return pelmora::DrawState{m_hPen->pen, m_hBrush->brush, m_crText,        m_crBk,
-                              m_nBkMode,   m_nTextAlign,    m_nPolyFillMode, m_nArcDirection};
-}
-
-CPoint CDC::MoveTo(int x, int y) {
-    CPoint old = m_ptCurrent;
-    m_ptCurrent = CPoint(x, y);
-    return old;
-}
-
-BOOL CDC::LineTo(int x, int y) {
-    if (m_pTarget)
-        m_pTarget->Line(State(), m_ptCurrent, POINT{x, y});
-    m_ptCurrent = CPoint(x, y);
-    return TRUE;
-}
-
-BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
-    if (m_pTarget)
-        m_pTarget->Rectangle(State(), RECT{left, top, right, bottom});
-    return TRUE;
-}
-
-BOOL CDC::Rectangle(LPCRECT lpRect) {
-    return Rectangle(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
-}
-
-BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
-    if (m_pTarget)
-        m_pTarget->Ellipse(State(), RECT{left, top, right, bottom});
-    return TRUE;
-}
-
-BOOL CDC::Ellipse(LPCRECT lpRect) {
-    return Ellipse(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
-}
-
-BOOL CDC::Polygon(const POINT* lpPoints, int nCount) {
-    // GDI draws nothing for fewer than two points and reports failure.
-    if (!lpPoints || nCount < 2)
-        return FALSE;
-    if (m_pTarget)
-        m_pTarget->Polygon(State(), lpPoints, nCount);
-    return TRUE;
-}
-
-BOOL CDC::Polyline(const POINT* lpPoints, int nCount) {
-    // As Polygon: fewer than two points draw nothing and fail.
-    if (!lpPoints || nCount < 2)
-        return FALSE;
-    if (m_pTarget)
-        m_pTarget->Polyline(State(), lpPoints, nCount);
-    return TRUE;
-}
-
-BOOL CDC::Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
-    if (m_pTarget)
-        m_pTarget->Arc(State(), RECT{left, top, right, bottom}, POINT{x3, y3}, POINT{x4, y4});
-    return TRUE;
-}
-
-BOOL CDC::Pie(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
-    if (m_pTarget)
-        m_pTarget->Pie(State(), RECT{left, top, right, bottom}, POINT{x3, y3}, POINT{x4, y4});
-    return TRUE;
-}
-
-BOOL CDC::Chord(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
-    if (m_pTarget)
-        m_pTarget->Chord(State(), RECT{left, top, right, bottom}, POINT{x3, y3}, POINT{x4, y4});
-    return TRUE;
-}
-
 int CDC::SetPolyFillMode(int nMode) {
     if (nMode != ALTERNATE && nMode != WINDING)
         return 0;
-    return std::exchange(m_nPolyFillMode, nMode);
+    return std::exchange(m_state.nPolyFillMode, nMode);
 }
 
 int CDC::SetArcDirection(int nDirection) {
     if (nDirection != AD_COUNTERCLOCKWISE && nDirection != AD_CLOCKWISE)
         return 0;
-    return std::exchange(m_nArcDirection, nDirection);
+    return std::exchange(m_state.nArcDirection, nDirection);
 }
 
 COLORREF CDC::SetTextColor(COLORREF crColor) {
-    return std::exchange(m_crText, crColor);
+    return std::exchange(m_state.crText, crColor);
 }
 
 COLORREF CDC::SetBkColor(COLORREF crColor) {
-    return std::exchange(m_crBk, crColor);
+    return std::exchange(m_state.crBk, crColor);
 }
 
 int CDC::SetBkMode(int nBkMode) {
-    return std::exchange(m_nBkMode, nBkMode);
+    return std::exchange(m_state.nBkMode, nBkMode);
 }
 
 UINT CDC::SetTextAlign(UINT nFlags) {
-    return std::exchange(m_nTextAlign, nFlags);
+    return std::exchange(m_state.nTextAlign, nFlags);
 }
 
 BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount) {
@@ -734,7 +607,7 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount) {
 
 BOOL CDC::TextOut(int x, int y, const CString& str) {
     if (m_pTarget)
-        m_pTarget->Text(State(), x, y, str);
+        m_pTarget->Text(m_state, x, y, str);
     return TRUE;
 }
 
@@ -747,7 +620,7 @@ CSize CDC::GetTextExtent(const CString& str) const {
 
 void CDC::FillSolidRect(LPCRECT lpRect, COLORREF crColor) {
     // As on the original platform, this sets the background colour to the fill colour.
-    m_crBk = crColor;
+    m_state.crBk = crColor;
     if (m_pTarget && lpRect)
         m_pTarget->FillSolid(*lpRect, crColor);
 }

@@ -16,6 +16,10 @@
 #include "platform/String.h"
 #include "platform/Types.h"
 
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 struct GdiObject__;
@@ -180,19 +184,6 @@ public:
     virtual void EndBatch() {}
 };
 
-// Brackets the calls made on a context while it lives with the target's BeginBatch and
-// EndBatch, also when an exception leaves them. The target in place at the start gets both.
-class DrawBatch {
-public:
-    explicit DrawBatch(CDC* pDC);
-    ~DrawBatch();
-    DrawBatch(const DrawBatch&) = delete;
-    DrawBatch& operator=(const DrawBatch&) = delete;
-
-private:
-    DeviceTarget* m_pTarget;
-};
-
 // A target that draws nothing.
 class NullTarget final : public DeviceTarget {
 public:
@@ -217,35 +208,17 @@ void GdiFailStockObjects(bool bFail);
 // Pens and brushes created and not yet deleted, for leak checks.
 int GdiLiveObjects();
 
-// For drawing code that makes a pen or brush only to select it for one drawing call and to
-// delete it again. While it is active, Pen and Brush put an object of the values on the
-// context in place of the selected one, as making and selecting it would (the live count, the
-// context's current pen or brush and the state a target gets show it), without making one; the
-// destructor puts the previous ones back. It is inactive, and the caller takes the ordinary
-// way, while creation failures are armed, and when the thread has one active already (a target
-// that draws again from inside a call).
-class TransientObjects {
-public:
-    explicit TransientObjects(CDC* pDC);
-    ~TransientObjects();
-    TransientObjects(const TransientObjects&) = delete;
-    TransientObjects& operator=(const TransientObjects&) = delete;
+namespace detail {
+// Whether any of the failures above is armed: set by the arming calls and cleared when the
+// last armed failure is used up, so that drawing code asks one flag.
+extern std::atomic<bool> g_bGdiFailureArmed;
+} // namespace detail
 
-    bool IsActive() const { return m_pThread != nullptr; }
-    // Only while active: a pen as CreatePen makes it; a solid brush; a stock brush.
-    void Pen(int nPenStyle, int nWidth, COLORREF crColor);
-    void SolidBrush(COLORREF crColor);
-    void StockBrush(int nIndex);
+inline bool GdiFailureArmed() {
+    return detail::g_bGdiFailureArmed.load(std::memory_order_relaxed);
+}
 
-private:
-    void Put(HGDIOBJ hObject, HGDIOBJ& hOld);
-
-    CDC* m_pDC;
-    void* m_pThread = nullptr; // the thread's transient objects; nullptr while inactive
-    HGDIOBJ m_hOldPen = nullptr;
-    HGDIOBJ m_hOldBrush = nullptr;
-    int m_nMade = 0; // objects counted as live for the call
-};
+class TransientObjects;
 
 } // namespace pelmora
 
@@ -291,7 +264,42 @@ public:
     static CBrush* FromHandle(HBRUSH hBrush);
 };
 
-// A device context over a target. The handle is the object's own address.
+// A pen or brush behind its handle. Stock objects live for the whole process; created ones until
+// DeleteObject. Only this layer makes and changes them; the record is here so that the context's
+// drawing calls and the transient objects below are inline.
+struct GdiObject__ {
+    DWORD nType;
+    LOGPEN pen;
+    LOGBRUSH brush;
+    bool bStock;                       // stock objects are never changed after they are made
+    int nSelected;                     // device contexts that have it selected (0 for stock)
+    CGdiObject* pOwner;                // the object it is attached to, if any
+    std::unique_ptr<CGdiObject> pTemp; // the wrapper FromHandle hands out otherwise
+};
+
+namespace pelmora::detail {
+
+// A thread's transient pen and brush (see TransientObjects below), its share of the live
+// count, the stock brushes they use and whether one is active.
+struct ThreadTransients {
+    GdiObject__ pen;
+    GdiObject__ brush;
+    std::atomic<int>* pLive;
+    HGDIOBJ hWhiteBrush;
+    HGDIOBJ hNullBrush;
+    bool bActive;
+};
+
+// The calling thread's, reached without a call; nullptr until the thread first uses the GDI
+// layer's objects, when FirstTransients makes them.
+extern constinit thread_local ThreadTransients* t_pTransients [[gnu::tls_model("initial-exec")]];
+ThreadTransients* FirstTransients();
+
+} // namespace pelmora::detail
+
+// A device context over a target. The handle is the object's own address. The context keeps
+// the state a target gets as one record, changed whenever a pen or brush is selected or a
+// setting changes, and hands it to every drawing call by reference.
 class CDC : public CObject {
     DECLARE_DYNAMIC(CDC)
 public:
@@ -314,36 +322,82 @@ public:
     HPEN GetCurrentPen() const { return m_hPen; }
     HBRUSH GetCurrentBrush() const { return m_hBrush; }
 
-    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(int x, int y) {
+        const CPoint old = m_ptCurrent;
+        m_ptCurrent = CPoint(x, y);
+        return old;
+    }
     CPoint MoveTo(POINT pt) { return MoveTo(pt.x, pt.y); }
-    BOOL LineTo(int x, int y);
+    BOOL LineTo(int x, int y) {
+        if (m_pTarget)
+            m_pTarget->Line(m_state, m_ptCurrent, POINT{x, y});
+        m_ptCurrent = CPoint(x, y);
+        return TRUE;
+    }
     BOOL LineTo(POINT pt) { return LineTo(pt.x, pt.y); }
     CPoint GetCurrentPosition() const { return m_ptCurrent; }
 
-    BOOL Rectangle(int left, int top, int right, int bottom);
-    BOOL Rectangle(LPCRECT lpRect);
-    BOOL Ellipse(int left, int top, int right, int bottom);
-    BOOL Ellipse(LPCRECT lpRect);
-    BOOL Polygon(const POINT* lpPoints, int nCount);
-    BOOL Polyline(const POINT* lpPoints, int nCount);
-    BOOL Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
-    BOOL Pie(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
-    BOOL Chord(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
+    BOOL Rectangle(int left, int top, int right, int bottom) {
+        if (m_pTarget)
+            m_pTarget->Rectangle(m_state, RECT{left, top, right, bottom});
+        return TRUE;
+    }
+    BOOL Rectangle(LPCRECT lpRect) {
+        return Rectangle(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+    }
+    BOOL Ellipse(int left, int top, int right, int bottom) {
+        if (m_pTarget)
+            m_pTarget->Ellipse(m_state, RECT{left, top, right, bottom});
+        return TRUE;
+    }
+    BOOL Ellipse(LPCRECT lpRect) {
+        return Ellipse(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+    }
+    // GDI draws no polygon or polyline of fewer than two points and reports failure.
+    BOOL Polygon(const POINT* lpPoints, int nCount) {
+        if (!lpPoints || nCount < 2)
+            return FALSE;
+        if (m_pTarget)
+            m_pTarget->Polygon(m_state, lpPoints, nCount);
+        return TRUE;
+    }
+    BOOL Polyline(const POINT* lpPoints, int nCount) {
+        if (!lpPoints || nCount < 2)
+            return FALSE;
+        if (m_pTarget)
+            m_pTarget->Polyline(m_state, lpPoints, nCount);
+        return TRUE;
+    }
+    BOOL Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
+        if (m_pTarget)
+            m_pTarget->Arc(m_state, RECT{left, top, right, bottom}, POINT{x3, y3}, POINT{x4, y4});
+        return TRUE;
+    }
+    BOOL Pie(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
+        if (m_pTarget)
+            m_pTarget->Pie(m_state, RECT{left, top, right, bottom}, POINT{x3, y3}, POINT{x4, y4});
+        return TRUE;
+    }
+    BOOL Chord(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
+        if (m_pTarget)
+            m_pTarget->Chord(m_state, RECT{left, top, right, bottom}, POINT{x3, y3}, POINT{x4, y4});
+        return TRUE;
+    }
     // ALTERNATE or WINDING; 0 for any other value, which changes nothing.
     int SetPolyFillMode(int nMode);
-    int GetPolyFillMode() const { return m_nPolyFillMode; }
+    int GetPolyFillMode() const { return m_state.nPolyFillMode; }
     // AD_COUNTERCLOCKWISE or AD_CLOCKWISE; 0 for any other value, which changes nothing.
     int SetArcDirection(int nDirection);
-    int GetArcDirection() const { return m_nArcDirection; }
+    int GetArcDirection() const { return m_state.nArcDirection; }
 
     COLORREF SetTextColor(COLORREF crColor);
-    COLORREF GetTextColor() const { return m_crText; }
+    COLORREF GetTextColor() const { return m_state.crText; }
     COLORREF SetBkColor(COLORREF crColor);
-    COLORREF GetBkColor() const { return m_crBk; }
+    COLORREF GetBkColor() const { return m_state.crBk; }
     int SetBkMode(int nBkMode);
-    int GetBkMode() const { return m_nBkMode; }
+    int GetBkMode() const { return m_state.nBkMode; }
     UINT SetTextAlign(UINT nFlags);
-    UINT GetTextAlign() const { return m_nTextAlign; }
+    UINT GetTextAlign() const { return m_state.nTextAlign; }
     BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount);
     BOOL TextOut(int x, int y, const CString& str);
     CSize GetTextExtent(const CString& str) const;
@@ -355,7 +409,7 @@ public:
     void DrawFocusRect(LPCRECT lpRect);
 
     // The state the target gets with each call.
-    pelmora::DrawState State() const;
+    pelmora::DrawState State() const { return m_state; }
 
     HDC m_hDC;
 
@@ -366,10 +420,172 @@ private:
     HPEN m_hPen;
     HBRUSH m_hBrush;
     CPoint m_ptCurrent;
-    COLORREF m_crText = 0x000000;
-    COLORREF m_crBk = 0xFFFFFF;
-    int m_nBkMode = OPAQUE;
-    UINT m_nTextAlign = TA_LEFT | TA_TOP;
-    int m_nPolyFillMode = ALTERNATE;
-    int m_nArcDirection = AD_COUNTERCLOCKWISE;
+    // The values of m_hPen and m_hBrush and the settings.
+    pelmora::DrawState m_state;
 };
+
+namespace pelmora {
+
+// Brackets the calls made on a context while it lives with the target's BeginBatch and
+// EndBatch, also when an exception leaves them. The target in place at the start gets both.
+class DrawBatch {
+public:
+    explicit DrawBatch(CDC* pDC) : m_pTarget(pDC ? pDC->GetTarget() : nullptr) {
+        if (m_pTarget)
+            m_pTarget->BeginBatch();
+    }
+    ~DrawBatch() {
+        if (m_pTarget)
+            m_pTarget->EndBatch();
+    }
+    DrawBatch(const DrawBatch&) = delete;
+    DrawBatch& operator=(const DrawBatch&) = delete;
+
+private:
+    DeviceTarget* m_pTarget;
+};
+
+// For drawing code that makes a pen or brush only to select it for one drawing call and to
+// delete it again. While it is active, Pen and Brush put an object of the values on the
+// context in place of the selected one, as making and selecting it would (the live count, the
+// context's current pen or brush and the state a target gets show it), without making one;
+// Restore and the destructor put the previous ones back. It is inactive, and the caller takes
+// the ordinary way, while creation failures are armed, and when the thread has one active
+// already (a target that draws again from inside a call).
+//
+// One object may serve many drawing calls in turn, so that the thread's objects are found
+// once: after each call, EndCall puts back the brush the call replaced and stops counting the
+// brush it made. The pen stays selected and counted until Restore, for callers that select a
+// pen for every call; nothing but the caller itself runs between two of its calls. There is
+// one transient pen and one transient brush: each counts as one live object from the first
+// Pen (or SolidBrush) until it is put back, and a second Pen changes the same pen.
+class TransientObjects {
+public:
+    explicit TransientObjects(CDC* pDC) : m_pDC(pDC) {
+        if (!pDC || GdiFailureArmed())
+            return;
+        detail::ThreadTransients* pThread = detail::t_pTransients;
+        if (!pThread) [[unlikely]]
+            pThread = detail::FirstTransients();
+        if (pThread->bActive)
+            return;
+        pThread->bActive = true;
+        m_pThread = pThread;
+        m_pPen = &pThread->pen;
+    }
+    ~TransientObjects() {
+        if (!m_pThread)
+            return;
+        Restore();
+        m_pThread->bActive = false;
+    }
+    TransientObjects(const TransientObjects&) = delete;
+    TransientObjects& operator=(const TransientObjects&) = delete;
+
+    bool IsActive() const { return m_pPen != nullptr; }
+    // Only while active: a pen as CreatePen makes it; a solid brush; a stock brush. The
+    // values are put together first and stored from there, into the object and into the
+    // context's state, rather than read back from the object.
+    void Pen(int nPenStyle, int nWidth, COLORREF crColor) {
+        const LOGPEN values{UINT(nPenStyle), POINT{nWidth, 0}, crColor};
+        // One comparison in the usual case: the pen is in place from an earlier call.
+        if (m_pDC->m_hPen != m_hPenInPlace) [[unlikely]] {
+            Put(m_pPen, m_pDC->m_hPen, m_hOldPen);
+            if (!m_hPenInPlace) {
+                Count(+1);
+                m_hPenInPlace = m_pPen;
+            }
+        }
+        Store(m_pPen->pen, values);
+        Store(m_pDC->m_state.pen, values);
+    }
+    void SolidBrush(COLORREF crColor) {
+        const LOGBRUSH values{BS_SOLID, crColor, 0};
+        GdiObject__* pBrush = &m_pThread->brush;
+        pBrush->brush = values;
+        Put(pBrush, m_pDC->m_hBrush, m_hOldBrush);
+        m_pDC->m_state.brush = values;
+        if (!m_bBrushCounted) {
+            Count(+1);
+            m_bBrushCounted = true;
+        }
+    }
+    void StockBrush(int nIndex) {
+        HGDIOBJ h = nIndex == WHITE_BRUSH  ? m_pThread->hWhiteBrush
+                    : nIndex == NULL_BRUSH ? m_pThread->hNullBrush
+                                           : Stock(nIndex);
+        Put(h, m_pDC->m_hBrush, m_hOldBrush);
+        m_pDC->m_state.brush = h->brush;
+    }
+    // The end of one drawing call: the brush selected before it is back and the transient
+    // brush no longer counts; the pen stays until Restore.
+    void EndCall() {
+        if (!m_hOldBrush)
+            return;
+        PutBack(m_pDC->m_hBrush, m_hOldBrush, m_pDC->m_state.brush, &GdiObject__::brush);
+        if (m_bBrushCounted) {
+            Count(-1);
+            m_bBrushCounted = false;
+        }
+    }
+    // EndCall, and the pen selected before the first Pen since the last Restore is back.
+    void Restore() {
+        EndCall();
+        if (!m_hOldPen)
+            return;
+        PutBack(m_pDC->m_hPen, m_hOldPen, m_pDC->m_state.pen, &GdiObject__::pen);
+        Count(-1);
+        m_hPenInPlace = nullptr;
+    }
+
+private:
+    static HGDIOBJ Stock(int nIndex);
+
+    // Selects the object into the slot as SelectHandle does, keeping the first object it
+    // replaced.
+    static void Put(HGDIOBJ hObject, HGDIOBJ& slot, HGDIOBJ& hOld) {
+        if (!hOld)
+            hOld = slot;
+        if (!slot->bStock)
+            --slot->nSelected;
+        if (!hObject->bStock)
+            ++hObject->nSelected;
+        slot = hObject;
+    }
+    template <class Values>
+    static void PutBack(HGDIOBJ& slot, HGDIOBJ& hOld, Values& state, Values GdiObject__::*pValues) {
+        if (!hOld)
+            return;
+        Put(hOld, slot, hOld);
+        state = hOld->*pValues;
+        hOld = nullptr;
+    }
+    // A pen's values in one 16-byte store rather than field by field: stores are what a walk
+    // of many records spends most on here. The vector has the fields' layout in memory.
+    static void Store(LOGPEN& to, const LOGPEN& values) {
+        using Words = std::uint32_t __attribute__((vector_size(16)));
+        static_assert(sizeof(LOGPEN) == sizeof(Words));
+        const Words words{values.lopnStyle, std::uint32_t(values.lopnWidth.x),
+                          std::uint32_t(values.lopnWidth.y), values.lopnColor};
+        std::memcpy(&to, &words, sizeof words);
+    }
+    // The thread's share of the live count, written by this thread alone.
+    void Count(int nDelta) {
+        std::atomic<int>& nLive = *m_pThread->pLive;
+        nLive.store(nLive.load(std::memory_order_relaxed) + nDelta, std::memory_order_relaxed);
+    }
+
+    CDC* m_pDC;
+    // The thread's transient objects and its pen; null while inactive.
+    detail::ThreadTransients* m_pThread = nullptr;
+    GdiObject__* m_pPen = nullptr;
+    // The pen and brush selected before the first Pen or Brush; the pen is the one put
+    // until Restore (and counted), the brush until EndCall.
+    HGDIOBJ m_hOldPen = nullptr;
+    HGDIOBJ m_hOldBrush = nullptr;
+    // m_pPen once it is put and counted, else null.
+    HGDIOBJ m_hPenInPlace = nullptr;
+    bool m_bBrushCounted = false;
+};
+
+} // namespace pelmora

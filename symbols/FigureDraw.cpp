@@ -32,8 +32,14 @@ struct Colors {
 
 // Draws the records one after another. Every record is checked against the stream's size
 // before it is read, because the host may have changed the stream through GetData; the check
-// and the drawing share one dispatch on the opcode.
-void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors, CRotation* pRotation) {
+// and the drawing share one dispatch on the opcode. The renderers are inlined into the walk,
+// unrotated or rotated, with the thread's transient pen and brush, found once for all records,
+// or without them when they are not to be had.
+template <bool kRotated, bool kTransient>
+void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors, int nColors,
+          COLORREF crFirst, CRotation* pRotationIn, pelmora::TransientObjects& objects) {
+    CRotation* const pRotation = kRotated ? pRotationIn : nullptr;
+    Colors colors{pColors, nColors, crFirst, 0};
     int i = 0;
     for (;;) {
         // Fetched again for every record: a device target of the host's could change the
@@ -45,70 +51,111 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors& colors, CRot
         // The words the record takes, as RecordLength counts them; the walk ends at the end
         // marker, an unknown opcode, a cut-off record or a negative count.
         const auto Fits = [&](long long nWords) { return i + nWords <= nSize; };
-        int nBytes = 0;
-        switch (pRecord[0]) {
-        case kLine:
+        const COLORREF crColor = colors.crCurrent;
+        // A record drawn with the walk's transient objects, or the ordinary way.
+        const auto Record = [&](const auto& render, const auto& ordinary) {
+            if constexpr (kTransient) {
+                if (!pelmora::GdiFailureArmed()) [[likely]] {
+                    render::TransientTools tools(objects);
+                    return render(tools);
+                }
+                objects.Restore();
+            }
+            return ordinary();
+        };
+        // The record's length in words once it is drawn; the walk ends where a renderer
+        // answers 0.
+        int nWords = 0;
+        // Tests in the order of how often the opcodes come, rather than a jump table: the
+        // branches carry the sequence of opcodes, which their predictor learns.
+        const LONG nOpcode = pRecord[0];
+        if (nOpcode == kLine) [[likely]] {
             if (!Fits(KindOf(kLine).nFixedWords))
                 return;
-            nBytes = DrawLine(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
-            break;
-        case kRectangle:
-        case kCycle:
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawLine(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = KindOf(kLine).nFixedWords;
+        } else if (nOpcode == kCycle || nOpcode == kRectangle) {
             static_assert(KindOf(kRectangle).nFixedWords == KindOf(kCycle).nFixedWords);
             if (!Fits(KindOf(kRectangle).nFixedWords))
                 return;
-            nBytes = DrawRectangle(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
-            break;
-        case kArc:
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawRectangle(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = KindOf(kRectangle).nFixedWords;
+        } else if (nOpcode == kArc) {
             if (!Fits(KindOf(kArc).nFixedWords))
                 return;
-            nBytes = DrawArc(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
-            break;
-        case kPolygon: {
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawArc(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = KindOf(kArc).nFixedWords;
+        } else if (nOpcode == kPolygon) {
             if (i + 2 >= nSize || pRecord[2] < 0)
                 return;
-            const long long nWords = KindOf(kPolygon).nFixedWords + 2 * (long long)pRecord[2];
-            if (!Fits(nWords) || nWords > INT_MAX / 4)
+            const long long nPolygon = KindOf(kPolygon).nFixedWords + 2 * (long long)pRecord[2];
+            if (!Fits(nPolygon) || nPolygon > INT_MAX / 4)
                 return;
-            nBytes = DrawPolygon(pRecord, pDC, ptPos, colors.crCurrent, pRotation);
-            break;
-        }
-        case kNextColor:
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawPolygon(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = int(nPolygon);
+        } else if (nOpcode == kNextColor) {
             colors.Next();
-            nBytes = 4;
-            break;
-        default:
+            nWords = KindOf(kNextColor).nFixedWords;
+        } else {
             return;
         }
-        if (nBytes / 4 == 0)
-            return;
-        i += nBytes / 4;
+        i += nWords;
     }
 }
 
-void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, Colors colors, double dAngle) {
+// The colours come as scalars rather than as one structure on the stack, which would be stored
+// field by field and read back whole.
+void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors, int nColors,
+            COLORREF crFirst, double dAngle) {
     // The records of one figure come to the target as one batch.
     pelmora::DrawBatch batch(pDC);
+    pelmora::TransientObjects objects(pDC);
     if (!Rotates(dAngle)) {
-        Walk(data, pDC, ptPos, colors, nullptr);
+        if (objects.IsActive())
+            Walk<false, true>(data, pDC, ptPos, pColors, nColors, crFirst, nullptr, objects);
+        else
+            Walk<false, false>(data, pDC, ptPos, pColors, nColors, crFirst, nullptr, objects);
         return;
     }
     CRotation rotation;
     rotation.SetAngle(dAngle);
-    Walk(data, pDC, ptPos, colors, &rotation);
+    if (objects.IsActive())
+        Walk<true, true>(data, pDC, ptPos, pColors, nColors, crFirst, &rotation, objects);
+    else
+        Walk<true, false>(data, pDC, ptPos, pColors, nColors, crFirst, &rotation, objects);
 }
 
 } // namespace
 
 void CFigure::Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, int nTurn) {
     // Turn 2 comes back to where it started but still takes the rotated paths.
-    DrawAt(m_data, pDC, ptPos, Colors{pColors, nColors, pColors[0], 0}, TurnAngle(nTurn));
+    DrawAt(m_data, pDC, ptPos, pColors, nColors, pColors[0], TurnAngle(nTurn));
 }
 
 void CFigure::Draw(CDC* pDC, CPoint& ptPos, COLORREF* pColors, int nColors, double dAngle) {
-    DrawAt(m_data, pDC, ptPos, Colors{pColors, nColors, pColors[0], 0}, dAngle);
+    DrawAt(m_data, pDC, ptPos, pColors, nColors, pColors[0], dAngle);
 }
 
 void CFigure::Draw(CDC* pDC, CPoint& ptPos, COLORREF crColor, double dAngle) {
-    DrawAt(m_data, pDC, ptPos, Colors{nullptr, 0, crColor, 0}, dAngle);
+    DrawAt(m_data, pDC, ptPos, nullptr, 0, crColor, dAngle);
 }

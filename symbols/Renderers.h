@@ -3,8 +3,14 @@
 // were selected before and releases what it made.
 #pragma once
 
+#include "platform/Exception.h"
 #include "platform/Gdi.h"
+#include "symbols/Figure.h"
 #include "symbols/Rotation.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
 
 namespace pelmora::figure {
 
@@ -29,5 +35,190 @@ int DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor
 // raises the memory exception.
 int DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
                 CRotation* pRotation);
+
+// The same renderers for a walk of many records, inline, with the thread's transient objects
+// found once for the whole walk; each takes its pen and brush from the tools it is given. The
+// functions above are these with objects of their own.
+namespace render {
+
+// Coordinates come from streams that the host may fill with anything; sums wrap around as
+// 32-bit device arithmetic does instead of overflowing.
+inline LONG Add(LONG a, LONG b) {
+    return LONG(DWORD(a) + DWORD(b));
+}
+
+inline CPoint Map(LONG x, LONG y, const CPoint& ptPos, CRotation* pRotation) {
+    CPoint pt = pRotation ? pRotation->Rotate(x, y) : CPoint(x, y);
+    return CPoint(Add(pt.x, ptPos.x), Add(pt.y, ptPos.y));
+}
+
+// The box moved by the origin, wrapping as ::OffsetRect does, without a call into the framework.
+inline void Offset(CRect& rc, const CPoint& ptPos) {
+    rc.left = Add(rc.left, ptPos.x);
+    rc.right = Add(rc.right, ptPos.x);
+    rc.top = Add(rc.top, ptPos.y);
+    rc.bottom = Add(rc.bottom, ptPos.y);
+}
+
+// A rotated box keeps its half sizes and moves its centre; every division truncates toward
+// zero, so an odd width or height loses one unit.
+inline CRect Recentre(const CRect& rc, CRotation& rotation) {
+    const auto cx = LONG((std::int64_t(rc.left) + rc.right) / 2);
+    const auto cy = LONG((std::int64_t(rc.top) + rc.bottom) / 2);
+    const auto hw = LONG((std::int64_t(rc.right) - rc.left) / 2);
+    const auto hh = LONG((std::int64_t(rc.bottom) - rc.top) / 2);
+    const CPoint c = rotation.Rotate(cx, cy);
+    return CRect(Add(c.x, -hw), Add(c.y, -hh), Add(c.x, hw), Add(c.y, hh));
+}
+
+// The walk's transient objects standing in for the pen and brush of one record; the record's
+// objects stop counting and its brush is put back when it goes out of scope, also when an
+// exception leaves the renderer. The pen is put back when the walk ends: every record selects one.
+class TransientTools {
+public:
+    explicit TransientTools(TransientObjects& objects) : m_objects(objects) {}
+    // A record that selected no brush (a line, an arc that is no pie) has nothing to put back,
+    // which the compiler sees.
+    ~TransientTools() {
+        if (m_bBrush)
+            m_objects.EndCall();
+    }
+    TransientTools(const TransientTools&) = delete;
+    TransientTools& operator=(const TransientTools&) = delete;
+
+    BOOL Pen(LONG nStyle, LONG nWidth, COLORREF crColor) {
+        m_objects.Pen(nStyle, nWidth, crColor);
+        return TRUE;
+    }
+    BOOL FillBrush(LONG nFill, COLORREF crColor) {
+        m_bBrush = true;
+        if (nFill == 1)
+            m_objects.SolidBrush(crColor);
+        else
+            m_objects.StockBrush(nFill == 2 ? WHITE_BRUSH : NULL_BRUSH);
+        return TRUE;
+    }
+
+private:
+    TransientObjects& m_objects;
+    bool m_bBrush = false;
+};
+
+// A renderer's tools, of either kind (these, or the ordinary way's, which make the objects):
+// Pen, a pen of the style, width and colour; FillBrush, for fill mode 1 a solid brush of the
+// colour, 2 the white stock brush, anything else the hollow stock brush; FALSE when it cannot
+// be had. A solid brush that cannot be had raises the resource exception.
+template <class Tools> BOOL SolidPen(Tools& tools, COLORREF crColor) {
+    return tools.Pen(PS_SOLID, 1, crColor);
+}
+template <class Tools> void SolidBrushOrThrow(Tools& tools, COLORREF crColor) {
+    if (!tools.FillBrush(1, crColor))
+        AfxThrowResourceException();
+}
+
+template <class Tools>
+[[gnu::always_inline]] inline int Line(const LONG* pRecord, CDC* pDC, Tools& tools,
+                                       const CPoint& ptPos, COLORREF crColor,
+                                       CRotation* pRotation) {
+    if (!tools.Pen(pRecord[1], pRecord[2], crColor))
+        return 0;
+    const CPoint p1 = Map(pRecord[3], pRecord[4], ptPos, pRotation);
+    const CPoint p2 = Map(pRecord[5], pRecord[6], ptPos, pRotation);
+    pDC->MoveTo(p1);
+    pDC->LineTo(p2);
+    return 28;
+}
+
+template <class Tools>
+[[gnu::always_inline]] inline int Rectangle(const LONG* pRecord, CDC* pDC, Tools& tools,
+                                            const CPoint& ptPos, COLORREF crColor,
+                                            CRotation* pRotation) {
+    if (!tools.FillBrush(pRecord[1], crColor))
+        return 0;
+    if (!SolidPen(tools, crColor))
+        return 0;
+
+    CRect rc(pRecord[2], pRecord[3], pRecord[4], pRecord[5]);
+    if (pRecord[0] == kRectangle) {
+        if (pRotation) {
+            const POINT corners[4] = {Map(rc.left, rc.top, ptPos, pRotation),
+                                      Map(rc.right, rc.top, ptPos, pRotation),
+                                      Map(rc.right, rc.bottom, ptPos, pRotation),
+                                      Map(rc.left, rc.bottom, ptPos, pRotation)};
+            pDC->Polygon(corners, 4);
+        } else {
+            Offset(rc, ptPos);
+            pDC->Rectangle(rc.left, rc.top, rc.right, rc.bottom);
+        }
+    } else {
+        if (pRotation)
+            rc = Recentre(rc, *pRotation);
+        Offset(rc, ptPos);
+        rc.NormalizeRect();
+        pDC->Ellipse(rc.left, rc.top, rc.right, rc.bottom);
+    }
+    return 24;
+}
+
+template <class Tools>
+[[gnu::always_inline]] inline int Arc(const LONG* pRecord, CDC* pDC, Tools& tools,
+                                      const CPoint& ptPos, COLORREF crColor, CRotation* pRotation) {
+    if (!SolidPen(tools, crColor))
+        return 0;
+
+    CRect rc(pRecord[2], pRecord[3], pRecord[4], pRecord[5]);
+    CPoint ptStart(pRecord[6], pRecord[7]);
+    CPoint ptEnd(pRecord[8], pRecord[9]);
+    if (pRotation) {
+        rc = Recentre(rc, *pRotation);
+        ptStart = pRotation->Rotate(ptStart.x, ptStart.y);
+        ptEnd = pRotation->Rotate(ptEnd.x, ptEnd.y);
+    }
+    // The box goes to the device as given, corners in the record's order.
+    Offset(rc, ptPos);
+    ptStart = Map(ptStart.x, ptStart.y, ptPos, nullptr);
+    ptEnd = Map(ptEnd.x, ptEnd.y, ptPos, nullptr);
+
+    if (pRecord[1] != 0) {
+        SolidBrushOrThrow(tools, crColor);
+        pDC->Pie(rc.left, rc.top, rc.right, rc.bottom, ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
+    } else {
+        pDC->Arc(rc.left, rc.top, rc.right, rc.bottom, ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
+    }
+    return 40;
+}
+
+template <class Tools>
+[[gnu::always_inline]] inline int Polygon(const LONG* pRecord, CDC* pDC, Tools& tools,
+                                          const CPoint& ptPos, COLORREF crColor,
+                                          CRotation* pRotation) {
+    if (!SolidPen(tools, crColor))
+        return 0;
+    if (!tools.FillBrush(pRecord[1], crColor))
+        return 0;
+
+    const int n = pRecord[2] > 0 ? pRecord[2] : 0;
+    // The points of a usual polygon fit on the stack; a longer one gets a buffer of its own.
+    constexpr int kOnStack = 64;
+    POINT onStack[kOnStack];
+    std::unique_ptr<POINT[]> points;
+    POINT* pPoints = onStack;
+    if (n > kOnStack) {
+        try {
+            points.reset(new POINT[size_t(n)]);
+        } catch (const std::bad_alloc&) {
+            AfxThrowMemoryException();
+        }
+        pPoints = points.get();
+    }
+    const LONG* pCoords = pRecord + 3;
+    for (size_t i = 0; i < size_t(n); ++i)
+        pPoints[i] = Map(pCoords[2 * i], pCoords[2 * i + 1], ptPos, pRotation);
+    pDC->Polygon(pPoints, n);
+    points.reset();
+    return int(12 + 8 * std::int64_t(n));
+}
+
+} // namespace render
 
 } // namespace pelmora::figure

@@ -357,11 +357,21 @@ private:
     }
 };
 
+// A target that arms a creation failure, never reached, from inside its first call, so that the
+// records after it take the ordinary way in the middle of a walk.
+class ArmingTarget : public WatchingTarget {
+public:
+    void Line(const DrawState& st, POINT from, POINT to) override {
+        WatchingTarget::Line(st, from, to);
+        GdiFailNthPen(1000000);
+    }
+};
+
 // Every kind of record, each fill mode, a pie and a host's own pen selected beforehand.
-std::vector<std::string> Watch(bool bOrdinaryWay) {
+template <class Target = WatchingTarget> std::vector<std::string> Watch(bool bOrdinaryWay) {
     if (bOrdinaryWay)
         GdiFailNthPen(1000000); // armed but never reached: pens are made, selected and deleted
-    WatchingTarget target;
+    Target target;
     CDC dc(&target);
     target.pDC = &dc;
     CPen own(PS_DOT, 2, 0x00FF00);
@@ -399,6 +409,12 @@ TEST_F(TransientObjectsTest, DrawingShowsTheSameWithOrWithoutObjectsBeingMade) {
     const std::vector<std::string> transient = Watch(false);
     EXPECT_GT(made.size(), 20u);
     EXPECT_EQ(transient, made);
+}
+
+TEST_F(TransientObjectsTest, AFailureArmedDuringAWalkShowsTheSame) {
+    const std::vector<std::string> made = Watch(true);
+    // The first record with the transient objects, the others made.
+    EXPECT_EQ(Watch<ArmingTarget>(false), made);
 }
 
 TEST_F(TransientObjectsTest, ActiveOnlyWhenNothingIsArmedAndNoneIsActive) {
