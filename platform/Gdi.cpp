@@ -105,12 +105,27 @@ AllThreads& Threads() {
     return *pAll;
 }
 
+// The pointer is reached without a call into the dynamic loader on every use.
+[[gnu::tls_model("initial-exec")]] thread_local ThreadObjects* t_pObjects = nullptr;
+
+// No pointer of the thread leads to its objects any more.
+void ForgetThreadObjects() {
+    t_pObjects = nullptr;
+    pelmora::detail::t_pTransients = nullptr;
+}
+
+// Set when the thread's share has been handed on; trivially destroyed, so that it still reads
+// true in destructors that run later at the thread's end.
+thread_local bool t_bEnded = false;
+
 // Ends with its thread: hands the thread's count on and frees the objects it kept.
 struct ThreadEnd {
     ThreadObjects* pObjects = nullptr;
     ~ThreadEnd() {
         if (!pObjects)
             return;
+        t_bEnded = true;
+        ForgetThreadObjects();
         AllThreads& all = Threads();
         {
             std::lock_guard<std::mutex> guard(all.lock);
@@ -122,9 +137,6 @@ struct ThreadEnd {
         delete pObjects;
     }
 };
-
-// The pointer is reached without a call into the dynamic loader on every use.
-[[gnu::tls_model("initial-exec")]] thread_local ThreadObjects* t_pObjects = nullptr;
 thread_local ThreadEnd t_end;
 
 ThreadObjects& FirstUse();
@@ -143,7 +155,10 @@ ThreadObjects& FirstUse() {
         std::lock_guard<std::mutex> guard(all.lock);
         all.threads.push_back(pObjects.get());
     }
-    t_end.pObjects = pObjects.get();
+    // A destructor that runs at the thread's end after its share was handed on gets a share
+    // of its own that lives on, registered, to the process's end.
+    if (!t_bEnded)
+        t_end.pObjects = pObjects.get();
     t_pObjects = pObjects.release();
     pelmora::detail::t_pTransients = &t_pObjects->transients;
     return *t_pObjects;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using pelmora::DrawCall;
@@ -146,6 +148,28 @@ TEST_F(GdiTest, HandleAndObjectMeet) {
     EXPECT_EQ(CRect(rc), CRect(3, -1, 5, 1));
     InflateRect(&rc, 1, 2);
     EXPECT_EQ(CRect(rc), CRect(2, -3, 6, 3));
+}
+
+// Made in a thread before its first pen, so that it ends after the thread's pens and brushes
+// were handed on: drawing code in a destructor at the thread's end still finds them.
+struct DrawsAtThreadEnd {
+    int nLive = -1;
+    ~DrawsAtThreadEnd() {
+        CPen pen(PS_SOLID, 1, 0x0000FF);
+        CDC dc;
+        CPen* pOld = dc.SelectObject(&pen);
+        dc.SelectObject(pOld);
+    }
+};
+
+TEST(GdiThreadTest, ADestructorAtTheThreadsEndMayStillMakePens) {
+    const int nBefore = pelmora::GdiLiveObjects();
+    std::thread([] {
+        thread_local DrawsAtThreadEnd late;
+        late.nLive = 0;
+        CPen pen(PS_SOLID, 1, 0x00FF00);
+    }).join();
+    EXPECT_EQ(pelmora::GdiLiveObjects(), nBefore);
 }
 
 } // namespace
