@@ -301,6 +301,15 @@ void OpenCase(const LineCase& c, const TempDir& dir, CStdioFile& f) {
         f.Open(path.c_str(), CFile::modeRead | (c.bBinary ? CFile::typeBinary : CFile::typeText)));
 }
 
+// ReadString gives the expected line in the buffer, with its NUL.
+void ExpectReadStringGives(CStdioFile& f, std::vector<char>& buf, UINT nMax,
+                           const std::string& expected) {
+    ASSERT_EQ(f.ReadString(buf.data(), nMax), buf.data());
+    ASSERT_LE(expected.size(), nMax - 1u);
+    EXPECT_EQ(std::string(buf.data(), expected.size()), expected);
+    EXPECT_EQ(buf[expected.size()], '\0');
+}
+
 class CStdioFileReadString : public testing::TestWithParam<LineCase> {};
 
 TEST_P(CStdioFileReadString, ReadsLinesIntoABuffer) {
@@ -311,11 +320,7 @@ TEST_P(CStdioFileReadString, ReadsLinesIntoABuffer) {
     std::vector<char> buf(c.nMax + 8, '#');
     for (size_t i = 0; i < c.reads.size(); ++i) {
         SCOPED_TRACE(i);
-        const std::string& expected = c.reads[i];
-        ASSERT_EQ(f.ReadString(buf.data(), c.nMax), buf.data());
-        ASSERT_LE(expected.size(), c.nMax - 1u);
-        EXPECT_EQ(std::string(buf.data(), expected.size()), expected);
-        EXPECT_EQ(buf[expected.size()], '\0');
+        ASSERT_NO_FATAL_FAILURE(ExpectReadStringGives(f, buf, c.nMax, c.reads[i]));
     }
     EXPECT_EQ(f.ReadString(buf.data(), c.nMax), nullptr);
     EXPECT_EQ(f.ReadString(buf.data(), c.nMax), nullptr);
@@ -405,9 +410,7 @@ TEST_P(CStdioFileReadLineInPlace, GivesWhatReadStringGives) {
             EXPECT_EQ(line, c.reads[i]);
             continue;
         }
-        ASSERT_EQ(f.ReadString(buf.data(), c.nMax), buf.data());
-        EXPECT_EQ(std::string(buf.data(), c.reads[i].size()), c.reads[i]);
-        EXPECT_EQ(buf[c.reads[i].size()], '\0');
+        ASSERT_NO_FATAL_FAILURE(ExpectReadStringGives(f, buf, c.nMax, c.reads[i]));
     }
     UINT nLength = 0;
     EXPECT_EQ(f.ReadLineInPlace(c.nMax, nLength), nullptr);

@@ -153,7 +153,6 @@ TEST_F(GdiTest, HandleAndObjectMeet) {
 // Made in a thread before its first pen, so that it ends after the thread's pens and brushes
 // were handed on: drawing code in a destructor at the thread's end still finds them.
 struct DrawsAtThreadEnd {
-    int nLive = -1;
     ~DrawsAtThreadEnd() {
         CPen pen(PS_SOLID, 1, 0x0000FF);
         CDC dc;
@@ -166,7 +165,7 @@ TEST(GdiThreadTest, ADestructorAtTheThreadsEndMayStillMakePens) {
     const int nBefore = pelmora::GdiLiveObjects();
     std::thread([] {
         thread_local DrawsAtThreadEnd late;
-        late.nLive = 0;
+        (void)late;
         CPen pen(PS_SOLID, 1, 0x00FF00);
     }).join();
     EXPECT_EQ(pelmora::GdiLiveObjects(), nBefore);
