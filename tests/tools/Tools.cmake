@@ -59,6 +59,25 @@ colors_json_case(nodc "the table needs the field \"dc\"" "{\"ranges\": [], \"def
 colors_json_case(badcolor "dc\\.color must be a colour #RRGGBB"
     "{\"ranges\": [], \"dc\": {\"color\": \"red\"}, \"default\": {\"colorref\": 1}}")
 colors_json_case(syntax "line 2: expected ':' after \"ranges\"" "{\n\"ranges\" 5}")
+# Presets: the bundled tables, byte for byte; the palette check on both.
+foreach(preset default safe)
+    set(name Pelmora.Fig)
+    if(preset STREQUAL "safe")
+        set(name Pelmora-safe.Fig)
+    endif()
+    pelmora_tool_test(tool_colors_preset_${preset} SUFFIX .Fig
+        ARGS "colors|--preset|${preset}|-o|@FILE@" STATUS 0
+        OUTPUT ${PELMORA_FIGURES_WORK}/tool_colors_preset_${preset}.Fig
+        CHECK "${CMAKE_COMMAND}|-E|compare_files|${PELMORA_FIGURES_WORK}/tool_colors_preset_${preset}.Fig|${PROJECT_SOURCE_DIR}/examples/${name}")
+endforeach()
+pelmora_tool_test(tool_colors_preset_unknown ARGS "colors|--preset|pretty|-o|x.Fig" STATUS 2
+    STDERR "--preset takes default or safe, not 'pretty'")
+pelmora_tool_test(tool_colors_check_safe ARGS "colors|--check|${PROJECT_SOURCE_DIR}/examples/Pelmora-safe.Fig"
+    STATUS 0 STDOUT "^[^\n]*Pelmora-safe.Fig: 0 finding\\(s\\)\n$")
+pelmora_tool_test(tool_colors_check_default ARGS "colors|--check|${PROJECT_SOURCE_DIR}/examples/Pelmora.Fig"
+    STATUS 1 STDOUT "range 0 \\(0.2–1 kV\\) #8B5A2B and range 7 \\(750 kV\\) #208A30: ΔE2000 4.4 under deuteranopia; at least 10 wanted\n.*range 2 \\(35 kV\\) #D4A017: contrast 2.4:1 against white.*Pelmora.Fig: 9 finding\\(s\\)\n$")
+pelmora_tool_test(tool_colors_check_unreadable ARGS "colors|--check|/no/such.Fig" STATUS 1
+    STDERR "cannot read '/no/such.Fig' as a voltage-colour file")
 pelmora_tool_test(tool_colors_from_json_usage ARGS "colors|--from-json|x.json" STATUS 2
     STDERR "usage: pelmora colors --from-json")
 
@@ -169,7 +188,9 @@ endif()
 
 # pelmora figures --check: what the reader would repair or drop, line by line.
 add_executable(pelmora_tool_tests ${CMAKE_CURRENT_LIST_DIR}/FigureCheckTest.cpp
-    ${PROJECT_SOURCE_DIR}/tools/pelmora/FigureCheck.cpp ${PROJECT_SOURCE_DIR}/tools/pelmora/Common.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/PaletteCheckTest.cpp
+    ${PROJECT_SOURCE_DIR}/tools/pelmora/FigureCheck.cpp ${PROJECT_SOURCE_DIR}/tools/pelmora/Common.cpp
+    ${PROJECT_SOURCE_DIR}/tools/pelmora/PaletteCheck.cpp)
 target_link_libraries(pelmora_tool_tests PRIVATE PelmoraObjects GTest::gtest GTest::gtest_main)
 target_include_directories(pelmora_tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/pelmora)
 gtest_discover_tests(pelmora_tool_tests DISCOVERY_TIMEOUT 60)

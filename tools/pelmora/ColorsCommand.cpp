@@ -3,9 +3,11 @@
 #include "Commands.h"
 #include "Json.h"
 #include "JsonReader.h"
+#include "PaletteCheck.h"
 
 #include <pelmora/Pelmora.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -184,6 +186,35 @@ private:
     std::string m_error;
 };
 
+// The tables that colors --preset writes. "default" is the bundled examples/Pelmora.Fig;
+// "safe" keeps its levels and widths in colours that readers with any of the common colour
+// deficiencies tell apart: each is a colour of the Okabe-Ito palette, darkened where needed
+// (its light scaled down, its hue kept) to stand out on white, chosen so that every pair,
+// DC and default included, passes colors --check.
+Table PresetTable(bool bSafe) {
+    struct Level {
+        float fLower, fUpper;
+        COLORREF crDefault, crSafe;
+        WORD wWidth;
+    };
+    static const Level kLevels[] = {
+        {0.2f, 1.0f, RGB(0x8B, 0x5A, 0x2B), RGB(0x71, 0x2F, 0x00), 1},     // vermilion, dark
+        {6.0f, 10.5f, RGB(0x00, 0x80, 0x80), RGB(0x00, 0x67, 0x4A), 1},    // bluish green, dark
+        {35.0f, 35.0f, RGB(0xD4, 0xA0, 0x17), RGB(0x9F, 0x97, 0x29), 2},   // yellow, darkened
+        {66.0f, 110.0f, RGB(0xC0, 0x00, 0x60), RGB(0xCC, 0x79, 0xA7), 2},  // reddish purple
+        {220.0f, 220.0f, RGB(0x60, 0x2C, 0xB0), RGB(0x9C, 0x5B, 0x7F), 3}, // reddish purple, dark
+        {330.0f, 330.0f, RGB(0x1E, 0x5A, 0xD8), RGB(0x00, 0x72, 0xB2), 3}, // blue
+        {500.0f, 500.0f, RGB(0xE0, 0x40, 0x10), RGB(0xB0, 0x4C, 0x00), 4}, // vermilion, darkened
+        {750.0f, 750.0f, RGB(0x20, 0x8A, 0x30), RGB(0x00, 0x9E, 0x73), 5}, // bluish green
+    };
+    Table t;
+    for (const Level& l : kLevels)
+        t.ranges.push_back(Range{l.fLower, l.fUpper, bSafe ? l.crSafe : l.crDefault, l.wWidth});
+    t.crDC = bSafe ? RGB(0x00, 0x3F, 0x66) : RGB(0x00, 0xB0, 0xF0); // blue, dark
+    t.crDefault = bSafe ? RGB(0x00, 0x00, 0x00) : RGB(0xA0, 0xA0, 0xA0);
+    return t;
+}
+
 void PutDword(std::string& out, DWORD n) {
     for (int i = 0; i < 4; ++i)
         out += char((n >> (8 * i)) & 0xFF);
@@ -209,43 +240,10 @@ std::string FileBytes(const Table& t) {
     return out;
 }
 
-int FromJson(const Args& args) {
-    std::string in, out;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--from-json" || args[i] == "-o") && i + 1 < args.size()) {
-            (args[i] == "-o" ? out : in) = args[i + 1];
-            ++i;
-        } else if (args[i] == "--from-json" || args[i] == "-o") {
-            std::fprintf(stderr, "pelmora colors: option '%s' needs a value\n", args[i].c_str());
-            return 2;
-        } else {
-            std::fprintf(stderr, "pelmora colors: unexpected argument '%s'\n", args[i].c_str());
-            return 2;
-        }
-    }
-    if (in.empty() || out.empty()) {
-        std::fputs("usage: pelmora colors --from-json IN.json -o OUT.Fig|-\n", stderr);
-        return 2;
-    }
-    std::ifstream file(in, std::ios::binary);
-    std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
-    if (!file || file.bad()) {
-        std::fprintf(stderr, "pelmora colors: cannot read '%s'\n", in.c_str());
-        return 1;
-    }
-    std::string error;
-    const std::optional<JsonValue> root = ParseJson(text.str(), &error);
-    Table table;
-    TableReader reader;
-    if (!root || !reader.Read(*root, table)) {
-        std::fprintf(stderr, "pelmora colors: %s: %s; '%s' is left as it was\n", in.c_str(),
-                     root ? reader.Error().c_str() : error.c_str(), out.c_str());
-        return 1;
-    }
-    // The bytes go to a scratch file that the document opens; the document then saves itself
-    // to the target, replacing it only once all of it is written.
+// Writes the table to out, or to standard output for "-": the bytes go to a scratch file that
+// the document opens; the document then saves itself to the target, replacing it only once all
+// of it is written. The exit status.
+int WriteTable(const Table& table, const std::string& out) {
     char scratch[] = "/tmp/pelmora-colors-XXXXXX";
     const int fd = mkstemp(scratch);
     const std::string bytes = FileBytes(table);
@@ -287,11 +285,130 @@ int FromJson(const Args& args) {
     return nStatus;
 }
 
+int FromJson(const Args& args) {
+    std::string in, out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--from-json" || args[i] == "-o") && i + 1 < args.size()) {
+            (args[i] == "-o" ? out : in) = args[i + 1];
+            ++i;
+        } else if (args[i] == "--from-json" || args[i] == "-o") {
+            std::fprintf(stderr, "pelmora colors: option '%s' needs a value\n", args[i].c_str());
+            return 2;
+        } else {
+            std::fprintf(stderr, "pelmora colors: unexpected argument '%s'\n", args[i].c_str());
+            return 2;
+        }
+    }
+    if (in.empty() || out.empty()) {
+        std::fputs("usage: pelmora colors --from-json IN.json -o OUT.Fig|-\n", stderr);
+        return 2;
+    }
+    std::ifstream file(in, std::ios::binary);
+    std::ostringstream text;
+    if (file)
+        text << file.rdbuf();
+    if (!file || file.bad()) {
+        std::fprintf(stderr, "pelmora colors: cannot read '%s'\n", in.c_str());
+        return 1;
+    }
+    std::string error;
+    const std::optional<JsonValue> root = ParseJson(text.str(), &error);
+    Table table;
+    TableReader reader;
+    if (!root || !reader.Read(*root, table)) {
+        std::fprintf(stderr, "pelmora colors: %s: %s; '%s' is left as it was\n", in.c_str(),
+                     root ? reader.Error().c_str() : error.c_str(), out.c_str());
+        return 1;
+    }
+    return WriteTable(table, out);
+}
+
+int FromPreset(const Args& args) {
+    std::string name, out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--preset" || args[i] == "-o") && i + 1 < args.size()) {
+            (args[i] == "-o" ? out : name) = args[i + 1];
+            ++i;
+        } else {
+            std::fprintf(stderr, "pelmora colors: unexpected argument '%s'\n", args[i].c_str());
+            return 2;
+        }
+    }
+    if (name != "default" && name != "safe") {
+        std::fprintf(stderr, "pelmora colors: --preset takes default or safe, not '%s'\n",
+                     name.c_str());
+        return 2;
+    }
+    if (out.empty()) {
+        std::fputs("usage: pelmora colors --preset default|safe -o OUT.Fig|-\n", stderr);
+        return 2;
+    }
+    return WriteTable(PresetTable(name == "safe"), out);
+}
+
+// A file with the wrong magic number opens as an empty table after a notice; the tool counts
+// that as a file it cannot read.
+bool OpenTable(const std::string& file, CVoltDoc& doc) {
+    CountingConsole console;
+    if (doc.OnOpenDocument(PathArgument(file)) && console.Boxes() == 0)
+        return true;
+    std::fprintf(stderr, "pelmora colors: cannot read '%s' as a voltage-colour file\n",
+                 file.c_str());
+    return false;
+}
+
+// A range as the findings name it: "range 3 (66–110 kV)".
+std::string RangeName(int i, const CVoltage& v) {
+    char buf[96];
+    if (v.m_fLower == v.m_fUpper)
+        std::snprintf(buf, sizeof buf, "range %d (%g kV)", i, double(v.m_fUpper));
+    else
+        std::snprintf(buf, sizeof buf, "range %d (%g–%g kV)", i, double(v.m_fLower),
+                      double(v.m_fUpper));
+    return buf;
+}
+
+Rgb RgbOf(COLORREF cr) {
+    return Rgb{GetRValue(cr), GetGValue(cr), GetBValue(cr)};
+}
+
+// colors --check FILE: the colours of every range, the DC and the default colour, against each
+// other in every vision and against white paper.
+int CheckColors(const Args& args) {
+    if (args.size() != 2) {
+        std::fputs("usage: pelmora colors --check FILE.Fig\n", stderr);
+        return 2;
+    }
+    const std::string& file = args[1];
+    CVoltDoc doc;
+    if (!OpenTable(file, doc))
+        return 1;
+    std::vector<PaletteEntry> entries;
+    for (int i = 0; i < doc.m_voltages.GetSize(); ++i) {
+        const CVoltage& v = *doc.m_voltages.GetVoltage(i);
+        entries.push_back(
+            PaletteEntry{RangeName(i, v) + " " + Hex(v.m_crColor), RgbOf(v.m_crColor)});
+    }
+    entries.push_back(
+        PaletteEntry{"the DC colour " + Hex(doc.m_crDCColor), RgbOf(doc.m_crDCColor)});
+    entries.push_back(
+        PaletteEntry{"the default colour " + Hex(doc.m_crDefColor), RgbOf(doc.m_crDefColor)});
+    const std::vector<PaletteFinding> findings = CheckPalette(entries);
+    for (const PaletteFinding& f : findings)
+        std::printf("%s: %s\n", file.c_str(), DescribeFinding(f, entries).c_str());
+    std::printf("%s: %zu finding(s)\n", file.c_str(), findings.size());
+    return findings.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int RunColors(const Args& args) {
+    if (std::find(args.begin(), args.end(), "--preset") != args.end())
+        return FromPreset(args);
     if (!args.empty() && (args[0] == "--from-json" || args[0] == "-o"))
         return FromJson(args);
+    if (!args.empty() && args[0] == "--check")
+        return CheckColors(args);
     std::string file;
     bool bJson;
     if (!ParseFileArguments("colors", args, file, bJson))

@@ -31,12 +31,19 @@ const char kUsage[] =
 const char kColorsHelp[] =
     "usage: pelmora colors FILE.Fig [--json]\n"
     "       pelmora colors --from-json IN.json -o OUT.Fig\n"
+    "       pelmora colors --preset default|safe -o OUT.Fig\n"
+    "       pelmora colors --check FILE.Fig\n"
     "\n"
     "Prints the voltage table of a voltage-colour file: each range's limits in kV, its colour\n"
     "as #RRGGBB and as a COLORREF 0x00BBGGRR, its line width, then the DC and default\n"
     "colours; --json prints the same as JSON. --from-json writes a voltage-colour file from\n"
     "JSON of that shape (a range's colour from \"colorref\", or from \"color\" when it has\n"
-    "none), so a table can be kept as text.\n"
+    "none), so a table can be kept as text. --preset writes a bundled table: default, the\n"
+    "example Pelmora.Fig, or safe, the same levels and widths in colours that colour-blind\n"
+    "readers tell apart (Pelmora-safe.Fig). --check lists every pair of colours (ranges, DC\n"
+    "and default) closer than CIEDE2000 10 in normal vision or under simulated protanopia,\n"
+    "deuteranopia or tritanopia, and every colour under 3:1 contrast against white; exit\n"
+    "status 1 when it finds any.\n"
     "Exit status: 0 done, 1 a file that cannot be read or written, 2 a usage error.\n";
 
 const char kFiguresHelp[] =
