@@ -358,22 +358,38 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     // only this load changes the registry, so an entry here is always the registry's own entry
     // for its code; after a box the entries that are not are dropped.
     std::vector<CFigure*> made(size_t(WORD(~0u)) + 1);
+    // The codes whose entry in made is set, each once (and perhaps some whose entry was
+    // dropped), so that what a box may have changed is checked without a walk of every code.
+    std::vector<WORD> madeCodes;
+    auto forgetMade = [&] {
+        for (WORD w : madeCodes)
+            made[w] = nullptr;
+        madeCodes.clear();
+    };
 
     // A box runs a message loop, and a handler of the host's may empty or reload the registry
     // while it is up. After a box only the figures that the registry still holds as this
     // load made them are this load's; the open definition goes on only if its figure is one.
+    // When the registry's map has not changed at all since just before the box, nothing needs
+    // checking; after a box whose moment is not known (bKnown false), everything does.
     const unsigned long long nClearings = FigureRegistry::Clearings();
-    auto afterBox = [&](WORD wOpen) {
+    auto afterBox = [&](WORD wOpen, unsigned long long nGeneration, bool bKnown) {
         if (FigureRegistry::Clearings() != nClearings) {
             // Every figure of this load was freed; a figure of the registry now may sit at the
             // address of one of them and still be another's.
-            std::fill(made.begin(), made.end(), nullptr);
+            forgetMade();
             pOpen = nullptr;
             return;
         }
-        for (size_t w = 0; w < made.size(); ++w)
-            if (made[w] && FigureRegistry::Find(WORD(w)) != made[w])
-                made[w] = nullptr;
+        if (!bKnown || FigureRegistry::Generation() != nGeneration) {
+            size_t nKept = 0;
+            for (WORD w : madeCodes)
+                if (made[w] && FigureRegistry::Find(w) == made[w])
+                    madeCodes[nKept++] = w;
+                else
+                    made[w] = nullptr;
+            madeCodes.resize(nKept);
+        }
         pOpen = made[wOpen];
     };
     auto next = [&](int& nCursor) { return NextIn(lpszLine, nCursor); };
@@ -467,7 +483,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                     bError = TRUE;
             }
             if (bError) {
-                std::fill(made.begin(), made.end(), nullptr);
+                forgetMade();
                 CFigure::RemoveAllFigures();
                 CString sText;
                 sText.Format(pelmora::AfxUtf8("在第%d行发现未知格式数据!\n"), nLine);
@@ -495,6 +511,8 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
             // The registry's entry for the code when this load made it, which the new figure
             // displaces and which is freed; none when the entry is another's or there is none.
             CFigure* const pPrevious = made[wType];
+            if (!pPrevious)
+                madeCodes.push_back(wType);
             CString sName = name.Str();
             CFigure* pFigure = new CFigure(wType, "", rc, nAlloc);
             pFigure->m_sBlockName = std::move(sName);
@@ -517,8 +535,9 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
                         pelmora::AfxUtf8("在第%d行未发现第%d个连接点数据!连接点数据被忽略\n"),
                         nLine, i);
                     pFigure = nullptr;
+                    const unsigned long long nGeneration = FigureRegistry::Generation();
                     AfxMessageBox(sText, MB_OK | MB_ICONERROR, 0);
-                    afterBox(wOpen);
+                    afterBox(wOpen, nGeneration, true);
                     break;
                 }
                 pFigure->SetFocusPoint(i, nFocusX[i], nFocusY[i]);
@@ -534,7 +553,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
         // cut short and gets its end marker. A box may have been up when the exception came.
         if (pOpen) {
             try {
-                afterBox(wOpen);
+                afterBox(wOpen, 0, false);
                 if (pOpen)
                     Close(*pOpen, stream, nComplete);
             } catch (CException* e) {

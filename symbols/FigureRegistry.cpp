@@ -89,6 +89,10 @@ unsigned long long FigureRegistry::Clearings() {
     return g_nClearings;
 }
 
+unsigned long long FigureRegistry::Generation() {
+    return CFigure::c_shapes.GetGeneration();
+}
+
 int FigureRegistry::Count() {
     return CFigure::c_shapes.GetCount();
 }

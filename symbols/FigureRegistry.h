@@ -23,6 +23,9 @@ public:
     // learns from it whether they may have been freed, which their addresses cannot tell (a
     // new figure may be given the address of a freed one).
     static unsigned long long Clearings();
+    // Moves with every change of the registry's entries, so that a caller can tell that none
+    // came about across a message box without checking each.
+    static unsigned long long Generation();
     static int Count();
     static bool IsEmpty() { return Count() == 0; }
 };

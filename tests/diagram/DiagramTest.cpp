@@ -67,6 +67,11 @@ const Case kDamaged[] = {
     {"SlantedBus", "size 10 10\nbus B from=0,0 to=5,5 kv=1\n", 2, "horizontal or vertical"},
     {"LineToNowhere", "size 10 10\nline X.0 1,1 kv=1\n", 2, "no element 'X'"},
     {"LineToNoBus", "size 10 10\nline 0,0 B@3 kv=1\n", 2, "no bus 'B'"},
+    // A name of the other kind is no such end either.
+    {"FocusOfABus", "size 10 10\nbus B from=0,0 to=5,0 kv=1\nline B.0 1,1 kv=1\n", 3,
+     "no element 'B'"},
+    {"PointOnAnElement", "size 10 10\nelement E plant=0 at=1,1 kv=1\nline 0,0 E@3 kv=1\n", 3,
+     "no bus 'E'"},
     {"BadEnd", "size 10 10\nline A 1,1 kv=1\n", 2, "ELEMENT.N, BUS@N or X,Y"},
     {"LineWithoutVoltage", "size 10 10\nline 0,0 1,1\n", 2, "a line needs kv="},
     {"BadAlign", "size 10 10\ntext 1,1 hi align=middle\n", 2, "align takes left, center or right"},

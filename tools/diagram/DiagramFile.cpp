@@ -234,11 +234,14 @@ public:
             error = {0, "no size statement: the diagram needs size WIDTH HEIGHT"};
             throw error;
         }
+        // Looked up in the names' map rather than by a walk of the elements or buses, so that
+        // a diagram's connections cost the same for each whatever its size.
         for (const Connection& c : m_d.connections) {
             for (const End* e : {&c.from, &c.to}) {
-                if (e->kind == End::Focus && !m_d.FindElement(e->id))
+                const auto it = m_ids.find(e->id);
+                if (e->kind == End::Focus && (it == m_ids.end() || it->second.bBus))
                     throw Error{c.nLine, "no element '" + e->id + "'"};
-                if (e->kind == End::OnBus && !m_d.FindBus(e->id))
+                if (e->kind == End::OnBus && (it == m_ids.end() || !it->second.bBus))
                     throw Error{c.nLine, "no bus '" + e->id + "'"};
             }
         }
@@ -247,11 +250,11 @@ public:
     Diagram m_d;
 
 private:
-    void NewId(const std::string& id, int nLine) {
+    void NewId(const std::string& id, int nLine, bool bBus) {
         if (!ValidId(id))
             Throw("'" + id + "' is not a name: letters, digits, '_' and '-'");
-        if (auto [it, bNew] = m_ids.emplace(id, nLine); !bNew)
-            Throw("'" + id + "' is already the name of line " + std::to_string(it->second));
+        if (auto [it, bNew] = m_ids.emplace(id, Name{nLine, bBus}); !bNew)
+            Throw("'" + id + "' is already the name of line " + std::to_string(it->second.nLine));
     }
 
     void GroupsStatement(const std::vector<std::string>& w, int nLine) {
@@ -265,10 +268,9 @@ private:
                 records.push_back(int(Integer(r, 0, 9999, "a record index")));
             g.records.push_back(std::move(records));
         }
-        for (const Groups& other : m_d.groups)
-            if (other.nCode == g.nCode)
-                Throw("groups for code " + w[1] + " already given on line " +
-                      std::to_string(other.nLine));
+        if (auto [it, bNew] = m_groupLines.emplace(g.nCode, nLine); !bNew)
+            Throw("groups for code " + w[1] + " already given on line " +
+                  std::to_string(it->second));
         m_d.groups.push_back(std::move(g));
     }
 
@@ -277,7 +279,7 @@ private:
         Element e;
         e.nLine = nLine;
         e.id = w[1];
-        NewId(e.id, nLine);
+        NewId(e.id, nLine, false);
         const Options o(
             w, 2, {"plant", "code", "default", "at", "kv", "angle", "turn", "label", "label-at"});
         const std::string what = "element '" + e.id + "'";
@@ -318,7 +320,7 @@ private:
         Bus b;
         b.nLine = nLine;
         b.id = w[1];
-        NewId(b.id, nLine);
+        NewId(b.id, nLine, true);
         const Options o(w, 2, {"from", "to", "kv", "label"});
         const std::string what = "bus '" + b.id + "'";
         b.from = ParsePoint(o.Need("from", what), "from");
@@ -367,7 +369,13 @@ private:
         m_d.texts.push_back(std::move(t));
     }
 
-    std::map<std::string, int> m_ids; // name -> line
+    // What a name was given to, on which line.
+    struct Name {
+        int nLine;
+        bool bBus;
+    };
+    std::map<std::string, Name> m_ids;
+    std::map<int, int> m_groupLines; // code -> line of its groups statement
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <numbers>
+#include <string_view>
 
 namespace pelmora::diagram {
 namespace {
@@ -200,6 +201,7 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error)
     auto place = [&](Point p) { return CPoint(p.x + offset.x, p.y + offset.y); };
 
     std::map<std::string, std::vector<CPoint>> focus; // element -> its turned focus points
+    std::map<std::string_view, const Bus*> buses;     // by name, for the connections' ends
     for (const Element& e : d.elements) {
         CFigure* pFigure = FindElementFigure(e);
         if (!pFigure) {
@@ -224,6 +226,7 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error)
         s.m_figures.push_back(std::move(f));
     }
     for (const Bus& b : d.buses) {
+        buses.emplace(b.id, &b);
         const int nWidth = palette.Width(b.kv);
         s.m_buses.push_back(
             Polyline{{place(b.from), place(b.to)}, palette.Color(b.kv), 2 * nWidth + 2});
@@ -248,7 +251,12 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error)
                 return points[size_t(e.nIndex)];
             }
             case End::OnBus: {
-                const Bus& b = *d.FindBus(e.id);
+                const auto it = buses.find(e.id);
+                if (it == buses.end()) {
+                    error = {c.nLine, "no bus '" + e.id + "'"};
+                    return std::nullopt;
+                }
+                const Bus& b = *it->second;
                 const bool bHorizontal = b.from.y == b.to.y;
                 const int a = bHorizontal ? b.from.x : b.from.y, z = bHorizontal ? b.to.x : b.to.y;
                 if (e.nIndex < std::min(a, z) || e.nIndex > std::max(a, z)) {

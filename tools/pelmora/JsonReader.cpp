@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 namespace pelmora::tool {
 namespace {
@@ -86,6 +87,8 @@ private:
             ++m_i;
             return true;
         }
+        // The names so far, so that a repeated one is found without a walk of the members.
+        std::set<std::string> names;
         for (;;) {
             Blank();
             std::string name;
@@ -100,7 +103,7 @@ private:
             JsonValue member;
             if (!Value(member, nDepth + 1))
                 return false;
-            if (v.Member(name))
+            if (!names.insert(name).second)
                 return Fail("member \"" + name + "\" given twice");
             v.members.emplace_back(std::move(name), std::move(member));
             Blank();
@@ -287,6 +290,9 @@ const JsonValue* JsonValue::Member(std::string_view name) const {
 }
 
 std::optional<JsonValue> ParseJson(std::string_view text, std::string* pError) {
+    // A byte order mark, which some editors put at the start of UTF-8 text, is not a value.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     Reader reader(text);
     JsonValue v;
     if (!reader.Document(v)) {
