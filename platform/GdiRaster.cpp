@@ -171,8 +171,9 @@ bool CapsuleRow(double x0, double y0, double x1, double y1, double r, double y, 
 
 // The pixels that a solid pen w pixels wide (w > 1) covers along the segment a-b, both ends
 // included: a band between the two sides of the segment, each moved out from it by a rounded
-// offset, and the pen's round tip, a filled ellipse w pixels across, at both ends.
-void WideSegment(PixelSet& out, Point a, Point b, I64 w);
+// offset, and the pen's round tip, a filled ellipse w pixels across, at both ends. True when a
+// tip covers the whole clip, so that nothing the path goes on to draw can add a pixel.
+bool WideSegment(PixelSet& out, Point a, Point b, I64 w);
 
 // Draws a path with a pen: segments and single pixels of curves in the order of the path, so
 // that a dash pattern runs on along it.
@@ -193,11 +194,16 @@ public:
         if (a == b)
             return;
         const Segment seg(a, b);
+        if (m_bCovered) {
+            // The outline is the whole clip already; only the dash pattern runs on.
+            m_nPhase += seg.n;
+            return;
+        }
         if (m_nWidth > 1 && m_nPeriod == 0) {
             if (m_pen.bZoomed)
                 Capsule(a, seg.At(seg.n - 1));
             else
-                WideSegment(m_out, a, b, m_nWidth);
+                m_bCovered = WideSegment(m_out, a, b, m_nWidth);
             return;
         }
         if (m_nWidth == 1 && m_nPeriod == 0) {
@@ -242,7 +248,7 @@ public:
 
     // The next pixel of a curve.
     void Pixel(Point p) {
-        if (On(m_nPhase)) {
+        if (!m_bCovered && On(m_nPhase)) {
             if (m_nWidth == 1)
                 m_out.AddPixel(p.x, p.y);
             else
@@ -362,6 +368,8 @@ private:
     I64 m_nWidth;
     I64 m_nPeriod = 0;
     I64 m_nPhase = 0;
+    // Whether the outline covers the whole clip, so that the rest of the path adds nothing.
+    bool m_bCovered = false;
 };
 
 // Fills the polygon through the points: a pixel is inside when its centre is, taking the
@@ -651,15 +659,29 @@ std::vector<Run> TipRuns(I64 w) {
     return set.Runs();
 }
 
-void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
+bool WideSegment(PixelSet& out, Point a, Point b, I64 w) {
     const RECT& rc = out.Clip();
     if (w > kMaxVertexBox) {
         // Wider than any picture: everything within reach of the segment.
         const I64 r = w / 2;
-        for (I64 y = std::max<I64>(std::min(a.y, b.y) - r, rc.top);
-             y < std::min<I64>(std::max(a.y, b.y) + r, rc.bottom); ++y)
-            out.Add(y, std::min(a.x, b.x) - r, std::max(a.x, b.x) + r);
-        return;
+        const I64 left = std::min(a.x, b.x) - r, right = std::max(a.x, b.x) + r;
+        const I64 top = std::min(a.y, b.y) - r, bottom = std::max(a.y, b.y) + r;
+        for (I64 y = std::max<I64>(top, rc.top); y < std::min<I64>(bottom, rc.bottom); ++y)
+            out.Add(y, left, right);
+        return left <= rc.left && right >= rc.right && top <= rc.top && bottom >= rc.bottom;
+    }
+    // Nothing of a segment whose pen cannot reach the clip is worked out: the band's sides and
+    // the tips lie at most w / 2 + 1 pixels from the segment.
+    {
+        const double hx = double(rc.right - rc.left) / 2, hy = double(rc.bottom - rc.top) / 2;
+        const double cx = double(rc.left) + hx, cy = double(rc.top) + hy;
+        const double ux = double(b.x - a.x), uy = double(b.y - a.y);
+        const double len2 = ux * ux + uy * uy;
+        double t = len2 > 0 ? ((cx - double(a.x)) * ux + (cy - double(a.y)) * uy) / len2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double d = std::hypot(double(a.x) + t * ux - cx, double(a.y) + t * uy - cy);
+        if (d > double(w / 2 + 2) + std::hypot(hx, hy) + 1)
+            return false;
     }
     // The band: a quadrilateral with the segment along its middle. The pen's width across the
     // segment, in its x and y parts (w |dy| / len and w |dx| / len), puts one side half a part
@@ -716,12 +738,31 @@ void WideSegment(PixelSet& out, Point a, Point b, I64 w) {
         }
         tip.w = w;
     }
+    // The tip's runs, one a row from the top, on the clip's rows only; a tip covers the clip
+    // when its rows at the clip's top and bottom do (a row of an ellipse between two others
+    // holds what both hold).
+    const I64 nTop = tip.runs.empty() ? 0 : tip.runs.front().y;
+    const I64 nRows = I64(tip.runs.size());
+    auto row = [&](I64 y) -> const Run* {
+        const I64 k = y - nTop;
+        return k >= 0 && k < nRows ? &tip.runs[size_t(k)] : nullptr;
+    };
+    bool bCovered = false;
     for (const Point& p : {a, b}) {
-        if (p.y + w < rc.top || p.y - w > rc.bottom)
+        if (p.x + w < rc.left || p.x - w >= rc.right)
             continue;
-        for (const Run& r : tip.runs)
-            out.Add(p.y + r.y, p.x + r.x0, p.x + r.x1);
+        for (I64 y = std::max<I64>(rc.top, p.y + nTop);
+             y < std::min<I64>(rc.bottom, p.y + nTop + nRows); ++y) {
+            const Run& r = *row(y - p.y);
+            out.Add(y, p.x + r.x0, p.x + r.x1);
+        }
+        auto holds = [&](I64 y) {
+            const Run* r = row(y - p.y);
+            return r && p.x + r->x0 <= rc.left && p.x + r->x1 >= rc.right;
+        };
+        bCovered = bCovered || (rc.top < rc.bottom && holds(rc.top) && holds(rc.bottom - 1));
     }
+    return bCovered;
 }
 
 // --- arcs
@@ -977,6 +1018,83 @@ Box FrameBox(const Style& style, Box box) {
     return box;
 }
 
+// The distance from the point (x, y) to the ellipse of half axes a and b about the origin,
+// found as the root of the foot point's equation by bisection, which converges whatever the
+// point and the axes.
+long double EllipseDistance(long double a, long double b, long double x, long double y) {
+    x = std::fabs(x);
+    y = std::fabs(y);
+    if (a < b) {
+        std::swap(a, b);
+        std::swap(x, y);
+    }
+    if (b <= 0)
+        return std::hypot(std::max<long double>(x - a, 0), y);
+    if (y == 0) {
+        // On the major axis: the foot is the axis' end, or off the axis when the point lies
+        // near enough to the centre.
+        const long double numer = a * x, denom = a * a - b * b;
+        if (numer < denom) {
+            const long double t = numer / denom;
+            return std::hypot(a * t - x, b * std::sqrt(1 - t * t));
+        }
+        return std::fabs(x - a);
+    }
+    if (x == 0)
+        return std::fabs(y - b);
+    const long double z0 = x / a, z1 = y / b, g = z0 * z0 + z1 * z1 - 1;
+    if (g == 0)
+        return 0;
+    const long double r0 = (a / b) * (a / b), n0 = r0 * z0;
+    long double s0 = z1 - 1, s1 = g < 0 ? 0 : std::hypot(n0, z1) - 1, s = 0;
+    for (int i = 0; i < 200; ++i) {
+        s = (s0 + s1) / 2;
+        if (s == s0 || s == s1)
+            break;
+        const long double q0 = n0 / (s + r0), q1 = z1 / (s + 1);
+        const long double f = q0 * q0 + q1 * q1 - 1;
+        if (f > 0)
+            s0 = s;
+        else if (f < 0)
+            s1 = s;
+        else
+            break;
+    }
+    return std::hypot(r0 * x / (s + r0) - x, y / (s + 1) - y);
+}
+
+// A solid pen w pixels wide (w > 1) on an ellipse too large to list the vertices of covers the
+// pixels of the clip whose centres lie within half its width of the ellipse through the
+// centres of the outline's pixels, even widths leaning up and left. Worked out for each pixel
+// of the clip within reach, so that neither the box nor the pen makes it cost more.
+void WideLargeOutline(PixelSet& out, const EllipseRegion& region, I64 w) {
+    const RECT& rc = out.Clip();
+    const Box& b = region.GetBox();
+    const long double r = (long double)w / 2;
+    const long double lean = w % 2 ? 0 : 0.5L;
+    const long double cx = (long double)region.CentreX2() / 2,
+                      cy = (long double)region.CentreY2() / 2;
+    const long double a = (long double)(region.Width() - 1) / 2;
+    const long double bb = (long double)(region.Height() - 1) / 2;
+    const I64 m = w / 2 + 1;
+    for (I64 y = std::max<I64>(rc.top, b.top - m); y < std::min<I64>(rc.bottom, b.bottom + m);
+         ++y) {
+        const I64 x0 = std::max<I64>(rc.left, b.left - m);
+        const I64 x1 = std::min<I64>(rc.right, b.right + m);
+        I64 nRun = -1;
+        for (I64 x = x0; x <= x1; ++x) {
+            const bool bIn = x < x1 && EllipseDistance(a, bb, (long double)x + 0.5L + lean - cx,
+                                                       (long double)y + 0.5L + lean - cy) <= r;
+            if (bIn && nRun < 0)
+                nRun = x;
+            if (!bIn && nRun >= 0) {
+                out.Add(y, nRun, x);
+                nRun = -1;
+            }
+        }
+    }
+}
+
 // The whole-ellipse drawing of boxes too large to list the vertices of: the pixels whose
 // centres lie inside the inscribed ellipse, outlined by those with a side neighbour outside.
 void LargeEllipse(Shape& shape, const RECT& rcClip, const Style& style, const Box& b) {
@@ -991,6 +1109,10 @@ void LargeEllipse(Shape& shape, const RECT& rcClip, const Style& style, const Bo
     }
     if (!style.pen)
         return;
+    if (style.pen->nWidth > 1 && style.pen->dashes.empty()) {
+        WideLargeOutline(shape.outline, region, style.pen->nWidth);
+        return;
+    }
     const Reach reach(rcClip, &*style.pen);
     Stroker stroker(shape.outline, *style.pen);
     for (const Point& p : OutlinePixels(region, reach))

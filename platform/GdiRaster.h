@@ -12,7 +12,9 @@
 // - An ellipse is a closed path of 1-pixel lines through the pixels that an integer walk of
 //   the ellipse's equation visits, one quarter mirrored into four; the fill is the path's
 //   inside, as a polygon's. A box 2 pixels or less across draws as a rectangle; one over
-//   2^16 pixels across takes the pixel centres inside the inscribed ellipse instead.
+//   2^16 pixels across takes the pixel centres inside the inscribed ellipse instead, and a
+//   solid pen wider than one pixel covers the pixels whose centres lie within half its width
+//   of that ellipse's outline.
 // - Arcs, pies and chords take the ellipse's vertices from the radial through the start
 //   point to the radial through the end point, seen from the pixel (left + width / 2,
 //   top + height / 2), in the drawing direction (counterclockwise on screen unless set
@@ -24,7 +26,9 @@
 //   pen. Even widths lean up and left.
 // - Dash patterns count pixels along the 1-pixel path and start over with every call.
 // Coordinates beyond +-2^27 make a call draw nothing, as on the original platform, which
-// keeps every product of coordinates inside 64 bits (128 for the ellipse test).
+// keeps every product of coordinates inside 64 bits (128 for the ellipse test). A call works
+// out only what can reach the clip: the pixels of a pen far wider than the picture, or of a
+// box far larger, are never walked beyond it.
 #pragma once
 
 #include "platform/Gdi.h"
@@ -74,9 +78,11 @@ public:
         m_rcClip = rcClip;
         m_runs.clear();
         m_bNormal = true;
+        m_nAdds = 0;
     }
     // Adds the pixels x0 <= x < x1 of row y that lie inside the clip.
     void Add(std::int64_t y, std::int64_t x0, std::int64_t x1) {
+        ++m_nAdds;
         if (y < m_rcClip.top || y >= m_rcClip.bottom)
             return;
         x0 = x0 < m_rcClip.left ? std::int64_t(m_rcClip.left) : x0;
@@ -103,6 +109,9 @@ public:
     bool Contains(int x, int y);
     bool IsEmpty() const { return m_runs.empty(); }
     const RECT& Clip() const { return m_rcClip; }
+    // The runs offered since the last reset, inside the clip or not: the work a drawing call
+    // did for the set.
+    std::uint64_t Adds() const { return m_nAdds; }
 
 private:
     void Normalise();
@@ -111,6 +120,7 @@ private:
     std::vector<Run> m_runs;
     // Whether m_runs is sorted and merged.
     bool m_bNormal = true;
+    std::uint64_t m_nAdds = 0;
 };
 
 // A pen in device pixels: its width (1 or more) and its dash pattern, lengths on and off in

@@ -140,5 +140,61 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"longMostlyOutside", {-(std::int64_t(1) << 20), 20}, {std::int64_t(1) << 20, 24}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A pen or a box far larger than the picture: the call works out only what reaches the
+// 48 x 40 clip, so the runs it offers stay a few per row of the clip, whatever the pen's width
+// (walking every tip's rows along the ellipse offered billions, and a region's outline took
+// gigabytes). What it draws is checked too: the whole clip, or none of it.
+struct CostCase {
+    const char* name;
+    int nPenWidth;
+    Box box;
+    bool bPie;
+    bool bInked; // the outline covers the clip; otherwise it misses it and the fill covers it
+    friend void PrintTo(const CostCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WorkTest : public testing::TestWithParam<CostCase> {};
+
+TEST_P(WorkTest, ACallCostsNoMoreThanThePicture) {
+    const CostCase& c = GetParam();
+    const RECT clip{0, 0, 48, 40};
+    Style style;
+    style.pen = Pen{c.nPenWidth, {}, false};
+    style.bFill = true;
+    Shape shape;
+    if (c.bPie)
+        Pie(shape, clip, style, c.box, Point{100, 0}, Point{0, 100});
+    else
+        Ellipse(shape, clip, style, c.box);
+    EXPECT_LE(shape.outline.Adds(), 40u * 16);
+    EXPECT_LE(shape.fill.Adds(), 40u * 16);
+    std::set<Pixel> all;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 48; ++x)
+            all.insert({y, x});
+    EXPECT_EQ(PixelsOf(shape.outline.Runs()), c.bInked ? all : std::set<Pixel>{});
+    if (!c.bInked) {
+        EXPECT_EQ(PixelsOf(shape.fill.Runs()), all);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FarBeyondTheClip, WorkTest,
+    testing::Values(
+        CostCase{"pieWithAPenWiderThanItsBox", 65536, {-32767, -32767, 32767, 32767}, true, true},
+        CostCase{
+            "ellipseWithAPenThatFallsShort", 60000, {-32767, -32767, 32767, 32767}, false, false},
+        CostCase{"regionEllipseWithAPenOfTwoToTheTwentyOne",
+                 1 << 21,
+                 {-(1 << 20), -(1 << 20), 1 << 20, 1 << 20},
+                 false,
+                 true},
+        CostCase{"regionEllipseWithAPenThatFallsShort",
+                 1 << 21,
+                 {-(1 << 24), -(1 << 24), 1 << 24, 1 << 24},
+                 false,
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace pelmora::gdi
