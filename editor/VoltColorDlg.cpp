@@ -48,6 +48,7 @@ BOOL CVoltColorDlg::OnInitDialog() {
     GetDlgItem(IDC_SAVE)->EnableWindow(m_pDoc->IsModified());
     CheckDlgButton(IDC_WARNING, m_pDoc->m_nWarning != 0 ? BST_CHECKED : BST_UNCHECKED);
     m_bChanged = FALSE;
+    m_bSaved = FALSE;
     return TRUE;
 }
 
@@ -65,6 +66,7 @@ void CVoltColorDlg::SetModified(BOOL bModified) {
     m_pDoc->SetModifiedFlag(bModified);
     GetDlgItem(IDC_SAVE)->EnableWindow(bModified);
     m_bChanged = TRUE;
+    m_bSaved = !bModified;
 }
 
 BOOL CVoltColorDlg::EditVoltage(CVoltage* pVoltage, BOOL bAdd) {

@@ -29,6 +29,9 @@ public:
     CVoltageArray* m_pVoltages;
     // FALSE from initialisation until the first change bookkeeping, TRUE from then on.
     BOOL m_bChanged = FALSE;
+    // TRUE while the last change bookkeeping was a successful save: the document then holds
+    // what its file holds.
+    BOOL m_bSaved = FALSE;
 
     // Runs the range dialog for one range; TRUE when the range took the values entered (they
     // passed the range dialog's check and overlap no other range).

@@ -4,7 +4,45 @@
 #include "module/Resource.h"
 #include "platform/UiBackend.h"
 
+#include <cstring>
 #include <memory>
+#include <vector>
+
+namespace {
+
+// Holds a flag at one value for its lifetime and gives it the other back however the scope
+// ends, an exception included.
+class ScopedFlag {
+public:
+    ScopedFlag(BOOL& bFlag, BOOL bWhile) : m_bFlag(bFlag), m_bAfter(!bWhile) { m_bFlag = bWhile; }
+    ~ScopedFlag() { m_bFlag = m_bAfter; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    BOOL& m_bFlag;
+    BOOL m_bAfter;
+};
+
+// What the document shows a host: both colours and every range's fields, in array order.
+// Limits compare by their bits, so that a NaN limit equals itself.
+std::vector<DWORD> Snapshot(const CVoltDoc& doc) {
+    std::vector<DWORD> v{doc.m_crDCColor, doc.m_crDefColor};
+    for (int i = 0; i < doc.m_voltages.GetSize(); ++i) {
+        const CVoltage* p = static_cast<const CVoltage*>(doc.m_voltages.GetAt(i));
+        if (!p) {
+            v.push_back(DWORD(-1));
+            continue;
+        }
+        DWORD dwUpper, dwLower;
+        std::memcpy(&dwUpper, &p->m_fUpper, sizeof dwUpper);
+        std::memcpy(&dwLower, &p->m_fLower, sizeof dwLower);
+        v.insert(v.end(), {dwUpper, dwLower, p->m_crColor, DWORD(p->m_nWidth)});
+    }
+    return v;
+}
+
+} // namespace
 
 IMPLEMENT_DYNCREATE(CVoltDoc, CDocument)
 
@@ -60,20 +98,20 @@ BOOL CVoltDoc::OnNewDocument() {
 
 int CVoltDoc::ShowVoltages() {
     CVoltColorDlg dlg(this, nullptr);
+    const std::vector<DWORD> before = Snapshot(*this);
     // While the dialog is open the host keeps painting, and its colour queries must not ask
-    // again. The flag comes back however the run ends, an exception out of it included.
-    struct AskingPaused {
-        BOOL& bAskEnabled;
-        explicit AskingPaused(BOOL& b) : bAskEnabled(b) { bAskEnabled = FALSE; }
-        ~AskingPaused() { bAskEnabled = TRUE; }
-        AskingPaused(const AskingPaused&) = delete;
-        AskingPaused& operator=(const AskingPaused&) = delete;
-    } paused(m_bAskEnabled);
-    if (dlg.DoModal() == IDOK && dlg.m_bChanged) {
+    // again.
+    ScopedFlag paused(m_bAskEnabled, FALSE);
+    const bool bClosed = dlg.DoModal() == IDOK;
+    // A change is reported when the run was closed after one, and whenever it leaves the
+    // colours or the table other than it found them, however it ended: after Save and Esc the
+    // document holds the colours that Save took from the pickers, and the host must repaint.
+    if (!(bClosed && dlg.m_bChanged) && Snapshot(*this) == before)
+        return 0;
+    // A run whose last change was a successful save leaves the document as its file holds it.
+    if (!dlg.m_bSaved)
         SetModifiedFlag(TRUE);
-        return 1;
-    }
-    return 0;
+    return 1;
 }
 
 int CVoltDoc::SaveVoltDoc() {
@@ -106,13 +144,7 @@ COLORREF CVoltDoc::AskForMissing(float fVoltage) {
     sQuestion.Format(IDP_VOLT_MISSING, double(fVoltage));
     int nAnswer;
     {
-        struct QuestionUp {
-            BOOL& bUp;
-            explicit QuestionUp(BOOL& b) : bUp(b) { bUp = TRUE; }
-            ~QuestionUp() { bUp = FALSE; }
-            QuestionUp(const QuestionUp&) = delete;
-            QuestionUp& operator=(const QuestionUp&) = delete;
-        } up(m_bQuestionUp);
+        ScopedFlag up(m_bQuestionUp, TRUE);
         nAnswer = AfxMessageBox(sQuestion, MB_YESNO | MB_ICONQUESTION);
     }
     // Lowered whatever the answer; a negative countdown keeps going down, and wraps rather

@@ -61,6 +61,16 @@ QMessageBox::Icon Icon(UINT nType) {
 
 constexpr UINT kDefButtonMask = 0x00000F00;
 
+struct DocumentTitle {
+    QString name;
+    std::function<bool()> isModified;
+};
+
+DocumentTitle& Document() {
+    static DocumentTitle* p = new DocumentTitle;
+    return *p;
+}
+
 // The window that a new box or dialog belongs to: the topmost modal one, else the active one.
 QWidget* Owner() {
     if (QWidget* w = QApplication::activeModalWidget())
@@ -178,6 +188,25 @@ BOOL InstallQtUiBackend() {
         });
     }
     return TRUE;
+}
+
+void SetQtUiDocument(const QString& name, std::function<bool()> isModified) {
+    Document() = DocumentTitle{name, std::move(isModified)};
+}
+
+QString QtUiDocumentTitle(const QString& caption) {
+    const DocumentTitle& d = Document();
+    if (d.name.isEmpty())
+        return caption;
+    // Qt shows "[*]" as the mark while the window is modified, and nothing otherwise.
+    QString name = d.name;
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); // a name's own, shown as is
+    return QStringLiteral("%1 - %2[*]").arg(caption, name);
+}
+
+bool QtUiDocumentModified() {
+    const DocumentTitle& d = Document();
+    return !d.name.isEmpty() && d.isModified && d.isModified();
 }
 
 } // namespace pelmora

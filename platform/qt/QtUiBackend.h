@@ -6,6 +6,9 @@
 #include "platform/UiBackend.h"
 
 #include <QFont>
+#include <QString>
+
+#include <functional>
 
 namespace pelmora {
 
@@ -39,5 +42,14 @@ private:
 // with nothing installed, when there is no QApplication. Calling it again changes nothing.
 // When the application goes, the console backend comes back.
 BOOL InstallQtUiBackend();
+
+// Names the file that the library's dialogs are editing for the user: a dialog that does not
+// open over another of the library's dialogs shows the name after its caption, with Qt's
+// modified mark while isModified answers true (asked again after every action of the user).
+// An empty name, or no function, shows the captions alone.
+void SetQtUiDocument(const QString& name, std::function<bool()> isModified);
+// The title for a dialog's caption under that rule, and whether the file is modified now.
+QString QtUiDocumentTitle(const QString& caption);
+bool QtUiDocumentModified();
 
 } // namespace pelmora

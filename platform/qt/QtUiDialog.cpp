@@ -3,6 +3,7 @@
 #include "platform/Dialog.h"
 #include "platform/Exception.h"
 #include "platform/UiBackend.h"
+#include "platform/qt/QtUiBackend.h"
 #include "platform/qt/QtUiControls.h"
 
 #include <QApplication>
@@ -85,7 +86,9 @@ QtUiDialog::QtUiDialog(CDialog& dlg, const QFont& font, QWidget* pParent)
     : QDialog(pParent), m_dlg(dlg), m_font(font) {
     const WndState& st = *AfxWndState(dlg.m_hWnd);
     setFont(font);
-    setWindowTitle(Show(st.strText));
+    // Only a dialog of its own carries the edited file's name; one over another dialog does not.
+    m_bNamesDocument = !dynamic_cast<QtUiDialog*>(pParent);
+    ShowCaption(st);
     setModal(true);
     setSizeGripEnabled(false);
     // The client area has the size that the framework gave the dialog's window.
@@ -238,7 +241,7 @@ QWidget* QtUiDialog::MakeWidget(HWND h) {
 
 void QtUiDialog::Sync(HWND h) {
     if (h == m_dlg.m_hWnd) {
-        setWindowTitle(Show(AfxWndState(h)->strText));
+        ShowCaption(*AfxWndState(h));
         return;
     }
     auto it = m_widgets.find(h);
@@ -310,8 +313,17 @@ void QtUiDialog::Deliver(const std::function<void()>& action) {
         e->Delete();
         AfxMessageBox(s, MB_OK | MB_ICONERROR);
     }
+    if (m_bNamesDocument)
+        setWindowModified(QtUiDocumentModified());
     if (m_dlg.IsEnded())
         m_loop.quit();
+}
+
+void QtUiDialog::ShowCaption(const WndState& st) {
+    const QString caption = Show(st.strText);
+    setWindowTitle(m_bNamesDocument ? QtUiDocumentTitle(caption) : caption);
+    if (m_bNamesDocument)
+        setWindowModified(QtUiDocumentModified());
 }
 
 QWidget* QtUiDialog::WidgetOf(HWND hWnd) const {

@@ -61,6 +61,8 @@ private:
     // The control that the mnemonic of label nLabel (in template order) focuses.
     QWidget* BuddyOf(const std::vector<HWND>& children, size_t nLabel) const;
     void Sync(HWND hWnd);
+    // The dialog's caption, with the edited file's name and mark where it shows them.
+    void ShowCaption(const WndState& st);
     void FollowQtFocus(QWidget* pNow);
 
     CDialog& m_dlg;
@@ -68,6 +70,7 @@ private:
     std::map<HWND, QWidget*> m_widgets;
     QEventLoop m_loop;
     bool m_bSyncing = false;
+    bool m_bNamesDocument = false;
 };
 
 } // namespace pelmora

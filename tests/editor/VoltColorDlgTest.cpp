@@ -596,12 +596,8 @@ TEST(CVoltColorDlgTest, MissingVoltageIsEnteredThroughTheDialogs) {
             else
                 drv.PressEscape();
         });
-        if (bClose) {
-            EXPECT_EQ(doc.GetVoltageColor(13.8f), 0x00CCFFu);
-        } else {
-            EXPECT_EQ(doc.GetVoltageColor(13.8f), 0xC0C0C0u);
-            EXPECT_EQ(doc.GetVoltageColor(13.8f), 0x00CCFFu); // found now, no question
-        }
+        // The range entered stays however the dialog ends, and the same query finds it.
+        EXPECT_EQ(doc.GetVoltageColor(13.8f), 0x00CCFFu);
         // The dialog marks the document modified as it edits, however it is closed.
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(doc.IsWarning(), 4);
@@ -691,25 +687,50 @@ TEST(CVoltColorDlgTest, ChosenColoursReachTheDocumentOnClose) {
     }
 }
 
-// Save writes the colours the pickers show, so the file holds what the user sees.
+// Save writes the colours the pickers show, so the file holds what the user sees. However the
+// dialog ends after that, the run reports the change (the document's colours are new) and the
+// document, as its file holds it, is not modified.
 TEST(CVoltColorDlgTest, SaveWritesThePickersColours) {
+    for (const bool bClose : {true, false}) {
+        SCOPED_TRACE(bClose ? "Save, Close" : "Save, Esc");
+        TestBackend ui;
+        InTempDir cwd;
+        CVoltDoc doc;
+        ui.RunDialog(IDD_VOLTCOLOR, [&](CDialog& dlg) {
+            DialogDriver drv(dlg);
+            drv.ChooseColor(IDC_DEFCOLOR, 0x654321);
+            drv.Click(IDC_SAVE);
+            EXPECT_FALSE(drv.IsEnabled(IDC_SAVE));
+            EXPECT_FALSE(doc.IsModified());
+            if (bClose)
+                drv.Click(IDOK);
+            else
+                drv.PressEscape();
+        });
+        EXPECT_EQ(doc.ShowVoltages(), 1);
+        const std::vector<unsigned char> expected = {0x17, 0x12, 0x98, 0xBD, 0xFF, 0x00,
+                                                     0x00, 0x00, 0x21, 0x43, 0x65, 0x00,
+                                                     0x00, 0x00, 0x00, 0x00};
+        EXPECT_EQ(ReadBytes("Pelmora.Fig"), expected);
+        EXPECT_EQ(doc.m_crDefColor, 0x654321u);
+        EXPECT_FALSE(doc.IsModified());
+    }
+}
+
+// A change after the save is still a change: the document is modified at the end.
+TEST(CVoltColorDlgTest, AChangeAfterASaveLeavesTheDocumentModified) {
     TestBackend ui;
     InTempDir cwd;
     CVoltDoc doc;
+    TwoRanges(doc);
+    doc.SetModifiedFlag(TRUE);
     ui.RunDialog(IDD_VOLTCOLOR, [&](CDialog& dlg) {
         DialogDriver drv(dlg);
-        drv.ChooseColor(IDC_DEFCOLOR, 0x654321);
         drv.Click(IDC_SAVE);
-        EXPECT_FALSE(drv.IsEnabled(IDC_SAVE));
-        EXPECT_FALSE(doc.IsModified());
+        drv.Click(IDC_DELETE);
         drv.Click(IDOK);
     });
     EXPECT_EQ(doc.ShowVoltages(), 1);
-    const std::vector<unsigned char> expected = {0x17, 0x12, 0x98, 0xBD, 0xFF, 0x00, 0x00, 0x00,
-                                                 0x21, 0x43, 0x65, 0x00, 0x00, 0x00, 0x00, 0x00};
-    EXPECT_EQ(ReadBytes("Pelmora.Fig"), expected);
-    EXPECT_EQ(doc.m_crDefColor, 0x654321u);
-    // Close after a save still reports the run as a change.
     EXPECT_TRUE(doc.IsModified());
 }
 

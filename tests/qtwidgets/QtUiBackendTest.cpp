@@ -6,6 +6,7 @@
 #include "module/Resource.h"
 #include "platform/qt/QtUiControls.h"
 #include "platform/qt/QtUiDialog.h"
+#include "qtwidgets/QtUiSupport.h"
 #include "voltage/VoltDoc.h"
 
 #include <QApplication>
@@ -27,91 +28,12 @@
 
 using pelmora::QtUiDialog;
 using pelmora::QtUiListBox;
-using pelmora::test::AddRange;
+using namespace pelmora::test;
 
 namespace {
 
 const char kLowerTooWide[] = "低电压范围的线宽不能大于高电压范围的线宽，\n它的宽度将被自动地调整。";
 const char kOverlap[] = "此电压范围与其它的重叠，操作取消。";
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-// Steps that run, in the order queued, each on the next modal window that comes up (a message
-// box, a dialog, a colour chooser) once it shows. A window takes one step only.
-class ModalSteps {
-public:
-    static ModalSteps& Get() {
-        static ModalSteps steps;
-        return steps;
-    }
-    void Queue(std::function<void(QWidget*)> step) {
-        m_steps.push_back(std::move(step));
-        if (!m_timer.isActive())
-            m_timer.start();
-    }
-    int Pending() const { return int(m_steps.size()); }
-    void Clear() { m_steps.clear(); }
-
-private:
-    ModalSteps() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-    }
-    void Poll() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (m_steps.empty()) {
-            m_timer.stop();
-            return;
-        }
-        if (!w || !w->isVisible())
-            return;
-        for (const QPointer<QWidget>& p : m_handled)
-            if (p == w)
-                return;
-        m_handled.emplace_back(w);
-        std::function<void(QWidget*)> step = std::move(m_steps.front());
-        m_steps.pop_front();
-        // Run from a timer of its own: the step opens windows with loops of their own, in
-        // which this poll must go on (Qt does not re-enter a timer that is being handled).
-        QTimer::singleShot(0, [step, p = QPointer<QWidget>(w)] {
-            if (p)
-                step(p);
-        });
-    }
-    std::deque<std::function<void(QWidget*)>> m_steps;
-    std::vector<QPointer<QWidget>> m_handled;
-    QTimer m_timer;
-};
-
-void OnNextModal(std::function<void(QWidget*)> step) {
-    ModalSteps::Get().Queue(std::move(step));
-}
-
-QtUiDialog* AsDialog(QWidget* w, UINT nIDTemplate) {
-    auto* d = dynamic_cast<QtUiDialog*>(w);
-    if (!d || d->Dialog().GetTemplateID() != nIDTemplate) {
-        qWarning("expected dialog %u", nIDTemplate);
-        return nullptr;
-    }
-    return d;
-}
-
-template <class W = QWidget> W* Control(QtUiDialog* d, int nID) {
-    return d ? dynamic_cast<W*>(d->WidgetOf(pelmora::AfxFindChild(d->Dialog().m_hWnd, nID)))
-             : nullptr;
-}
-
-int FocusedId(QtUiDialog* d) {
-    HWND h = d->WindowOf(QApplication::focusWidget());
-    return h ? CWnd::FromHandle(h)->GetDlgCtrlID() : 0;
-}
-
-void Click(QWidget* w) {
-    if (w)
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
 
 // Types into an edit as a user does: the old text selected, then the new one key by key.
 void TypeInto(QLineEdit* e, const char* text) {
@@ -156,19 +78,6 @@ void FillRange(QtUiDialog* prop, const char* upper, const char* lower, int nWidt
     QTest::keyClick(Control(prop, IDC_LOWER), Qt::Key_Return);
 }
 
-// Answers the next message box with a key, after checking its text.
-void AnswerBox(const char* text, Qt::Key key, std::string* pSeen = nullptr) {
-    OnNextModal([=](QWidget* w) {
-        auto* pBox = qobject_cast<QMessageBox*>(w);
-        QVERIFY(pBox);
-        if (pSeen)
-            *pSeen = pBox->text().toStdString();
-        if (text)
-            QCOMPARE(pBox->text(), U(text));
-        QTest::keyClick(pBox, key);
-    });
-}
-
 std::vector<float> RowUppers(const CVoltColorDlg& dlg) {
     std::vector<float> v;
     for (int i = 0; i < dlg.m_lbVoltages.GetCount(); ++i)
@@ -208,38 +117,23 @@ void Add(QtUiDialog* d, std::function<void(QtUiDialog*)> step) {
 class QtUiBackendTest : public QObject {
     Q_OBJECT
 
-    // A test that goes wrong may leave a window up that nobody answers: after a while the
-    // topmost one is cancelled, so the run goes on and the test fails.
-    QTimer m_watchdog;
-    bool m_bWatchdogFired = false;
+    ModalWatchdog m_watchdog;
 
 private slots:
     void initTestCase() {
         QApplication::setApplicationDisplayName(QStringLiteral("Pelmora host"));
         QVERIFY(pelmora::InstallQtUiBackend());
         QVERIFY(dynamic_cast<pelmora::QtUiBackend*>(&pelmora::AfxGetUiBackend()));
-        m_watchdog.setInterval(5000);
-        connect(&m_watchdog, &QTimer::timeout, this, [this] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                m_bWatchdogFired = true;
-                qWarning() << "cancelling a window nobody answered:" << w->windowTitle();
-                if (auto* pDialog = qobject_cast<QDialog*>(w))
-                    pDialog->reject();
-                else
-                    w->close();
-            }
-        });
     }
     void init() {
         ModalSteps::Get().Clear();
-        m_bWatchdogFired = false;
-        m_watchdog.start();
+        m_watchdog.Start();
     }
     void cleanup() {
-        m_watchdog.stop();
+        const bool bFired = m_watchdog.Stop();
         QCOMPARE(ModalSteps::Get().Pending(), 0);
         ModalSteps::Get().Clear();
-        QVERIFY2(!m_bWatchdogFired, "a window was left waiting for an answer");
+        QVERIFY2(!bFired, "a window was left waiting for an answer");
         QVERIFY(!QApplication::activeModalWidget());
     }
 

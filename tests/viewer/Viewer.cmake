@@ -10,4 +10,4 @@ if(PELMORA_SANITIZE)
 endif()
 add_test(NAME viewer_tests COMMAND pelmora_viewer_tests)
 set_tests_properties(viewer_tests PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp")
+    "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_CURRENT_BINARY_DIR}/viewer-home;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp")

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QStandardPaths>
 
 #include <filesystem>
 #include <fstream>
@@ -42,9 +43,26 @@ protected:
         return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
     }
 
+    // The DC colour recoloured in the library's dialog, not yet saved.
+    void RecolourDC(ViewerWindow& w, COLORREF cr) {
+        m_ui.RunDialog(281, [cr](CDialog& dlg) {
+            pelmora::DialogDriver drv(dlg);
+            drv.ChooseColor(1027, cr);
+            drv.Click(IDOK);
+        });
+        w.EditVoltageColors();
+    }
+    COLORREF SavedDC() {
+        CVoltDoc saved;
+        EXPECT_TRUE(saved.OnOpenDocument(Path("Pelmora.Fig").toLocal8Bit().constData()));
+        return saved.GetDCColor();
+    }
+
     pelmora::ScriptedBackend m_ui;
     std::filesystem::path m_dir;
 };
+
+const UINT kAsk = MB_YESNOCANCEL | MB_ICONQUESTION;
 
 // The DC line under the smoothing reactor, at canvas (1240, 515) below the title band.
 constexpr int kDcX = 1240, kDcY = 44 + 515;
@@ -75,6 +93,51 @@ TEST_F(ViewerTest, ADialogClosedWithoutChangeLeavesThePicture) {
     m_ui.RunDialog(281, [](CDialog& dlg) { pelmora::DialogDriver(dlg).Click(IDOK); });
     w.EditVoltageColors();
     EXPECT_EQ(Pixel(w, kDcX, kDcY), COLORREF(0xF0B000));
+}
+
+// The title marks colours not yet saved; closing then asks, and each answer does what it says.
+TEST_F(ViewerTest, ClosingWithUnsavedColoursAsks) {
+    struct Case {
+        const char* name;
+        int nAnswer;
+        bool bClosed;
+        COLORREF crSaved;
+    };
+    for (const Case c :
+         {Case{"save", IDYES, true, RGB(255, 0, 0)}, Case{"discard", IDNO, true, 0xF0B000},
+          Case{"cancel", IDCANCEL, false, 0xF0B000}}) {
+        SCOPED_TRACE(c.name);
+        SetUp(); // the example's table again
+        ViewerWindow w;
+        w.show();
+        ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+        EXPECT_FALSE(w.isWindowModified());
+        RecolourDC(w, RGB(255, 0, 0));
+        EXPECT_TRUE(w.isWindowModified());
+        m_ui.AnswerMessageBox(c.nAnswer, std::nullopt, kAsk);
+        EXPECT_EQ(w.close(), c.bClosed);
+        EXPECT_EQ(m_ui.PendingSteps(), 0);
+        EXPECT_NE(m_ui.MessageBoxes().back().text.find("Pelmora.Fig”中的电压颜色已修改"),
+                  std::string::npos);
+        EXPECT_EQ(SavedDC(), c.crSaved);
+        EXPECT_EQ(w.isWindowModified(), c.nAnswer != IDYES); // discarded only as the window goes
+    }
+}
+
+// Saved colours close without a question; opening another diagram over unsaved ones asks, and
+// Cancel keeps what is shown.
+TEST_F(ViewerTest, SavedColoursCloseWithoutAQuestion) {
+    ViewerWindow w;
+    w.show();
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    RecolourDC(w, RGB(255, 0, 0));
+    m_ui.AnswerMessageBox(IDCANCEL, std::nullopt, kAsk);
+    EXPECT_FALSE(w.OpenDiagram(Path("substation.dia")));
+    EXPECT_EQ(Pixel(w, kDcX, kDcY), RGB(255, 0, 0));
+    w.SaveColors();
+    EXPECT_FALSE(w.isWindowModified());
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(SavedDC(), RGB(255, 0, 0));
 }
 
 // Reloading shows the loader's summary box and draws the same picture again.
@@ -118,6 +181,9 @@ TEST_F(ViewerTest, MissingSymbolsLeaveTheWindowEmpty) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // The recent-file list and Qt's own settings go to test locations, under the private HOME
+    // that the test runs with, never to the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -177,14 +177,15 @@ TEST(CVoltDocTest, YesOpensTheDialogAndCloseGivesTheNewColour) {
     EXPECT_EQ(doc.IsWarning(), 4);
 }
 
-TEST(CVoltDocTest, EscapeGivesTheDefaultNowAndTheRangeNextTime) {
+// The range entered stays in the document however the dialog ends, so Esc reports the change
+// too, and the same call gives the range's colour.
+TEST(CVoltDocTest, EscapeAfterEnteringTheRangeGivesTheNewColourToo) {
     TestBackend ui;
     CVoltDoc doc;
     EnterRangeAndClose(ui, doc, IDCANCEL);
-    EXPECT_EQ(doc.GetVoltageColor(13.8f), 0xC0C0C0u);
-    EXPECT_FALSE(doc.IsModified());
-    EXPECT_TRUE(doc.m_bAskEnabled);
     EXPECT_EQ(doc.GetVoltageColor(13.8f), 0x00AA00u);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.m_bAskEnabled);
 }
 
 TEST(CVoltDocTest, ShowVoltagesIsZeroWithoutAChange) {

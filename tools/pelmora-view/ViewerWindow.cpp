@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -62,13 +63,44 @@ ViewerWindow::~ViewerWindow() {
     CFigure::RemoveAllFigures();
 }
 
-void ViewerWindow::Clear() {
+void ViewerWindow::Clear(bool bKeepColors) {
     m_pView->SetScene(nullptr, false);
     m_scene.reset();
     m_diagram.reset();
-    m_pDoc.reset();
     m_diagramPath.clear();
-    setWindowTitle(QStringLiteral("pelmora-view"));
+    if (!bKeepColors) {
+        m_pDoc.reset();
+        setWindowTitle(QStringLiteral("pelmora-view"));
+    }
+    ShowModified();
+}
+
+void ViewerWindow::ShowModified() {
+    setWindowModified(m_pDoc && m_pDoc->IsModified());
+}
+
+bool ViewerWindow::MayDropColors() {
+    if (!m_pDoc || !m_pDoc->IsModified())
+        return true;
+    // Through the library's UI backend, as its own questions are.
+    const QString question =
+        QStringLiteral("“%1”中的电压颜色已修改。\n是否保存更改？").arg(m_colorsPath);
+    switch (AfxMessageBox(LibraryPath(question).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        SaveColors(); // a failure has been reported, and the changes are still there
+        return !m_pDoc->IsModified();
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ViewerWindow::closeEvent(QCloseEvent* pEvent) {
+    if (MayDropColors())
+        pEvent->accept();
+    else
+        pEvent->ignore();
 }
 
 void ViewerWindow::Error(const QString& text) {
@@ -103,6 +135,9 @@ bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const
     // Opening does not set the path; saving the colours writes back to the file opened.
     pDoc->SetPathName(LibraryPath(colorsPath).c_str());
 
+    // The shown table goes with the shown diagram; its unsaved changes are the user's to keep.
+    if (!MayDropColors())
+        return false;
     // Loading the symbols replaces every figure the shown scene points at: whatever happens
     // next, the old diagram is gone.
     Clear();
@@ -123,7 +158,9 @@ bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const
     m_figuresPath = figuresPath;
     if (!Rebuild(true))
         return false;
-    setWindowTitle(QStringLiteral("%1 - pelmora-view").arg(QFileInfo(path).fileName()));
+    // Qt shows the mark "[*]" while the colours hold unsaved changes.
+    setWindowTitle(QStringLiteral("%1[*] - pelmora-view").arg(QFileInfo(path).fileName()));
+    ShowModified();
     AddRecent(path);
     return true;
 }
@@ -153,11 +190,13 @@ void ViewerWindow::EditVoltageColors() {
     // 1 when the user changed, saved or recoloured something: the picture is drawn anew.
     if (m_pDoc->ShowVoltages() == 1)
         Rebuild(false);
+    ShowModified();
 }
 
 void ViewerWindow::SaveColors() {
     if (m_pDoc && m_pDoc->SaveVoltDoc())
         statusBar()->showMessage(QStringLiteral("已保存 %1").arg(m_colorsPath), 5000);
+    ShowModified();
 }
 
 void ViewerWindow::ReloadSymbols() {
@@ -176,8 +215,9 @@ void ViewerWindow::ReloadSymbols() {
         Rebuild(false);
         return;
     }
-    // Without its symbols the diagram cannot be shown; the window stays empty.
-    Clear();
+    // Without its symbols the diagram cannot be shown; the window stays empty, and the colours,
+    // which may hold changes, stay to be saved.
+    Clear(true);
 }
 
 bool ViewerWindow::Export(const QString& path) {

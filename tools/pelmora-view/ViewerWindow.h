@@ -33,13 +33,22 @@ public:
     void ReloadSymbols();
     bool Export(const QString& path);
 
+protected:
+    // Closing (the close box or Ctrl+Q) asks first when the colours hold unsaved changes.
+    void closeEvent(QCloseEvent* pEvent) override;
+
 private:
+    // Whether the colour document may go: it has no unsaved changes, or the user saved them or
+    // chose to discard them. False when the user cancelled or the save failed.
+    bool MayDropColors();
+    // The title's modified mark follows the colour document.
+    void ShowModified();
     void OpenWithDialog();
     void ExportWithDialog();
     // Resolves the scene again (after the table or the symbols changed) and repaints.
     bool Rebuild(bool bFit);
-    // Shows nothing: the scene, the diagram and the document go.
-    void Clear();
+    // Shows nothing: the scene and the diagram go, and the colour document unless it is kept.
+    void Clear(bool bKeepColors = false);
     void Error(const QString& text);
     void AddRecent(const QString& path);
     void FillRecentMenu();

@@ -1,5 +1,6 @@
 // pelmora edit FILE.Fig: the voltage colour dialog on a file, in a window of its own.
 #include "Commands.h"
+#include "EditSession.h"
 
 #include <pelmora/Pelmora.h>
 #include <pelmora/QtWidgets.h>
@@ -50,27 +51,18 @@ int RunEdit(const Args& args) {
     InstallQtUiBackend();
 
     const std::string& file = args[0];
-    const CString path = PathArgument(file);
-    CVoltDoc doc;
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-        // A file that cannot be read has been reported in a box by now.
-        if (!doc.OnOpenDocument(path)) {
-            std::fprintf(stderr, "pelmora edit: cannot load '%s' as a voltage-colour file\n",
-                         file.c_str());
-            AfxSetUiBackend(nullptr);
-            return 1;
-        }
-    } else {
-        doc.OnNewDocument();
-        doc.SetPathName(path, FALSE);
-    }
-    doc.ShowVoltages();
-    if (doc.IsModified())
-        std::fprintf(stderr, "pelmora edit: changes to '%s' were not saved\n", file.c_str());
+    // The dialog's title names the file, with Qt's mark while it holds unsaved changes.
+    const QString title = QString::fromStdString(std::filesystem::path(file).filename().string());
+    const EditOutcome outcome = EditVoltageFile(file, [&](CVoltDoc* pDoc) {
+        if (pDoc)
+            SetQtUiDocument(title, [pDoc] { return pDoc->IsModified() != FALSE; });
+        else
+            SetQtUiDocument(QString(), nullptr);
+    });
     // The backend needs the application, which goes now.
     AfxSetUiBackend(nullptr);
-    return 0;
+    std::fprintf(stderr, "%s\n", EditNote(file, outcome).c_str());
+    return EditStatus(outcome);
 }
 
 } // namespace pelmora::tool
