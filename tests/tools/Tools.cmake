@@ -159,6 +159,20 @@ if(TARGET PelmoraQt)
         OUTPUT ${out}/diagram.svg OUTPUT_MATCHES "^<\\?xml" CHECK "${check}|${out}/diagram.svg|1666x984|600,244=0x1040E0")
     pelmora_tool_test(tool_diagram_pdf ARGS "diagram|${dia}|-o|${out}/diagram.pdf" STATUS 0
         OUTPUT ${out}/diagram.pdf OUTPUT_MATCHES "^%PDF-")
+    # Print style: the 500 kV bus in black where the colour picture has the table's red; in the
+    # legend the 220 kV row (the fifth) shows its pattern, and no swatch.
+    pelmora_tool_test(tool_diagram_print ARGS "diagram|${dia}|--style|print|-o|${out}/print.png" STATUS 0
+        CHECK "${check}|${out}/print.png|1666x984|600,244=0x000000|600,250=0xFFFFFF|1436,173=0xFFFFFF|1436,179=0x000000")
+    pelmora_tool_test(tool_render_print ARGS "render|${example}|--code|500|--style|print|-o|${out}/print1.png"
+        STATUS 0 CHECK "${check}|${out}/print1.png|49x17|10,8=0x000000|0,0=0xFFFFFF")
+    pelmora_tool_test(tool_render_print_and_color ARGS
+        "render|${example}|--code|500|--style|print|--color|0x0000FF|-o|${out}/x.png" STATUS 2
+        STDERR "--style print draws black on white")
+    pelmora_tool_test(tool_diagram_print_and_background ARGS
+        "diagram|${dia}|--style|print|--background|0x101010|-o|${out}/x.png" STATUS 2
+        STDERR "--style print paints on white")
+    pelmora_tool_test(tool_diagram_bad_style ARGS "diagram|${dia}|--style|grey|-o|${out}/x.png" STATUS 2
+        STDERR "--style takes color or print, not 'grey'")
     # A damaged diagram: its line on stderr, status 1, no picture at all.
     pelmora_tool_test(tool_diagram_damaged SUFFIX .dia
         ARGS "diagram|@FILE@|--figures|${example}|--voltage-colors|${fig}|-o|${out}/damaged.png"

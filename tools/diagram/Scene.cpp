@@ -81,8 +81,19 @@ void DrawText(CDC& dc, QtPainterTarget& target, const QString& family, int x, in
 // The voltage colours and widths of one build: each voltage is asked of the document once.
 class Palette {
 public:
-    explicit Palette(CVoltDoc& doc) : m_doc(doc) {}
+    Palette(CVoltDoc& doc, Style style) : m_doc(doc), m_style(style) {}
 
+    // The colour a voltage is drawn in: the table's, or black in print style. The table is
+    // asked either way, so that a missing voltage is reported the same.
+    COLORREF Ink(const Voltage& v) {
+        const COLORREF cr = Color(v);
+        return m_style == Style::Print ? kInk : cr;
+    }
+    // The dash pattern of the voltage's level in print style; solid in colour.
+    std::vector<int> Dashes(const Voltage& v) {
+        return m_style == Style::Print ? LevelDashes(LevelOf(m_doc, v.fKv, v.bDc))
+                                       : std::vector<int>();
+    }
     COLORREF Color(const Voltage& v) {
         if (v.bDc)
             return m_doc.GetDCColor();
@@ -98,6 +109,7 @@ public:
 
 private:
     CVoltDoc& m_doc;
+    Style m_style;
     std::map<float, COLORREF> m_colors;
     std::vector<float> m_missing;
 };
@@ -194,9 +206,10 @@ bool ApplyGroups(const Diagram& d, Error& error) {
     return true;
 }
 
-std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error) {
+std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error, Style style) {
     Scene s;
-    Palette palette(doc);
+    s.m_style = style;
+    Palette palette(doc, style);
     const CPoint offset(0, kTitleBand);
     auto place = [&](Point p) { return CPoint(p.x + offset.x, p.y + offset.y); };
 
@@ -211,7 +224,7 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error)
         }
         Figure f{pFigure, place(e.at), {}, e.nTurn, e.dAngle * std::numbers::pi / 180.0, {}, {}};
         for (const Voltage& v : e.windings)
-            f.colors.push_back(palette.Color(v));
+            f.colors.push_back(palette.Ink(v));
         const double dAngle = e.nTurn ? TurnAngle(e.nTurn) : f.dAngle;
         std::vector<CPoint>& points = focus[e.id];
         for (int i = 0; i < pFigure->m_nFocus; ++i) {
@@ -229,13 +242,13 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error)
         buses.emplace(b.id, &b);
         const int nWidth = palette.Width(b.kv);
         s.m_buses.push_back(
-            Polyline{{place(b.from), place(b.to)}, palette.Color(b.kv), 2 * nWidth + 2});
+            Polyline{{place(b.from), place(b.to)}, palette.Ink(b.kv), 2 * nWidth + 2, {}});
         if (!b.label.empty())
             s.m_labels.push_back(Label{CPoint(place(b.from).x, place(b.from).y - nWidth - 4),
                                        Gbk(b.label), kLabelSize, TA_LEFT | TA_BOTTOM, kInk});
     }
     for (const Connection& c : d.connections) {
-        Polyline line{{}, palette.Color(c.kv), palette.Width(c.kv)};
+        Polyline line{{}, palette.Ink(c.kv), palette.Width(c.kv), palette.Dashes(c.kv)};
         auto end = [&](const End& e) -> std::optional<CPoint> {
             switch (e.kind) {
             case End::Free:
@@ -293,10 +306,13 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error)
                                ? Kv(p->m_fUpper) + " kV"
                                : Kv(p->m_fLower) + " – " + Kv(p->m_fUpper) + " kV";
         text += "    线宽 " + std::to_string(p->m_nWidth);
-        s.m_legend.push_back(LegendRow{Gbk(text), p->m_crColor, p->m_nWidth});
+        s.m_legend.push_back(
+            LegendRow{Gbk(text), p->m_crColor, p->m_nWidth, LevelDashes(LevelOfRange(doc, i))});
     }
-    s.m_legend.push_back(LegendRow{Gbk("直流"), doc.GetDCColor(), 0});
-    s.m_legend.push_back(LegendRow{Gbk("其它电压 (默认)"), doc.m_crDefColor, 0});
+    s.m_legend.push_back(
+        LegendRow{Gbk("直流"), doc.GetDCColor(), 0, LevelDashes(Level{Level::Dc, 0})});
+    s.m_legend.push_back(
+        LegendRow{Gbk("其它电压 (默认)"), doc.m_crDefColor, 0, LevelDashes(Level{})});
 
     s.m_nLegendX = d.nWidth + kLegendGap;
     s.m_nWidth = s.m_nLegendX + kLegendWidth;
@@ -308,14 +324,8 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error)
 void Scene::Paint(CDC& dc, QtPainterTarget& target) const {
     const QString family = target.Font().family();
     for (const std::vector<Polyline>* lines : {&m_lines, &m_buses})
-        for (const Polyline& l : *lines) {
-            Tools tools(dc, l.cr, l.nWidth, std::nullopt);
-            dc.MoveTo(l.points[0]);
-            for (size_t i = 1; i < l.points.size(); ++i)
-                dc.LineTo(l.points[i]);
-            // LineTo leaves the last pixel out; the end of a connection is drawn too.
-            dc.LineTo(l.points.back().x + 1, l.points.back().y);
-        }
+        for (const Polyline& l : *lines)
+            StrokeDashed(dc, l.points, l.dashes, l.nWidth, l.cr);
     for (const Figure& f : m_figures) {
         CPoint at = f.at;
         std::vector<COLORREF> colors = f.colors;
@@ -343,16 +353,23 @@ void Scene::Paint(CDC& dc, QtPainterTarget& target) const {
     for (size_t i = 0; i < m_legend.size(); ++i) {
         const LegendRow& r = m_legend[i];
         const int ry = y + 40 + kLegendRow * int(i);
-        {
-            Tools swatch(dc, kInk, 1, r.cr);
-            dc.Rectangle(x + 10, ry, x + 30, ry + 14);
+        if (m_style == Style::Print) {
+            // The level's pattern, in place of the swatch, long enough to show it whole.
+            StrokeDashed(dc, {CPoint(x + 10, ry + 7), CPoint(x + 90, ry + 7)}, r.dashes,
+                         std::max(r.nWidth, 1), kInk);
+        } else {
+            {
+                Tools swatch(dc, kInk, 1, r.cr);
+                dc.Rectangle(x + 10, ry, x + 30, ry + 14);
+            }
+            if (r.nWidth > 0) {
+                Tools sample(dc, r.cr, r.nWidth, std::nullopt);
+                dc.MoveTo(x + 38, ry + 7);
+                dc.LineTo(x + 70, ry + 7);
+            }
         }
-        if (r.nWidth > 0) {
-            Tools sample(dc, r.cr, r.nWidth, std::nullopt);
-            dc.MoveTo(x + 38, ry + 7);
-            dc.LineTo(x + 70, ry + 7);
-        }
-        DrawText(dc, target, family, x + 80, ry, r.text, kLabelSize, TA_LEFT | TA_TOP, kInk);
+        DrawText(dc, target, family, x + (m_style == Style::Print ? 100 : 80), ry, r.text,
+                 kLabelSize, TA_LEFT | TA_TOP, kInk);
     }
 }
 

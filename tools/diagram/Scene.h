@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Diagram.h"
+#include "PrintStyle.h"
 
 #include <pelmora/Pelmora.h>
 
@@ -29,8 +30,10 @@ class Scene {
 public:
     // Resolves the diagram against the loaded symbols and the document. Every voltage is
     // asked of the document once; a voltage no range covers goes through the document's
-    // question (the UI backend answers it) and is listed in MissingVoltages.
-    static std::optional<Scene> Build(const Diagram& d, CVoltDoc& doc, Error& error);
+    // question (the UI backend answers it) and is listed in MissingVoltages. In print style
+    // everything is black on white, each voltage level in a dash pattern of its own.
+    static std::optional<Scene> Build(const Diagram& d, CVoltDoc& doc, Error& error,
+                                      Style style = Style::Colour);
 
     // The picture's size in drawing units: the title band, the canvas and the legend.
     int Width() const { return m_nWidth; }
@@ -54,6 +57,7 @@ private:
         std::vector<CPoint> points;
         COLORREF cr;
         int nWidth;
+        std::vector<int> dashes; // empty: solid
     };
     struct Label {
         CPoint at;
@@ -66,6 +70,7 @@ private:
         CString text;
         COLORREF cr;
         int nWidth; // 0: no line sample
+        std::vector<int> dashes;
     };
 
     std::vector<Polyline> m_lines;
@@ -75,6 +80,7 @@ private:
     std::vector<LegendRow> m_legend;
     std::vector<float> m_missing;
     CString m_title;
+    Style m_style = Style::Colour;
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nLegendX = 0;

@@ -25,6 +25,8 @@ const char kDiagramUsage[] =
     "                            Figure.TXT beside the diagram)\n"
     "  --voltage-colors FILE.Fig the voltage-colour file (default: the diagram's\n"
     "                            voltage-colors line, else Pelmora.Fig beside the diagram)\n"
+    "  --style color|print       print: black on white, each voltage level in a dash\n"
+    "                            pattern of its own, shown in the legend (default color)\n"
     "  --scale K                 pixels per diagram unit (default 1)\n"
     "  --smooth                  antialiased PNG instead of the original pixels\n"
     "  --background COLOUR       #RRGGBB, 0xBBGGRR or transparent (default white)\n"
@@ -65,6 +67,7 @@ int RunDiagram(const Args& args) {
     std::string file, out, figures, colors, format, background;
     int nScale = 1;
     bool bSmooth = false;
+    diagram::Style style = diagram::Style::Colour;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--smooth") {
@@ -92,6 +95,11 @@ int RunDiagram(const Args& args) {
                 return Usage("--scale takes a whole number from 1 to " + std::to_string(kMaxScale) +
                              ", not '" + v + "'");
             nScale = int(n);
+        } else if (a == "--style") {
+            const std::optional<diagram::Style> parsed = diagram::ParseStyle(v);
+            if (!parsed)
+                return Usage("--style takes color or print, not '" + v + "'");
+            style = *parsed;
         } else if (a == "--background") {
             PictureWriter probe(1, 1);
             if (!ParseBackground(v, probe))
@@ -108,6 +116,8 @@ int RunDiagram(const Args& args) {
     }
     if (file.empty())
         return Usage("no diagram given");
+    if (style == diagram::Style::Print && !background.empty())
+        return Usage("--style print paints on white; --background goes with --style color");
     if (out.empty())
         return Usage("no picture given: -o OUT.png, OUT.svg, OUT.pdf or -");
     if (!format.empty() && out != "-")
@@ -152,7 +162,7 @@ int RunDiagram(const Args& args) {
         int nAsked = 0;
         if (diagram::ApplyGroups(*d, e)) {
             CountingConsole console;
-            scene = diagram::Scene::Build(*d, doc, e);
+            scene = diagram::Scene::Build(*d, doc, e, style);
             nAsked = console.Boxes();
         }
         if (!scene) {

@@ -41,6 +41,8 @@ const char kRenderUsage[] =
     "  --angle RADIANS       rotate by an angle\n"
     "  --turn N              rotate by a turn number (0 to 3: N half turns)\n"
     "  --background COLOUR   #RRGGBB, 0xBBGGRR or transparent (default white)\n"
+    "  --style color|print   print: black figures and labels on white (default color;\n"
+    "                        print excludes the colour and background options)\n"
     "  -o -                  the picture to standard output, as --format png|svg|pdf\n"
     "  --smooth              antialiased vector paths instead of the original pixels\n"
     "                        (always for .svg)\n";
@@ -66,8 +68,10 @@ struct Options {
     std::optional<int> turn;
     COLORREF background = 0xFFFFFF;
     bool bTransparent = false;
-    std::string format;   // png, svg or pdf
-    bool bSmooth = false; // --smooth, or a vector picture that takes it by default
+    bool bBackground = false; // --background given
+    bool bPrint = false;      // --style print
+    std::string format;       // png, svg or pdf
+    bool bSmooth = false;     // --smooth, or a vector picture that takes it by default
 };
 
 bool Fail(const std::string& message) {
@@ -175,7 +179,12 @@ bool ParseOptions(const Args& args, Options& o) {
             if (!ParseInt(v, 0, 3, n))
                 return Fail("--turn takes a turn number from 0 to 3, not '" + v + "'");
             o.turn = int(n);
+        } else if (a == "--style") {
+            if (v != "color" && v != "print")
+                return Fail("--style takes color or print, not '" + v + "'");
+            o.bPrint = v == "print";
         } else if (a == "--background") {
+            o.bBackground = true;
             o.bTransparent = v == "transparent";
             if (!o.bTransparent && !ParseColor(v, o.background))
                 return Fail("--background takes #RRGGBB, 0xBBGGRR or transparent, not '" + v + "'");
@@ -201,6 +210,9 @@ bool ParseOptions(const Args& args, Options& o) {
         o.bSmooth = true;
     if (int(o.color.has_value()) + int(!o.groupColors.empty()) + int(o.kv.has_value()) > 1)
         return Fail("--color, --group-colors and --kv exclude each other");
+    if (o.bPrint && (o.color || !o.groupColors.empty() || o.kv || o.bBackground))
+        return Fail("--style print draws black on white; it excludes --color, --group-colors, "
+                    "--kv and --background");
     if (o.kv.has_value() != !o.voltageColors.empty())
         return Fail("--kv and --voltage-colors go together");
     if (o.angle && o.turn)
@@ -243,7 +255,9 @@ struct Drawing {
 bool MakeDrawing(const Options& o, Drawing& d) {
     d.angle = o.angle;
     d.turn = o.turn;
-    if (!o.groupColors.empty()) {
+    if (o.bPrint) {
+        d.colors = {0x000000};
+    } else if (!o.groupColors.empty()) {
         d.colors = o.groupColors;
         d.bArray = true;
     } else if (o.kv) {
