@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -81,7 +82,16 @@ const Case kDamaged[] = {
     // A NUL byte inside a number ends it for the C library; the rest of the word is not lost.
     {"NulInsideANumber", "size 50\0junk 40\n"sv, 1, "size takes a whole number"},
     {"NulInsideAVoltage", "size 9 9\nelement A plant=0 at=1,1 kv=110\0x\n"sv, 2,
+     "kv takes a number, not '110\\0x'"},
+    {"SizeTwice", "size 10 10\nsize 20 20\n", 2, "size already given on line 1"},
+    // Numbers are decimal, as the whole numbers are; the C library would take these too.
+    {"HexVoltage", "size 9 9\nelement A plant=0 at=1,1 kv=0x6e\n", 2,
+     "kv takes a number, not '0x6e'"},
+    {"InfiniteAngle", "size 9 9\nelement A plant=0 at=1,1 kv=1 angle=inf\n", 2,
+     "angle takes a number"},
+    {"VoltageBeyondADouble", "size 9 9\nelement A plant=0 at=1,1 kv=1e400\n", 2,
      "kv takes a number"},
+    {"EscapeInAWord", "size 9 9\nwire\x1b[2J\n", 2, "unknown statement 'wire\\x1b[2J'"},
 };
 
 class DamagedDiagramTest : public testing::TestWithParam<Case> {};
@@ -126,6 +136,25 @@ TEST(DiagramFileTest, ReadReportsFileAndLine) {
     EXPECT_FALSE(ReadDiagramFile("/no/such/diagram.dia", error));
     EXPECT_EQ(error, "/no/such/diagram.dia: cannot open the file");
     EXPECT_EQ(FormatError("a.dia", Error{7, "bad"}), "a.dia:7: bad");
+    EXPECT_EQ(FormatError("a.dia", Error{0, "no size"}), "a.dia: no size");
+}
+
+// A byte order mark and carriage returns, as editors write them, a minus zero and a number
+// below the smallest double mean what they say; the grammar's largest size is taken.
+TEST(DiagramFileTest, ABomCrlfMinusZeroAndATinyNumberReadAsTheyMean) {
+    Error error;
+    const std::optional<Diagram> d = ParseDiagram("\xEF\xBB\xBFsize 16384 16384\r\n"
+                                                  "element A plant=0 at=1,1 kv=-0\r\n"
+                                                  "element B plant=0 at=1,1 kv=1e-320\r\n",
+                                                  error);
+    ASSERT_TRUE(d) << error.nLine << ": " << error.message;
+    EXPECT_EQ(d->nWidth, 16384);
+    EXPECT_EQ(d->nHeight, 16384);
+    ASSERT_EQ(d->elements.size(), 2u);
+    for (const Element& e : d->elements) {
+        EXPECT_EQ(e.windings[0].fKv, 0.0f) << e.id;
+        EXPECT_FALSE(std::signbit(e.windings[0].fKv)) << e.id;
+    }
 }
 
 // Every plant-type mapping of the lookup, inverted.

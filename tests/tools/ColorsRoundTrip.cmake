@@ -21,3 +21,12 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${FIG} ${WORK}/stdout.
 if(NOT rc EQUAL 0 OR NOT same EQUAL 0)
     message(FATAL_ERROR "colors --from-json -o - did not write the same bytes (${rc})")
 endif()
+# The same JSON after a byte order mark, as some editors save it: the mark is no value.
+file(READ ${WORK}/table.json json)
+file(WRITE ${WORK}/bom.json "﻿${json}")
+execute_process(COMMAND ${TOOL} colors --from-json ${WORK}/bom.json -o ${WORK}/bom.Fig
+    RESULT_VARIABLE rc ERROR_VARIABLE err)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${FIG} ${WORK}/bom.Fig RESULT_VARIABLE same)
+if(NOT rc EQUAL 0 OR NOT same EQUAL 0)
+    message(FATAL_ERROR "colors --from-json after a byte order mark failed (${rc}): ${err}")
+endif()

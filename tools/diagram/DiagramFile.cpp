@@ -78,11 +78,16 @@ long long Integer(const std::string& s, long long nMin, long long nMax, const st
     return n;
 }
 
+// A decimal number: digits with a point and an exponent, as the whole numbers are decimal too;
+// the C library would also take hexadecimal, infinities and NaNs. A number too small for a
+// double is the nearest one it holds, 0 or a denormal, as every other number is rounded.
 double Real(const std::string& s, const std::string& what) {
+    const bool bDecimal = !s.empty() && s.find_first_not_of("0123456789.eE+-") == std::string::npos;
     errno = 0;
     char* pEnd = nullptr;
-    const double d = s.empty() ? 0 : std::strtod(s.c_str(), &pEnd);
-    if (s.empty() || errno != 0 || !AtEnd(s, pEnd) || !std::isfinite(d))
+    const double d = bDecimal ? std::strtod(s.c_str(), &pEnd) : 0;
+    const bool bOverflow = errno == ERANGE && std::fabs(d) > 1;
+    if (!bDecimal || bOverflow || !AtEnd(s, pEnd) || !std::isfinite(d))
         Throw(what + " takes a number, not '" + s + "'");
     return d;
 }
@@ -104,7 +109,8 @@ Voltage ParseVoltage(std::string s, const std::string& what) {
     const double d = Real(s, what);
     if (d < 0 || d > 10000)
         Throw(what + " takes a voltage from 0 to 10000 kV, not '" + s + "'");
-    v.fKv = float(d);
+    // -0 is 0 kV, not a voltage of its own that the table is asked about as "-0.0kV".
+    v.fKv = d == 0 ? 0.0f : float(d);
     return v;
 }
 
@@ -207,6 +213,9 @@ public:
         } else if (keyword == "size") {
             if (w.size() != 3)
                 Throw("expected: size WIDTH HEIGHT");
+            if (m_nSizeLine)
+                Throw("size already given on line " + std::to_string(m_nSizeLine));
+            m_nSizeLine = nLine;
             m_d.nWidth = int(Integer(w[1], 1, kMaxSide, "size"));
             m_d.nHeight = int(Integer(w[2], 1, kMaxSide, "size"));
         } else if (keyword == "figures" || keyword == "voltage-colors") {
@@ -376,7 +385,23 @@ private:
     };
     std::map<std::string, Name> m_ids;
     std::map<int, int> m_groupLines; // code -> line of its groups statement
+    int m_nSizeLine = 0;             // line of the size statement
 };
+
+// The message with every control character shown as an escape, so that a NUL inside a word
+// does not cut it where it is printed and no byte of the file steers the terminal.
+std::string Printable(const std::string& message) {
+    std::string out;
+    for (unsigned char c : message) {
+        if (c >= 0x20 && c != 0x7F) {
+            out += char(c);
+        } else {
+            static const char kHex[] = "0123456789abcdef";
+            out += c == 0 ? std::string("\\0") : std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -398,6 +423,9 @@ std::optional<Diagram> ParseDiagram(std::string_view text, Error& error) {
     // Numbers have a decimal point whatever locale the host process has set, as a viewer's
     // toolkit does.
     CLocaleScope cLocale;
+    // A byte order mark, which some editors put at the start of UTF-8 text, is not a word.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     Parser parser;
     int nLine = 0;
     try {
@@ -414,10 +442,10 @@ std::optional<Diagram> ParseDiagram(std::string_view text, Error& error) {
         }
         parser.Finish(error);
     } catch (const Fault& f) {
-        error = {nLine, f.message};
+        error = {nLine, Printable(f.message)};
         return std::nullopt;
     } catch (const Error& e) {
-        error = e;
+        error = {e.nLine, Printable(e.message)};
         return std::nullopt;
     }
     return std::move(parser.m_d);
