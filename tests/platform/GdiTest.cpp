@@ -171,4 +171,22 @@ TEST(GdiThreadTest, ADestructorAtTheThreadsEndMayStillMakePens) {
     EXPECT_EQ(pelmora::GdiLiveObjects(), nBefore);
 }
 
+// A deleted object's record is reused by the next creation (where the thread keeps deleted
+// ones): the wrapper FromHandle handed out for the old object goes with it, so the new object
+// gets a wrapper of its own kind holding its own handle.
+TEST_F(GdiTest, ANewObjectInAReusedRecordGetsAWrapperOfItsOwn) {
+    HPEN hPen = CreatePen(PS_SOLID, 1, 0);
+    CPen* pOld = CPen::FromHandle(hPen);
+    pOld->DeleteObject(); // a handed-out wrapper lets go of the handle only
+    ASSERT_TRUE(DeleteObject(hPen));
+    HPEN hPen2 = CreatePen(PS_DASH, 1, 0);
+    EXPECT_EQ(CPen::FromHandle(hPen2)->m_hObject, hPen2);
+    ASSERT_TRUE(DeleteObject(hPen2));
+    HBRUSH hBrush = CreateSolidBrush(0x00FF00);
+    CBrush* pBrush = CBrush::FromHandle(hBrush);
+    EXPECT_TRUE(pBrush->IsKindOf(RUNTIME_CLASS(CBrush)));
+    EXPECT_EQ(pBrush->m_hObject, hBrush);
+    ASSERT_TRUE(DeleteObject(hBrush));
+}
+
 } // namespace

@@ -196,5 +196,25 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A 1-pixel pen drawn at zoom 2: its dashes are twice as long (36 on, 12 off), and it is two
+// pixels wide, leaning up and left as every even width does, so the level line at device row
+// 4 inks rows 3 and 4 only, and each dash from the one pixel before its first.
+TEST(ZoomedPenTest, DashesLengthenAndAnEvenWidthLeansUp) {
+    DrawState st{};
+    st.pen.lopnStyle = PS_DASH;
+    st.pen.lopnWidth.x = 1;
+    st.brush.lbStyle = BS_NULL;
+    const Style style = StyleOf(st, 2);
+    const RECT clip{0, 0, 120, 10};
+    Shape shape;
+    Line(shape, clip, style, Point{0, 4}, Point{110, 4});
+    std::set<Pixel> expected;
+    for (int x = 0; x < 110; ++x)
+        if (x % 48 < 36 || x % 48 == 47)
+            for (int y : {3, 4})
+                expected.insert({y, x});
+    EXPECT_EQ(PixelsOf(shape.outline.Runs()), expected);
+}
+
 } // namespace
 } // namespace pelmora::gdi

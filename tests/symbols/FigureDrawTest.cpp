@@ -160,6 +160,19 @@ TEST_F(CFigureDrawTest, EachColourGroupTakesItsEntryAndEntryZeroPastTheCount) {
     ExpectRestored();
 }
 
+// After a figure, the host's next line is drawn with the host's pen, its values and not only
+// its handle put back into the context.
+TEST_F(CFigureDrawTest, TheHostsNextLineDrawsWithItsOwnPen) {
+    CFigure* p = MakeFigure(Join({kSomeLine, {kEnd}}));
+    CPoint at(3, 4);
+    p->Draw(&m_dc, at, RGB(0xAA, 0, 0), 0.0);
+    TakeCalls();
+    m_dc.MoveTo(0, 0);
+    m_dc.LineTo(5, 5);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Line(0,0,5,5) pen 1/7/#0F0F0F"});
+    ExpectRestored();
+}
+
 TEST_F(CFigureDrawTest, TheWalkEndsWithoutReadingOutsideTheStream) {
     struct Case {
         const char* name;

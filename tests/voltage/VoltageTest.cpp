@@ -54,11 +54,24 @@ void PrintTo(const CoverCase& c, std::ostream* os) {
 class CoverTest : public testing::TestWithParam<CoverCase> {};
 
 // The tolerance is formed in double precision from the single-precision 0.1, so the
-// single-precision rounding of the voltage decides the near misses.
+// single-precision rounding of the voltage decides the near misses. The row is alone, and at
+// each place of a table of five, the others covering nothing (a NaN upper limit), so that the
+// search's block of four rows decides it as well as its single rows.
 TEST_P(CoverTest, FindVoltageUsesTheWidenedTolerance) {
     const CoverCase& c = GetParam();
     Rows rows{{c.upper, c.lower}};
     EXPECT_EQ(rows.array.FindVoltage(c.voltage) != nullptr, c.covered);
+    for (int nAt = 0; nAt < 5; ++nAt) {
+        CVoltageArray table;
+        for (int k = 0; k < 5; ++k) {
+            auto* p = new CVoltage;
+            p->m_fUpper = k == nAt ? c.upper : kNaN;
+            p->m_fLower = k == nAt ? c.lower : 0;
+            table.Add(p);
+        }
+        EXPECT_EQ(table.FindVoltage(c.voltage), c.covered ? table.GetAt(nAt) : nullptr)
+            << "row " << nAt << " of 5";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,6 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CoverCase{"Lower35Covers34_9", 110, 35, 34.9f, true},
                     CoverCase{"Upper10Misses10_1", 10, 5, 10.1f, false},
                     CoverCase{"Upper110Covers110_1", 110, 66, 110.1f, true},
+                    // An upper limit formed in single precision would cover these.
+                    CoverCase{"Upper220Misses220_1", 220, 110, 220.1f, false},
+                    CoverCase{"Upper330Misses330_1", 330, 220, 330.1f, false},
+                    CoverCase{"Upper500Misses500_1", 500, 330, 500.1f, false},
                     CoverCase{"NaNVoltageCoveredByNone", 110, 66, kNaN, false},
                     CoverCase{"NaNUpperCoversNothing", kNaN, 0, 5, false},
                     CoverCase{"NaNLowerCoversBelowUpper", 10, kNaN, -1000, true},
