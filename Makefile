@@ -16,7 +16,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure configure-release build test test-plain test-asan test-release test-tsan valgrind demo view bench fuzz install format clean
+.PHONY: deps configure configure-release build test test-plain test-asan test-release test-tsan valgrind demo view bench fuzz mutate install format clean
 
 # Installs the Debian packages of $(1) that are missing.
 define install-missing
@@ -106,7 +106,7 @@ bench: configure-release
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
 FUZZ_TARGETS := VoltFileFuzz FigureFileFuzz FigureDrawFuzz StreamDrawFuzz RotationFuzz GbkFuzz \
-                DiagramFuzz
+                DiagramFuzz FigureLinesFuzz JsonFuzz RasterQtFuzz
 fuzz: deps
 	$(call install-missing,clang libclang-rt-14-dev)
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(call GENERATOR,build-fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF
@@ -119,6 +119,11 @@ fuzz: deps
 	    $(if $(filter-out 1,$(FUZZ_JOBS)),-jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS)) -artifact_prefix=build-fuzz/ \
 	    build-fuzz/corpus/$$t fuzz/corpus/$$t; \
 	done
+
+# Plants each fault of tools/mutate/faults.txt in a scratch copy and runs the suite for it,
+# reporting which the suite catches (MUTANTS="ID ..." for some of them). Not part of CI.
+mutate: deps
+	JOBS=$(JOBS) tools/mutate.sh $(MUTANTS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

@@ -1,0 +1,106 @@
+// Loads the same bytes as a symbol file twice: through a plain CStdioFile, whose lines the
+// loader cuts where the stream's buffer holds them, and through a file of another class, whose
+// every line it reads with ReadString. Both must build the same figures (codes, names, kinds,
+// ranges, boxes, focus points, streams), show the same boxes and give the same result.
+#include "FuzzSupport.h"
+#include "symbols/FigDoc.h"
+#include "symbols/Figure.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A file the loader does not take for a plain CStdioFile.
+class ReadStringFile : public CStdioFile {};
+
+// Records every box's text, answering as the silent backend does.
+class RecordingBackend : public pelmora::fuzz::SilentBackend {
+public:
+    int MessageBox(const CString& text, UINT nType) override {
+        texts.emplace_back(text.GetString(), size_t(text.GetLength()));
+        return SilentBackend::MessageBox(text, nType);
+    }
+    std::vector<std::string> texts;
+};
+
+// The registry as words, in code order.
+struct Registry : CFigure {
+    static std::vector<long long> Dump() {
+        std::vector<long long> out;
+        for (unsigned w = 0; w <= 0xFFFF; ++w) {
+            void* p = nullptr;
+            if (!c_shapes.Lookup(WORD(w), p))
+                continue;
+            CFigure& f = *static_cast<CFigure*>(p);
+            out.push_back(w);
+            for (char c : std::string(f.GetBlockName()))
+                out.push_back(c);
+            out.push_back(f.m_wParam);
+            unsigned upper, lower;
+            std::memcpy(&upper, &f.m_fUpper, 4);
+            std::memcpy(&lower, &f.m_fLower, 4);
+            out.push_back(upper);
+            out.push_back(lower);
+            const CRect& rc = f.GetFigureRect();
+            for (LONG v : {rc.left, rc.top, rc.right, rc.bottom})
+                out.push_back(v);
+            out.push_back(f.m_nFocus);
+            for (int i = 0; i < f.m_nFocus; ++i) {
+                out.push_back(f.GetFocus(i).x);
+                out.push_back(f.GetFocus(i).y);
+            }
+            const CDWordArray& data = *f.GetData();
+            out.push_back(data.GetSize());
+            for (int i = 0; i < data.GetSize(); ++i)
+                out.push_back(LONG(data.GetAt(i)));
+        }
+        return out;
+    }
+};
+
+struct Load {
+    bool bOpened;
+    bool bRaised;
+    std::vector<long long> figures;
+    std::vector<std::string> boxes;
+};
+
+template <class File> Load LoadWith(const std::string& path) {
+    static RecordingBackend backend;
+    backend.texts.clear();
+    CFigure::RemoveAllFigures();
+    Load load{false, false, {}, {}};
+    File file;
+    CFileException fe;
+    load.bOpened = file.Open(path.c_str(), CFile::modeRead | CFile::typeText, &fe);
+    if (load.bOpened) {
+        CFigDoc doc;
+        doc.m_bShowMessage = TRUE;
+        try {
+            doc.LoadFigures(&file, "F.TXT");
+        } catch (CException* e) {
+            e->Delete();
+            load.bRaised = true;
+        }
+    }
+    load.figures = Registry::Dump();
+    load.boxes = backend.texts;
+    CFigure::RemoveAllFigures();
+    return load;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = pelmora::fuzz::InputFile(data, size);
+    const Load inPlace = LoadWith<CStdioFile>(path);
+    const Load lines = LoadWith<ReadStringFile>(path);
+    if (inPlace.bOpened != lines.bOpened || inPlace.bRaised != lines.bRaised ||
+        inPlace.figures != lines.figures || inPlace.boxes != lines.boxes)
+        std::abort();
+    CFigure::SetFileName("");
+    return 0;
+}
