@@ -61,7 +61,9 @@ sizes = [(1, 1), (2, 2), (3, 3), (4, 4), (5, 5), (6, 6), (7, 7), (8, 8), (9, 9),
          (11, 11), (12, 12), (15, 15), (16, 16), (20, 20), (21, 21), (31, 31), (40, 40),
          (57, 57), (100, 100), (5, 3), (3, 5), (10, 4), (4, 10), (20, 6), (6, 20), (30, 11),
          (11, 30), (40, 3), (60, 5), (60, 2), (2, 40), (13, 7), (7, 13), (80, 47), (47, 80),
-         (7, 4), (21, 4), (19, 10), (4, 36)]
+         (7, 4), (21, 4), (19, 10), (4, 36),
+         # where the walk's error lands exactly on the step's threshold: the tie decides
+         (4, 7), (10, 19), (18, 35), (35, 18)]
 # Left out, because Wine's GDI is unreliable there (gdi-render refuses such calls): the fill of
 # an ellipse W >= 3 wide and H >= 2 (W - 1)^2 tall (3x8, 4x18, ...), whose top and bottom rows
 # come out as garbage, and arcs, pies and chords drawn with an inside-frame pen wider than their
@@ -222,6 +224,9 @@ case("pen_dot_gap_over_dot", 40, 20, "clear 0x808080", "pen dot 1 0x000000",
      poly("polyline", [(2, 16), (31, 16), (2, 16)]))
 case("pen_dot_ellipse_filled", 44, 36, "pen dot 1 0x000000", "brush solid 0x0000FF",
      "ellipse 2 2 42 34")
+# transparent: the path's pixels in the gaps show the background, not the fill
+case("pen_dash_ellipse_filled_transparent", 44, 36, "clear 0x808080", "bkmode transparent",
+     "pen dash 1 0x000000", "brush solid 0x0000FF", "ellipse 2 2 42 34")
 case("pen_dash_pie_filled", 44, 36, "pen dash 1 0x000000", "brush solid 0x0000FF",
      "pie 2 2 42 34 42 2 2 30")
 case("pen_dot_polygon_filled", 40, 40, "pen dot 1 0x000000", "brush solid 0x0000FF",
