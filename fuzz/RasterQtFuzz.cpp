@@ -33,8 +33,8 @@ COLORREF AnyColor(FuzzedDataProvider& in) {
     return kColors[in.ConsumeIntegralInRange(0, 4)];
 }
 
-DrawState AnyState(FuzzedDataProvider& in) {
-    DrawState st{};
+pelmora::DrawState AnyState(FuzzedDataProvider& in) {
+    pelmora::DrawState st{};
     st.pen.lopnStyle = UINT(in.ConsumeIntegralInRange(0, 7));
     const int nWidths[] = {0, 1, 1, 2, 3, 4, 5, 8, 17, 100};
     st.pen.lopnWidth.x = in.ConsumeIntegralInRange(0, 15) == 0
@@ -54,7 +54,7 @@ DrawState AnyState(FuzzedDataProvider& in) {
 
 // One call on both targets.
 void Call(FuzzedDataProvider& in, pelmora::DeviceTarget& a, pelmora::DeviceTarget& b) {
-    const DrawState st = AnyState(in);
+    const pelmora::DrawState st = AnyState(in);
     const int nKind = in.ConsumeIntegralInRange(0, 7);
     const POINT p = AnyPoint(in), q = AnyPoint(in), s = AnyPoint(in), e = AnyPoint(in);
     const RECT rc{p.x, p.y, q.x, q.y};

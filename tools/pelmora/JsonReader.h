@@ -20,6 +20,15 @@ struct JsonValue {
     std::vector<std::pair<std::string, JsonValue>> members; // in the order of the text
 
     const JsonValue* Member(std::string_view name) const;
+
+    // Defined beside the reader, where the type is complete: a vector of pairs holding the
+    // type itself cannot be destroyed in its own definition by every compiler.
+    JsonValue();
+    JsonValue(const JsonValue&);
+    JsonValue(JsonValue&&) noexcept;
+    JsonValue& operator=(const JsonValue&);
+    JsonValue& operator=(JsonValue&&) noexcept;
+    ~JsonValue();
 };
 
 // Parses a whole JSON text. Nullopt, with the line and what is wrong in *pError, when it is not
