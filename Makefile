@@ -12,7 +12,7 @@ GENERATOR = $$([ -f $(1)/CMakeCache.txt ] || echo "-G Ninja")
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
                 libgtest-dev libgmock-dev libbenchmark-dev \
                 qt6-base-dev qt6-svg-dev fonts-wqy-microhei locales valgrind libpng-dev \
-                poppler-utils
+                poppler-utils libgraphviz-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -1,14 +1,60 @@
-# Tests of the case reader and, with the Qt backend, of the network's layout and painting.
+# Tests of the case reader and, with the Qt backend, of the network's layout and painting and
+# of the network command.
 if(NOT TARGET PelmoraCase)
     return()
 endif()
 
-add_executable(pelmora_network_tests ${CMAKE_CURRENT_LIST_DIR}/CaseFileTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../TestMain.cpp ${CMAKE_CURRENT_LIST_DIR}/../Support.cpp)
+set(network_sources ${CMAKE_CURRENT_LIST_DIR}/CaseFileTest.cpp ${CMAKE_CURRENT_LIST_DIR}/../Support.cpp)
+if(TARGET PelmoraNetwork)
+    list(APPEND network_sources ${CMAKE_CURRENT_LIST_DIR}/NetworkTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/../qt/QtTestMain.cpp)
+else()
+    list(APPEND network_sources ${CMAKE_CURRENT_LIST_DIR}/../TestMain.cpp)
+endif()
+add_executable(pelmora_network_tests ${network_sources})
 target_link_libraries(pelmora_network_tests PRIVATE PelmoraCase GTest::gtest)
+if(TARGET PelmoraNetwork)
+    target_link_libraries(pelmora_network_tests PRIVATE PelmoraNetwork)
+endif()
+if(PELMORA_SANITIZE)
+    target_compile_options(pelmora_network_tests PRIVATE -fno-sanitize=vptr)
+endif()
 target_include_directories(pelmora_network_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 # The public cases beside the repository (CI keeps a copy beside the clone).
+set(network_cases ${PROJECT_SOURCE_DIR}/../shared/cases)
 target_compile_definitions(pelmora_network_tests PRIVATE PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    PELMORA_CASES_DIR="${PROJECT_SOURCE_DIR}/../shared/cases")
+    PELMORA_CASES_DIR="${network_cases}")
 gtest_discover_tests(pelmora_network_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60 TEST_LIST pelmora_network_tests_TESTS)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/NetworkTestEnvironment.cmake
+    "if(pelmora_network_tests_TESTS)\n"
+    "  set_tests_properties(\${pelmora_network_tests_TESTS} PROPERTIES ENVIRONMENT\n"
+    "    \"QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp\")\n"
+    "endif()\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+    ${CMAKE_CURRENT_BINARY_DIR}/NetworkTestEnvironment.cmake)
+
+if(NOT TARGET PelmoraNetwork)
+    return()
+endif()
+# The command: a damaged case gives its line and writes nothing; a saved layout read back
+# draws the same picture.
+set(network_out ${CMAKE_CURRENT_BINARY_DIR}/tool-network)
+file(MAKE_DIRECTORY ${network_out})
+set(network_common --figures ${PROJECT_SOURCE_DIR}/examples/Figure.TXT
+    --voltage-colors ${PROJECT_SOURCE_DIR}/examples/Transmission.Fig)
+add_test(NAME tool_network_damaged COMMAND sh -c
+    "printf 'function mpc = t\\nmpc.bus = [\\n1 3 0 0 0 0 1 1 0 138;\\n];\\nmpc.branch = [\\n1 9 0 0 0 0 0 0 0 0 1;\\n];\\n' > \"$1/bad.m\"; rm -f \"$1/bad.png\"; \"$0\" network \"$1/bad.m\" -o \"$1/bad.png\" 2> \"$1/bad.err\"; s=$?; grep -q 'bad.m:6: mpc.branch: a branch at bus 9' \"$1/bad.err\" && [ $s = 1 ] && [ ! -e \"$1/bad.png\" ]"
+    $<TARGET_FILE:pelmora> ${network_out})
+add_test(NAME tool_network_layout_round_trip COMMAND sh -c
+    "set -e; t=\"$0 network $2/examples/case118.m --figures $2/examples/Figure.TXT --voltage-colors $2/examples/Transmission.Fig\"; $t --save-layout $1/l.csv -o $1/a.png; $t --layout $1/l.csv -o $1/b.png; cmp $1/a.png $1/b.png; head -1 $1/l.csv | grep -qx 'bus,x,y'; [ $(wc -l < $1/l.csv) = 119 ]"
+    $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR})
+add_test(NAME tool_network_questions COMMAND sh -c
+    "set -e; $0 network $2/../shared/cases/case300.m --figures $2/examples/Figure.TXT --voltage-colors $2/examples/Transmission.Fig -o $1/c300.svg 2> $1/c300.err || exit 1; [ $(grep -c '不存在，您想输入它吗' $1/c300.err) = 5 ]; [ $(grep -c 'no range covers' $1/c300.err) = 3 ]; head -c 5 $1/c300.svg | grep -q '<?xml'"
+    $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR})
+if(NOT EXISTS ${network_cases}/case300.m)
+    set_tests_properties(tool_network_questions PROPERTIES DISABLED TRUE)
+endif()
+set_tests_properties(tool_network_damaged tool_network_layout_round_trip tool_network_questions
+    PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp:print_suppressions=0")

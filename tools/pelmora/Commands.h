@@ -26,6 +26,7 @@ void WarnAboutSymbolFile(const char* lpszCommand, const std::string& file, bool 
 // Only in a tool built with the Qt backend.
 int RunRender(const Args& args);
 int RunDiagram(const Args& args);
+int RunNetwork(const Args& args);
 
 // Starts Qt for drawing pictures only: offscreen unless a platform is named, with a private
 // runtime folder when the environment names none. False when Qt cannot start.

@@ -20,6 +20,8 @@ const char kUsage[] =
     "                          or PDF picture (render --help for the options)\n"
     "  diagram FILE.dia -o OUT  paint a single-line diagram coloured by voltage,\n"
     "                          with a legend (diagram --help for the options)\n"
+    "  network CASE.m -o OUT   paint a power-flow case coloured by voltage, laid\n"
+    "                          out by Graphviz (network --help for the options)\n"
 #endif
 #ifdef PELMORA_TOOL_EDIT
     "  edit FILE.Fig           edit a voltage-colour file in the library's dialog\n"
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
         return pelmora::tool::RunRender(args);
     if (std::strcmp(argv[1], "diagram") == 0)
         return pelmora::tool::RunDiagram(args);
+    if (std::strcmp(argv[1], "network") == 0)
+        return pelmora::tool::RunNetwork(args);
 #endif
 #ifdef PELMORA_TOOL_EDIT
     if (std::strcmp(argv[1], "edit") == 0)
