@@ -97,8 +97,9 @@ test-tsan: deps
 
 # Each path against its baseline in the same run, in the Release build; prints the table of goals.
 bench: configure-release
-	cmake --build $(BUILD_REL) -j $(JOBS) --target pelmora_bench
+	cmake --build $(BUILD_REL) -j $(JOBS) --target pelmora_bench pelmora_network_bench
 	$(BUILD_REL)/bench/pelmora_bench
+	$(BUILD_REL)/bench/pelmora_network_bench
 
 # Runs each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus/,
 # on FUZZ_JOBS processes at a time (default 1), with fuzz/TARGET.dict where there is one. New
