@@ -97,7 +97,10 @@ int PythonBackend::MessageBox(const CString& text, UINT nType) {
     const bool bQuestion =
         (nType & MB_TYPEMASK) == MB_YESNO && ParseMissingVoltageQuestion(text, kv);
     if (!bQuestion) {
-        m_messages.push_back(AfxToUtf8(text));
+        // The loader's texts end in line breaks meant for a box.
+        std::string message = AfxToUtf8(text);
+        message.erase(message.find_last_not_of("\n") + 1);
+        m_messages.push_back(message);
         return AfxSafeAnswer(nType);
     }
     if (!m_handler || m_handler.is_none())

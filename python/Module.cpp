@@ -7,7 +7,8 @@ PYBIND11_MODULE(_pelmora, m) {
     // The library's own version block.
     const AFX_VERSIONINFO* pVersion = pelmora::AfxFindModuleVersion(pelmora::kModuleName);
     m.attr("__version__") =
-        pVersion ? pelmora::AfxToUtf8(pelmora::AfxFormatVersion(pVersion->wFileVersion)) : std::string();
+        pVersion ? pelmora::AfxToUtf8(pelmora::AfxFormatVersion(pVersion->wFileVersion))
+                 : std::string();
     static py::exception<LibraryError> error(m, "Error");
     py::register_exception_translator([](std::exception_ptr p) {
         try {

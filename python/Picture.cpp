@@ -140,8 +140,7 @@ std::unique_ptr<Picture> MakeDiagram(const py::object& source, const py::object&
     py::handle handler;
     std::unique_ptr<CVoltDoc> ownDoc;
     std::string tablePath;
-    if (!table.is_none() && !py::isinstance<py::str>(table) &&
-        !py::hasattr(table, "__fspath__")) {
+    if (!table.is_none() && !py::isinstance<py::str>(table) && !py::hasattr(table, "__fspath__")) {
         pDoc = &DocumentOfTable(table, handler);
     } else {
         tablePath = table.is_none() ? Beside(folder, d->voltageColors.empty()
@@ -171,8 +170,8 @@ std::unique_ptr<Picture> MakeDiagram(const py::object& source, const py::object&
             PythonBackend ui;
             if (!Guarded([&] { return ownDoc->OnOpenDocument(sTablePath); }) ||
                 !ui.Messages().empty())
-                throw LibraryError(ui.JoinedMessages("cannot read '" + tablePath +
-                                                     "' as a voltage-colour file"));
+                throw LibraryError(
+                    ui.JoinedMessages("cannot read '" + tablePath + "' as a voltage-colour file"));
         }
         // The diagram's colour groups change the figures' streams: it gets figures of its
         // own, copies of the given ones or a load of the file.

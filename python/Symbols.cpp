@@ -201,8 +201,8 @@ public:
             symbols->m_set = FigureSet::TakeRegistry();
             symbols->m_messages = ui.Messages();
             if (!bLoaded)
-                throw LibraryError(ui.JoinedMessages("cannot load '" + symbols->m_path +
-                                                     "' as a symbol file"));
+                throw LibraryError(
+                    ui.JoinedMessages("cannot load '" + symbols->m_path + "' as a symbol file"));
         });
         return symbols;
     }
@@ -255,7 +255,8 @@ private:
     }
     std::vector<std::pair<WORD, CFigure*>> Sorted() const {
         std::vector<std::pair<WORD, CFigure*>> v = m_set->Figures();
-        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(v.begin(), v.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         return v;
     }
 
@@ -279,9 +280,9 @@ void BindSymbols(py::module_& m) {
                                "(lower, upper) kV: the range plant type 7 finds it by")
         .def_property_readonly("focus", &Figure::Focus, "the connection points")
         .def_property_readonly("stream", &Figure::Stream, "the primitive stream's words")
-        .def("picture", &Figure::MakePicture, py::arg("angle") = 0.0,
-             py::arg("turn") = py::none(), py::arg("colors") = py::none(), py::arg("scale") = 1,
-             py::arg("style") = "exact", py::arg("background") = "#FFFFFF",
+        .def("picture", &Figure::MakePicture, py::arg("angle") = 0.0, py::arg("turn") = py::none(),
+             py::arg("colors") = py::none(), py::arg("scale") = 1, py::arg("style") = "exact",
+             py::arg("background") = "#FFFFFF",
              "The figure as a Picture, laid out as `pelmora render --code` does. colors: one "
              "colour, or one per colour group; background None leaves it transparent.")
         .def("__repr__", [](const Figure& f) {
@@ -301,8 +302,7 @@ void BindSymbols(py::module_& m) {
              "The figure of the default plant type for a voltage (flag: DC), or None.")
         .def_property_readonly("codes", &Symbols::Codes)
         .def("__len__", [](const Symbols& s) { return s.Set()->Figures().size(); })
-        .def("__iter__",
-             [](const Symbols& s) { return py::iter(py::cast(s.All())); })
+        .def("__iter__", [](const Symbols& s) { return py::iter(py::cast(s.All())); })
         .def("__contains__",
              [](const Symbols& s, int nCode) {
                  return nCode >= 0 && nCode <= 65535 && s.Set()->Find(WORD(nCode));

@@ -111,8 +111,8 @@ public:
             // A file with the wrong magic number opens as an empty table after a notice; that
             // is a file this cannot read, as for the command-line tool.
             if (!bOpened || !ui.Messages().empty())
-                throw LibraryError(ui.JoinedMessages("cannot read '" + text +
-                                                     "' as a voltage-colour file"));
+                throw LibraryError(
+                    ui.JoinedMessages("cannot read '" + text + "' as a voltage-colour file"));
             table->m_doc->SetPathName(sPath);
         });
         return table;
@@ -238,7 +238,8 @@ public:
             row.fLower = Kv(Need(r, "lower", path), path + ".lower");
             row.fUpper = Kv(Need(r, "upper", path), path + ".upper");
             row.cr = DictColor(r, path);
-            row.nWidth = CheckWidth(Whole(Need(r, "width", path), path + ".width"), path + ".width");
+            row.nWidth =
+                CheckWidth(Whole(Need(r, "width", path), path + ".width"), path + ".width");
             rows.push_back(row);
         }
         for (auto [name, pColor] : {std::pair{"dc", &crDC}, std::pair{"default", &crDefault}}) {
@@ -393,8 +394,7 @@ void BindVoltageTable(py::module_& m) {
             "the colour as the file holds it, 0x00BBGGRR")
         .def_property(
             "width", [](const VoltageRange& r) { return r.nWidth; },
-            [](VoltageRange& r, long long n) { r.nWidth = CheckWidth(n, "width"); },
-            "line width")
+            [](VoltageRange& r, long long n) { r.nWidth = CheckWidth(n, "width"); }, "line width")
         .def("__eq__",
              [](const VoltageRange& a, const VoltageRange& b) {
                  return std::memcmp(&a.fLower, &b.fLower, 4) == 0 &&
@@ -424,8 +424,7 @@ void BindVoltageTable(py::module_& m) {
              "lasts, else it gets the default colour.")
         .def("width", &VoltageTable::Width, py::arg("kv"), "The line width for the voltage.")
         .def_property("dc_color", &VoltageTable::DcColor, &VoltageTable::SetDcColor)
-        .def_property("default_color", &VoltageTable::DefaultColor,
-                      &VoltageTable::SetDefaultColor)
+        .def_property("default_color", &VoltageTable::DefaultColor, &VoltageTable::SetDefaultColor)
         .def_property("warning", &VoltageTable::Warning, &VoltageTable::SetWarning,
                       "How many more times a missing voltage is asked about; 0: never.")
         .def_property("on_missing_voltage", &VoltageTable::Handler, &VoltageTable::SetHandler,
