@@ -12,7 +12,9 @@ GENERATOR = $$([ -f $(1)/CMakeCache.txt ] || echo "-G Ninja")
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
                 libgtest-dev libgmock-dev libbenchmark-dev \
                 qt6-base-dev qt6-svg-dev fonts-wqy-microhei locales valgrind libpng-dev \
-                poppler-utils libgraphviz-dev
+                poppler-utils libgraphviz-dev \
+                python3-dev pybind11-dev python3-pytest python3-numpy python3-pil \
+                python3-setuptools python3-wheel python3-pip
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
