@@ -12,6 +12,7 @@
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
@@ -19,12 +20,18 @@ IMPLEMENT_DYNAMIC(CStdioFile, CFile)
 namespace {
 
 int g_nFailWrite = 0;
+int g_nFailSync = 0;
+std::vector<pelmora::FileEvent>* g_pTrace = nullptr;
 
-// Counts down the injected write failure; TRUE when this write is the one to fail.
-bool InjectedWriteFailure() {
-    if (g_nFailWrite <= 0)
+// Counts down an injected failure; true when this call is the one to fail.
+bool Injected(int& nCountdown) {
+    if (nCountdown <= 0)
         return false;
-    return --g_nFailWrite == 0;
+    return --nCountdown == 0;
+}
+
+bool InjectedWriteFailure() {
+    return Injected(g_nFailWrite);
 }
 
 // The system's origin for a CFile::SeekPosition.
@@ -34,6 +41,35 @@ int Whence(UINT nFrom) {
 
 [[noreturn]] void ThrowErrno(int nErr, const CString& strFileName) {
     AfxThrowFileException(CFileException::OsErrorToException(nErr), nErr, strFileName);
+}
+
+// Opens a regular file by its system name, without blocking, so that opening a FIFO or a
+// device never waits for a writer or a carrier; such files are refused right after, before a
+// byte is read. The descriptor, blocking again, or -1 with the cause in nErr.
+int OpenRegular(const std::string& osPath, int flags, int& nErr) {
+    int fd;
+    do
+        fd = ::open(osPath.c_str(), flags | O_NONBLOCK, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        nErr = errno == ENXIO ? ENODEV : errno;
+        return -1;
+    }
+    struct stat st;
+    nErr = 0;
+    if (::fstat(fd, &st) != 0)
+        nErr = errno;
+    else if (S_ISDIR(st.st_mode))
+        nErr = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        nErr = ENODEV; // a FIFO, socket or device: its data may never end
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        nErr = errno;
+    if (nErr != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // A stream opened for reading gets a buffer larger than the one the C library gives it (a disk
@@ -46,6 +82,49 @@ namespace pelmora {
 
 void FileFailNthWrite(int n) {
     g_nFailWrite = n;
+}
+
+void FileFailNthSync(int n) {
+    g_nFailSync = n;
+}
+
+void FileTraceEvents(std::vector<FileEvent>* pTrace) {
+    g_pTrace = pTrace;
+}
+
+int AfxReadSystemFile(const std::string& systemPath, size_t nMax, std::string& bytes) {
+    bytes.clear();
+    int nErr = 0;
+    const int fd = OpenRegular(systemPath, O_RDONLY | O_CLOEXEC | O_NOCTTY, nErr);
+    if (fd < 0)
+        return nErr;
+    // The length is a hint for the buffer only: a file that grows while it is read is cut at
+    // the bound all the same.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && size_t(st.st_size) <= nMax)
+        bytes.reserve(size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const size_t nWant = std::min(sizeof buf, nMax + 1 - std::min(bytes.size(), nMax));
+        const ssize_t n = ::read(fd, buf, nWant);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            nErr = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buf, size_t(n));
+        if (bytes.size() > nMax) {
+            nErr = EFBIG;
+            break;
+        }
+    }
+    ::close(fd);
+    if (nErr != 0)
+        bytes.clear();
+    return nErr;
 }
 
 std::string AfxOsPath(const char* lpszPath) {
@@ -91,28 +170,10 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
     if (m_strFileName.IsEmpty())
         return fail(ENOENT);
 
-    // Without blocking, so that opening a FIFO or a device never waits for a writer or a
-    // carrier; such files are refused right after, before a byte is read.
-    int fd;
-    do
-        fd = ::open(pelmora::AfxOsPath(m_strFileName).c_str(), flags | O_NONBLOCK, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return fail(errno == ENXIO ? ENODEV : errno);
-    struct stat st;
     int nErr = 0;
-    if (::fstat(fd, &st) != 0)
-        nErr = errno;
-    else if (S_ISDIR(st.st_mode))
-        nErr = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        nErr = ENODEV; // a FIFO, socket or device: its data may never end
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        nErr = errno;
-    if (nErr != 0) {
-        ::close(fd);
+    const int fd = OpenRegular(pelmora::AfxOsPath(m_strFileName), flags, nErr);
+    if (fd < 0)
         return fail(nErr);
-    }
     m_hFile = fd;
     return TRUE;
 }
@@ -151,8 +212,21 @@ void CFile::Write(const void* lpBuf, UINT nCount) {
 }
 
 void CFile::Flush() {
-    if (m_hFile != hFileNull && ::fsync(m_hFile) != 0 && errno != EINVAL && errno != EROFS)
+    if (m_hFile != hFileNull)
+        SyncHandle(pelmora::FileEvent::SyncFile);
+}
+
+void CFile::SyncHandle(pelmora::FileEvent kind) {
+    TraceEvent(kind);
+    if (Injected(g_nFailSync))
+        AfxThrowFileException(CFileException::hardIO, EIO, m_strFileName);
+    if (::fsync(m_hFile) != 0 && errno != EINVAL && errno != EROFS)
         ThrowErrno(errno, m_strFileName);
+}
+
+void CFile::TraceEvent(pelmora::FileEvent kind) {
+    if (g_pTrace)
+        g_pTrace->push_back(kind);
 }
 
 void CFile::Close() {

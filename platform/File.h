@@ -7,7 +7,19 @@
 #include "platform/String.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+
+// What the file layer does to make data durable, in the order it happens, for tests of that
+// order: a file's or a folder's sync, and the moment the new content takes the target's place
+// (the rename, or the start of the copy over the target).
+enum class FileEvent { SyncFile, SyncFolder, Replace };
+
+} // namespace pelmora
 
 class CFile : public CObject {
     DECLARE_DYNAMIC(CFile)
@@ -60,6 +72,13 @@ public:
     static const int hFileNull = -1;
 
 protected:
+    // Syncs the descriptor to disk, through the sync failure seam, as an event of the kind
+    // given. A file system that cannot sync at all (EINVAL, EROFS) is left as it is; any other
+    // failure raises a CFileException.
+    void SyncHandle(pelmora::FileEvent kind);
+    // Records the event when a test traces them.
+    static void TraceEvent(pelmora::FileEvent kind);
+
     int m_hFile = hFileNull;
     CString m_strFileName;
 };
@@ -114,5 +133,46 @@ std::string AfxOsPath(const char* lpszPath);
 // Failure injection for tests of the failure paths: the nth write from now (1 = the next one)
 // fails as if the disk were full. 0 turns it off.
 void FileFailNthWrite(int n);
+// The nth sync from now, of a file or of a folder, fails as an I/O error. 0 turns it off.
+void FileFailNthSync(int n);
+// While pTrace is set, every FileEvent is appended to it; nullptr stops.
+void FileTraceEvents(std::vector<FileEvent>* pTrace);
+
+// Replaces the file at the path (GBK, as CFile takes it) with the content that write puts into
+// the empty file it is given, keeping the target's identity and leaving it whole on any
+// failure; raises a CFileException, or what write raises. The save:
+// - follows symbolic links at the end of the path and saves the file they lead to;
+// - refuses a directory, a FIFO or device, and a file without any write permission (0444,
+//   say, even for a process that could override it), before anything is written;
+// - writes the content into a new file beside the real one, ".NAME.pelmora-XXXXXX" (NAME cut
+//   so that every name the save uses fits the system's limit of 255 bytes), locked while the
+//   save lives, and syncs it; the stale files of that name that no live save holds are removed
+//   first;
+// - when that file can carry the target's identity (a single name, and its owner, group, mode,
+//   ACL and extended attributes), puts it in the target's place by a rename and syncs the
+//   folder. Where the file system can exchange two names, the old file stays at the temporary
+//   name until the folder is synced, and goes back to its place if that sync fails;
+// - otherwise (several hard links, an owner the process may not give, an attribute it may not
+//   set) renames the synced file to ".NAME.pelmora-copy-XXXXXX", syncs the folder, copies the
+//   content over the target in place after reserving the space, syncs the target and deletes
+//   the copy. A save cut short during that copy leaves the whole new content in the copy,
+//   which AfxInterruptedSave finds;
+// - makes a new target as any new file is made: mode 0666 less the umask, or the folder's
+//   default ACL.
+void AfxSaveFile(const char* lpszPathName, const std::function<void(CFile& file)>& write);
+// The same for a path that is already the system's name (UTF-8), such as one from Qt or from
+// a command line; the exception names the file by that path.
+void AfxSaveSystemFile(const std::string& systemPath,
+                       const std::function<void(CFile& file)>& write);
+
+// The copy that a save over the file in place left when it was cut short, and whose content
+// differs from the file's: its path (GBK, beside the real file), or "" when there is none. A
+// copy that a live save holds is not one; a copy left with the file's own content is deleted.
+CString AfxInterruptedSave(const char* lpszPathName);
+
+// Reads a whole regular file, named by its system path, into bytes through the same checks as
+// CFile::Open: 0, or the errno of the failure (ENODEV for a FIFO or device, EISDIR, ...);
+// EFBIG for a file longer than nMax bytes, of which no more than nMax + 1 are read.
+int AfxReadSystemFile(const std::string& systemPath, size_t nMax, std::string& bytes);
 
 } // namespace pelmora

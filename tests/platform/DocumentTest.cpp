@@ -8,13 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -541,6 +549,336 @@ TEST_F(CDocumentTest, AFailedInPlaceSaveLeavesEveryLinkWhole) {
             kept.push_back(e.path().string());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(ReadBytes(kept[0]), kSixBytes);
+}
+
+} // namespace
+
+namespace {
+
+using pelmora::FileEvent;
+using pelmora::test::TempDir;
+using pelmora::test::TestBackend;
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class CDocumentSyncTest : public testing::Test {
+protected:
+    void TearDown() override {
+        pelmora::FileFailNthWrite(0);
+        pelmora::FileFailNthSync(0);
+        pelmora::FileTraceEvents(nullptr);
+    }
+    // The path to save to in the case's shape: a new file, a file, or a file with two links.
+    std::string Prepare(int nLinks) {
+        const std::string path = m_dir.File("a.bin");
+        if (nLinks > 0)
+            WriteBytes(path, kOld);
+        if (nLinks > 1)
+            std::filesystem::create_hard_link(path, m_dir.File("b.bin"));
+        return path;
+    }
+    TestBackend m_ui;
+    TempDir m_dir;
+};
+
+TEST_F(CDocumentSyncTest, TheFileIsSyncedBeforeItTakesThePlaceAndTheFolderAfter) {
+    struct Case {
+        const char* name;
+        int nLinks;
+        std::vector<FileEvent> events;
+    };
+    const Case cases[] = {
+        {"new file", 0, {FileEvent::SyncFile, FileEvent::Replace, FileEvent::SyncFolder}},
+        {"renamed over a file",
+         1,
+         {FileEvent::SyncFile, FileEvent::Replace, FileEvent::SyncFolder}},
+        // The new file's name is made durable before the target changes; the target is
+        // synced once the copy is complete.
+        {"copied in place",
+         2,
+         {FileEvent::SyncFile, FileEvent::SyncFolder, FileEvent::Replace, FileEvent::SyncFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Prepare(c.nLinks);
+        CTestDoc doc;
+        doc.m_wVersion = 2;
+        doc.m_dwValue = 0xBD981217;
+        std::vector<FileEvent> trace;
+        pelmora::FileTraceEvents(&trace);
+        ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+        pelmora::FileTraceEvents(nullptr);
+        EXPECT_EQ(trace, c.events);
+        EXPECT_EQ(ReadBytes(path), kSixBytes);
+        std::filesystem::remove(path);
+        std::filesystem::remove(m_dir.File("b.bin"));
+    }
+}
+
+TEST_F(CDocumentSyncTest, AFailingSyncFailsTheSaveAndKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        int nLinks;
+        int nFailSync;  // which sync of the save fails
+        bool bCopyKept; // the target was already changed: the whole new content stays beside it
+    };
+    const Case cases[] = {
+        {"new file: its sync", 0, 1, false},
+        {"new file: the folder's sync", 0, 2, false},
+        {"rename: the new file's sync", 1, 1, false},
+        {"rename: the folder's sync after the rename", 1, 2, false},
+        {"in place: the new file's sync", 2, 1, false},
+        {"in place: the folder's sync", 2, 2, false},
+        {"in place: the target's sync", 2, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Prepare(c.nLinks);
+        const std::vector<std::string> before = Entries(m_dir);
+        CTestDoc doc;
+        doc.m_wVersion = 2;
+        doc.m_dwValue = 0xBD981217;
+        doc.SetModifiedFlag(TRUE);
+        m_ui.AnswerMessageBox(IDOK, "无法保存文件“" + path + "”：硬件读写错误。",
+                              MB_ICONEXCLAMATION);
+        pelmora::FileFailNthSync(c.nFailSync);
+        EXPECT_FALSE(doc.OnSaveDocument(path.c_str())) << "a failing sync reported as success";
+        pelmora::FileFailNthSync(0);
+        EXPECT_TRUE(doc.IsModified());
+        std::vector<std::string> after = Entries(m_dir);
+        if (c.bCopyKept) {
+            const auto copy = std::find_if(after.begin(), after.end(), [](const std::string& n) {
+                return n.rfind(".a.bin.pelmora-copy-", 0) == 0;
+            });
+            ASSERT_NE(copy, after.end());
+            EXPECT_EQ(ReadBytes(m_dir.File(*copy)), kSixBytes);
+            after.erase(copy);
+        } else if (c.nLinks > 0) {
+            EXPECT_EQ(ReadBytes(path), kOld);
+        }
+        EXPECT_EQ(after, before) << "a temporary file was left behind";
+        for (const std::string& name : Entries(m_dir))
+            std::filesystem::remove(m_dir.File(name));
+    }
+}
+
+TEST_F(CDocumentSyncTest, ASaveRemovesStaleTemporariesThatNoLiveSaveHolds) {
+    const std::string path = Prepare(1);
+    for (const char* name :
+         {".a.bin.pelmora-Stale1", ".a.bin.pelmora-Held22", ".b.bin.pelmora-Other3",
+          ".a.bin.pelmora-copy-Stale4", ".a.bin.pelmora-NotOurs-7", "keep.txt"})
+        WriteBytes(m_dir.File(name), kOld);
+    // A live save holds its file locked.
+    const int fd = ::open(m_dir.File(".a.bin.pelmora-Held22").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    CTestDoc doc;
+    doc.m_wVersion = 2;
+    doc.m_dwValue = 0xBD981217;
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    ::close(fd);
+    EXPECT_EQ(Entries(m_dir),
+              (std::vector<std::string>{".a.bin.pelmora-Held22", ".a.bin.pelmora-NotOurs-7",
+                                        ".b.bin.pelmora-Other3", "a.bin", "keep.txt"}));
+}
+
+// The whole new content of a save cut short during its copy over the target.
+TEST_F(CDocumentSyncTest, AnOpenNamesTheWholeContentOfASaveCutShortInPlace) {
+    const std::string path = Prepare(2);
+    Bytes big(200000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<unsigned char>(i * 7 + 1);
+    // Write 1 fills the new file; write 3 is the copy's second piece, so the target is torn.
+    pelmora::FileFailNthWrite(3);
+    CException* pFailure = pelmora::AfxTryAll([&] {
+        pelmora::AfxSaveFile(path.c_str(),
+                             [&](CFile& f) { f.Write(big.data(), UINT(big.size())); });
+    });
+    ASSERT_NE(pFailure, nullptr);
+    pFailure->Delete();
+    pelmora::FileFailNthWrite(0);
+    std::vector<std::string> copies;
+    for (const std::string& name : Entries(m_dir))
+        if (name.rfind(".a.bin.pelmora-copy-", 0) == 0)
+            copies.push_back(m_dir.File(name));
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadBytes(copies[0]), big);
+    EXPECT_NE(ReadBytes(path), big);
+    EXPECT_STREQ(pelmora::AfxInterruptedSave(path.c_str()), copies[0].c_str());
+
+    // The next open tells the user where the content is, then reads the file as it is.
+    CTestDoc doc;
+    m_ui.AnswerMessageBox(IDOK,
+                          "文件“" + path + "”上次保存时被中断，可能不完整；保存的完整内容在“" +
+                              copies[0] + "”。",
+                          MB_ICONEXCLAMATION);
+    EXPECT_TRUE(doc.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(m_ui.MessageBoxes().size(), 1u);
+
+    // A copy whose content the file has (the copy was complete, its deletion was not) is
+    // removed without a word; so is every copy once a later save is done.
+    std::filesystem::copy_file(copies[0], path, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_STREQ(pelmora::AfxInterruptedSave(path.c_str()), "");
+    EXPECT_FALSE(std::filesystem::exists(copies[0]));
+    WriteBytes(m_dir.File(".a.bin.pelmora-copy-Later1"), kOld);
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    EXPECT_EQ(Entries(m_dir), (std::vector<std::string>{"a.bin", "b.bin"}));
+}
+
+// Saves killed at moments spread over their whole run, over a file with two links: after each,
+// the file holds the old or the new content, or the open names the copy that holds the new.
+TEST_F(CDocumentSyncTest, AKilledSaveInPlaceLeavesTheOldTheNewOrANamedCopy) {
+    const std::string path = Prepare(2);
+    const Bytes old(4 << 20, 0x11);
+    const Bytes fresh(4 << 20, 0x22);
+    WriteBytes(path, old);
+    const auto save = [&] {
+        pelmora::AfxSaveFile(path.c_str(),
+                             [&](CFile& f) { f.Write(fresh.data(), UINT(fresh.size())); });
+    };
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(pelmora::AfxTryAll(save), nullptr);
+    const auto nTook = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    int nTorn = 0;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        WriteBytes(path, i % 2 ? old : fresh);
+        const Bytes& expectedOld = i % 2 ? old : fresh;
+        const Bytes& expectedNew = fresh;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            CException* e = pelmora::AfxTryAll(save);
+            ::_exit(e ? 1 : 0);
+        }
+        ::usleep(useconds_t(nTook * (i + 1) / 36));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        // A save killed before its copy began leaves the file whole and may still name the copy;
+        // a named copy always holds the whole new content.
+        const bool bWhole = ReadBytes(path) == expectedOld || ReadBytes(path) == expectedNew;
+        nTorn += bWhole ? 0 : 1;
+        const CString copy = pelmora::AfxInterruptedSave(path.c_str());
+        if (copy.IsEmpty()) {
+            EXPECT_TRUE(bWhole) << "a torn file and nothing to say where the content is";
+            continue;
+        }
+        EXPECT_EQ(ReadBytes(copy.GetString()), expectedNew);
+        std::filesystem::remove(copy.GetString());
+    }
+    // What the kills left is gone after one more save.
+    ASSERT_EQ(pelmora::AfxTryAll(save), nullptr);
+    EXPECT_EQ(Entries(m_dir), (std::vector<std::string>{"a.bin", "b.bin"}));
+    RecordProperty("torn", nTorn);
+}
+
+} // namespace
+
+namespace {
+
+using pelmora::test::InTempDir;
+using pelmora::test::TempDir;
+using pelmora::test::TestBackend;
+
+TEST(CDocumentPathTest, ARelativeSaveInAFolderWhoseNameIsNotUtf8StaysInThatFolder) {
+    // "x\351ab" reads as GBK too ("x閍b"), so re-reading it as GBK names another folder.
+    TestBackend ui;
+    InTempDir cwd;
+    const std::string folder = "x\351ab";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    std::filesystem::current_path(folder);
+    CTestDoc doc;
+    doc.m_wVersion = 2;
+    doc.m_dwValue = 0xBD981217;
+    doc.SetPathName("doc.bin");
+    EXPECT_STREQ(doc.GetTitle(), "doc.bin");
+    ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
+    EXPECT_EQ(ReadBytes("doc.bin"), kSixBytes);
+    std::filesystem::current_path("..");
+    EXPECT_EQ(Entries(cwd.Dir()), std::vector<std::string>{folder});
+}
+
+// A POSIX ACL as the system stores it in its extended attribute: version 2, then each entry's
+// tag, permissions and id.
+std::string Acl(std::initializer_list<std::array<unsigned, 3>> entries) {
+    std::string s;
+    const auto put = [&](unsigned n, int nBytes) {
+        for (int i = 0; i < nBytes; ++i)
+            s += char((n >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    for (const auto& [tag, perm, id] : entries) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    }
+    return s;
+}
+enum : unsigned { kUserObj = 1, kUser = 2, kGroupObj = 4, kMask = 0x10, kOther = 0x20 };
+constexpr unsigned kAny = 0xFFFFFFFF;
+
+std::string Xattr(const std::string& path, const char* name) {
+    std::string value(4096, '\0');
+    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+    value.resize(n < 0 ? 0 : size_t(n));
+    return value;
+}
+
+TEST(CDocumentPathTest, ASaveKeepsTheAclAndTheExtendedAttributes) {
+    TestBackend ui;
+    TempDir dir;
+    const std::string path = dir.File("doc.bin");
+    WriteBytes(path, kOld);
+    ::chmod(path.c_str(), 0640);
+    // Read and write for nobody by name, the group read only, the mask letting through both.
+    const std::string acl = Acl({{kUserObj, 6, kAny},
+                                 {kUser, 6, AsUnprivileged::kNobody},
+                                 {kGroupObj, 4, kAny},
+                                 {kMask, 6, kAny},
+                                 {kOther, 0, kAny}});
+    if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        ::setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no ACLs or user attributes here: " << std::strerror(errno);
+    const Identity before = IdentityOf(path);
+    CTestDoc doc;
+    doc.m_wVersion = 2;
+    doc.m_dwValue = 0xBD981217;
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    EXPECT_EQ(ReadBytes(path), kSixBytes);
+    EXPECT_NE(IdentityOf(path).ino, before.ino) << "saved by the rename";
+    EXPECT_EQ(IdentityOf(path).mode, before.mode);
+    EXPECT_EQ(Xattr(path, "system.posix_acl_access"), acl);
+    EXPECT_EQ(Xattr(path, "user.note"), "kept");
+
+    // A new file takes the folder's default ACL, which says nothing for others, as any new
+    // file there does, whatever the umask.
+    const std::string sub = dir.File("shared");
+    std::filesystem::create_directory(sub);
+    const std::string def = Acl({{kUserObj, 7, kAny}, {kGroupObj, 5, kAny}, {kOther, 0, kAny}});
+    ASSERT_EQ(::setxattr(sub.c_str(), "system.posix_acl_default", def.data(), def.size(), 0), 0);
+    const mode_t mask = ::umask(022);
+    const bool bSaved = doc.OnSaveDocument((sub + "/new.bin").c_str());
+    ::umask(mask);
+    ASSERT_TRUE(bSaved);
+    EXPECT_EQ(IdentityOf(sub + "/new.bin").mode, 0640u);
+    // And a file saved over in that folder keeps its own mode rather than the folder's.
+    const std::string plain = sub + "/plain.bin";
+    WriteBytes(plain, kOld);
+    ::removexattr(plain.c_str(), "system.posix_acl_access");
+    ::chmod(plain.c_str(), 0604);
+    ASSERT_TRUE(doc.OnSaveDocument(plain.c_str()));
+    EXPECT_EQ(IdentityOf(plain).mode, 0604u);
+    EXPECT_EQ(Xattr(plain, "system.posix_acl_access"), "");
 }
 
 } // namespace

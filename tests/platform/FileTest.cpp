@@ -11,6 +11,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,7 +46,11 @@ template <class F> std::optional<CFileException> FileExceptionOf(F f) {
 
 class CFileTest : public testing::Test {
 protected:
-    void TearDown() override { pelmora::FileFailNthWrite(0); }
+    void TearDown() override {
+        pelmora::FileFailNthWrite(0);
+        pelmora::FileFailNthSync(0);
+        pelmora::FileTraceEvents(nullptr);
+    }
     TempDir m_dir;
 };
 
@@ -236,6 +242,53 @@ TEST_F(CFileTest, InjectedWriteFailureIsDiskFullOnce) {
     EXPECT_FALSE(FileExceptionOf([&] { f.Write("d", 1); }).has_value());
 }
 
+TEST_F(CFileTest, FlushSyncsAndAFailingSyncIsRaised) {
+    const std::string path = m_dir.File("data.bin");
+    for (bool bStdio : {false, true}) {
+        SCOPED_TRACE(bStdio ? "CStdioFile" : "CFile");
+        CFile file;
+        CStdioFile text;
+        CFile& f = bStdio ? text : file;
+        ASSERT_TRUE(f.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+        f.Write("abc", 3);
+        std::vector<pelmora::FileEvent> trace;
+        pelmora::FileTraceEvents(&trace);
+        f.Flush();
+        EXPECT_EQ(trace, std::vector<pelmora::FileEvent>{pelmora::FileEvent::SyncFile});
+        pelmora::FileFailNthSync(1);
+        auto e = FileExceptionOf([&] { f.Flush(); });
+        ASSERT_TRUE(e.has_value()) << "a failing sync went unreported";
+        EXPECT_EQ(e->m_cause, CFileException::hardIO);
+        EXPECT_EQ(e->m_lOsError, EIO);
+        EXPECT_STREQ(e->m_strFileName, path.c_str());
+        pelmora::FileTraceEvents(nullptr);
+    }
+}
+
+TEST_F(CFileTest, ReadSystemFileReadsWithinItsBound) {
+    const std::string path = m_dir.File("data.bin");
+    WriteText(path, "0123456789");
+    struct Case {
+        const char* name;
+        size_t nMax;
+        int nErr;
+    };
+    for (const Case& c : {Case{"larger bound", 100, 0}, Case{"exact bound", 10, 0},
+                          Case{"one byte over", 9, EFBIG}, Case{"empty bound", 0, EFBIG}}) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "stale";
+        EXPECT_EQ(pelmora::AfxReadSystemFile(path, c.nMax, bytes), c.nErr);
+        EXPECT_EQ(bytes, c.nErr ? "" : "0123456789");
+    }
+    std::string bytes;
+    EXPECT_EQ(pelmora::AfxReadSystemFile(m_dir.File("missing"), 100, bytes), ENOENT);
+    // The system's name as it stands: bytes that would read as GBK are not converted.
+    const std::string utf8 = m_dir.File("电压.txt");
+    WriteText(utf8, "kv");
+    EXPECT_EQ(pelmora::AfxReadSystemFile(utf8, 100, bytes), 0);
+    EXPECT_EQ(bytes, "kv");
+}
+
 // Files that must not open: each is refused at once, for reading and for writing, by both
 // file classes, with a cause that says what it is; none blocks, spins or leaves a descriptor.
 class CFileRefuses : public testing::TestWithParam<pelmora::test::HostileCase> {};
@@ -261,6 +314,8 @@ TEST_P(CFileRefuses, WhatIsNotARegularFileOrCannotBeRead) {
             EXPECT_EQ(pelmora::AfxToUtf8(fe.GetErrorMessage()), c.cause);
         }
     }
+    std::string bytes;
+    EXPECT_EQ(pelmora::AfxReadSystemFile(path, 1 << 20, bytes), c.nErrno) << "the tools' reader";
     EXPECT_EQ(OpenDescriptors(), nBefore);
 }
 
@@ -351,6 +406,12 @@ std::vector<LineCase> LineCases() {
                  255,
                  false,
                  {std::string(254, 'y'), "\n", "z"}},
+        // The line in the stream's buffer already, as every line after the first is.
+        LineCase{"LineOf254AfterAnother",
+                 "a\n" + std::string(254, 'y') + "\nz",
+                 255,
+                 false,
+                 {"a\n", std::string(254, 'y'), "\n", "z"}},
         LineCase{"CrLfAtTheLastPlace",
                  std::string(253, 'y') + "\r\nz",
                  255,
@@ -456,6 +517,37 @@ TEST_F(CFileTest, ReadLineInPlaceLeavesMostLinesInTheBuffer) {
     EXPECT_EQ(f.ReadLineInPlace(sizeof buf, nLength), nullptr);
     EXPECT_EQ(f.ReadString(buf, sizeof buf), nullptr);
     EXPECT_GT(nInPlace, int(lines.size()) * 99 / 100);
+}
+
+TEST_F(CFileTest, AReadErrorIsRaisedAgainByTheNextRead) {
+    // A real read error on a regular file: /proc/self/mem fails with EIO where nothing is
+    // mapped. The page after the unmapped one holds a line that a read must not reach once
+    // the stream has failed.
+    constexpr uintptr_t kAt = 0x20000000;
+    const long nPage = ::sysconf(_SC_PAGESIZE);
+    void* p = ::mmap(reinterpret_cast<void*>(kAt), size_t(nPage) * 2, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (p != reinterpret_cast<void*>(kAt)) {
+        if (p != MAP_FAILED)
+            ::munmap(p, size_t(nPage) * 2);
+        GTEST_SKIP() << "the address is taken here";
+    }
+    ::munmap(p, size_t(nPage));
+    char* pLine = static_cast<char*>(p) + nPage;
+    std::memcpy(pLine, "line\n", 5);
+    CStdioFile f;
+    if (!f.Open("/proc/self/mem", CFile::modeRead | CFile::typeText)) {
+        ::munmap(pLine, size_t(nPage));
+        GTEST_SKIP() << "no /proc/self/mem";
+    }
+    char buf[64];
+    f.Seek(LONG(kAt), CFile::begin);
+    EXPECT_TRUE(FileExceptionOf([&] { f.ReadString(buf, sizeof buf); }).has_value());
+    f.Seek(LONG(kAt + uintptr_t(nPage)), CFile::begin);
+    auto e = FileExceptionOf([&] { f.ReadString(buf, sizeof buf); });
+    EXPECT_TRUE(e.has_value()) << "the failed stream read on";
+    f.Abort();
+    ::munmap(pLine, size_t(nPage));
 }
 
 TEST_F(CFileTest, ReadStringIntoCStringDropsTheLineEnd) {
