@@ -1,15 +1,20 @@
 #include "platform/qt/PictureWriter.h"
 
+#include "platform/File.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace pelmora {
 namespace {
@@ -23,21 +28,20 @@ void SetError(QString* pError, const QString& text) {
         *pError = text;
 }
 
-// Opens the file for writing through a temporary beside it.
-bool OpenSave(QSaveFile& file, QString* pError) {
-    if (file.open(QIODevice::WriteOnly))
-        return true;
-    SetError(pError,
-             QStringLiteral("cannot write '%1': %2").arg(file.fileName(), file.errorString()));
-    return false;
-}
-
-bool CommitSave(QSaveFile& file, QString* pError) {
-    if (file.commit())
-        return true;
-    SetError(pError,
-             QStringLiteral("cannot write '%1': %2").arg(file.fileName(), file.errorString()));
-    return false;
+// Why a file could not be written, in the words the system's own tools use, for the tools'
+// English messages.
+QString SaveFailure(CException* e) {
+    const auto* pFile = dynamic_cast<CFileException*>(e);
+    if (!pFile)
+        return QStringLiteral("out of memory");
+    switch (pFile->m_lOsError) {
+    case ENODEV:
+        return QStringLiteral("not a regular file");
+    case EISDIR:
+        return QStringLiteral("a folder, not a file");
+    default:
+        return QString::fromLocal8Bit(std::strerror(int(pFile->m_lOsError)));
+    }
 }
 
 } // namespace
@@ -97,65 +101,85 @@ QImage PictureWriter::Image(const DrawFunction& draw) const {
 
 bool PictureWriter::Write(const QString& path, const DrawFunction& draw, QString* pError) const {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("png"))
-        return WritePng(path, draw, pError);
-    if (suffix == QLatin1String("svg"))
-        return WriteSvg(path, draw, pError);
-    if (suffix == QLatin1String("pdf"))
-        return WritePdf(path, draw, pError);
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("svg") ||
+        suffix == QLatin1String("pdf"))
+        return Save(path, suffix, draw, pError);
     SetError(pError,
              QStringLiteral("'%1': the picture's name must end in .png, .svg or .pdf").arg(path));
     return false;
 }
 
 bool PictureWriter::WritePng(const QString& path, const DrawFunction& draw, QString* pError) const {
-    const QImage image = Image(draw);
-    if (image.isNull()) {
-        SetError(pError, QStringLiteral("'%1': a picture of %2 x %3 pixels is too large to make")
-                             .arg(path)
-                             .arg(m_nWidth)
-                             .arg(m_nHeight));
-        return false;
-    }
-    QSaveFile file(path);
-    if (!OpenSave(file, pError))
-        return false;
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        SetError(pError, QStringLiteral("cannot write '%1' as PNG").arg(path));
-        return false;
-    }
-    return CommitSave(file, pError);
+    return Save(path, QStringLiteral("png"), draw, pError);
 }
 
 bool PictureWriter::WriteSvg(const QString& path, const DrawFunction& draw, QString* pError) const {
-    EnsureGuiApplication();
-    QSaveFile file(path);
-    if (!OpenSave(file, pError))
-        return false;
-    QSvgGenerator svg;
-    svg.setOutputDevice(&file);
-    svg.setSize(QSize(m_nWidth, m_nHeight));
-    svg.setViewBox(QRect(0, 0, m_nWidth, m_nHeight));
-    svg.setResolution(kDotsPerInch);
-    QPainter painter;
-    if (!painter.begin(&svg)) {
-        file.cancelWriting();
-        SetError(pError, QStringLiteral("cannot write '%1' as SVG").arg(path));
-        return false;
-    }
-    Draw(painter, draw);
-    painter.end();
-    return CommitSave(file, pError);
+    return Save(path, QStringLiteral("svg"), draw, pError);
 }
 
 bool PictureWriter::WritePdf(const QString& path, const DrawFunction& draw, QString* pError) const {
-    EnsureGuiApplication();
-    QSaveFile file(path);
-    if (!OpenSave(file, pError))
+    return Save(path, QStringLiteral("pdf"), draw, pError);
+}
+
+bool PictureWriter::Save(const QString& path, const QString& format, const DrawFunction& draw,
+                         QString* pError) const {
+    QByteArray bytes;
+    QString why;
+    if (!Encode(format, draw, bytes, &why)) {
+        SetError(pError, QStringLiteral("'%1': %2").arg(path, why));
         return false;
-    {
-        QPdfWriter pdf(&file);
+    }
+    CException* pFailure = AfxTryAll([&] {
+        AfxSaveSystemFile(QFile::encodeName(path).toStdString(), [&](CFile& file) {
+            // In pieces that a UINT counts, each written whole or raising the failure.
+            constexpr qsizetype kPiece = qsizetype(1) << 30;
+            for (qsizetype i = 0; i < bytes.size(); i += kPiece)
+                file.Write(bytes.constData() + i, UINT(std::min(kPiece, bytes.size() - i)));
+        });
+    });
+    if (!pFailure)
+        return true;
+    SetError(pError, QStringLiteral("cannot write '%1': %2").arg(path, SaveFailure(pFailure)));
+    pFailure->Delete();
+    return false;
+}
+
+bool PictureWriter::Encode(const QString& format, const DrawFunction& draw, QByteArray& bytes,
+                           QString* pError) const {
+    EnsureGuiApplication();
+    bytes.clear();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (format == QLatin1String("png")) {
+        const QImage image = Image(draw);
+        if (image.isNull()) {
+            SetError(pError, QStringLiteral("a picture of %1 x %2 pixels is too large to make")
+                                 .arg(m_nWidth)
+                                 .arg(m_nHeight));
+            return false;
+        }
+        if (!image.save(&buffer, "PNG")) {
+            SetError(pError, QStringLiteral("cannot encode the picture as PNG"));
+            return false;
+        }
+        return true;
+    }
+    if (format == QLatin1String("svg")) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(QSize(m_nWidth, m_nHeight));
+        svg.setViewBox(QRect(0, 0, m_nWidth, m_nHeight));
+        svg.setResolution(kDotsPerInch);
+        QPainter painter;
+        if (!painter.begin(&svg)) {
+            SetError(pError, QStringLiteral("cannot encode the picture as SVG"));
+            return false;
+        }
+        Draw(painter, draw);
+        return painter.end();
+    }
+    if (format == QLatin1String("pdf")) {
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(kDotsPerInch);
         // One page exactly the picture's size, without margins.
         const QSizeF points(m_nWidth * 72.0 / kDotsPerInch, m_nHeight * 72.0 / kDotsPerInch);
@@ -163,14 +187,14 @@ bool PictureWriter::WritePdf(const QString& path, const DrawFunction& draw, QStr
                                       QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (!painter.begin(&pdf)) {
-            file.cancelWriting();
-            SetError(pError, QStringLiteral("cannot write '%1' as PDF").arg(path));
+            SetError(pError, QStringLiteral("cannot encode the picture as PDF"));
             return false;
         }
         Draw(painter, draw);
-        painter.end();
+        return painter.end();
     }
-    return CommitSave(file, pError);
+    SetError(pError, QStringLiteral("unknown picture format '%1'").arg(format));
+    return false;
 }
 
 } // namespace pelmora

@@ -4,6 +4,7 @@
 #include "platform/Gdi.h"
 #include "platform/qt/QtPainterTarget.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -36,17 +37,27 @@ public:
 
     // The picture as an image (RGB, 32 bits a pixel; with alpha when transparent).
     QImage Image(const DrawFunction& draw) const;
-    // Writes the picture in the format that the file's extension names (.png, .svg, .pdf),
-    // replacing the file only once all of it is written. False, with the reason in
-    // *pError, when the extension is unknown or the file cannot be written.
+    // Writes the picture in the format that the file's extension names (.png, .svg, .pdf).
+    // The file is saved as the library saves its documents (pelmora::AfxSaveSystemFile): the
+    // whole picture goes into a temporary file beside it, every write and the sync checked,
+    // which then takes its place; on any failure the old file stays as it was. False, with
+    // the reason in *pError, when the extension is unknown, the picture cannot be made or the
+    // file cannot be written.
     bool Write(const QString& path, const DrawFunction& draw, QString* pError = nullptr) const;
     bool WritePng(const QString& path, const DrawFunction& draw, QString* pError = nullptr) const;
     bool WriteSvg(const QString& path, const DrawFunction& draw, QString* pError = nullptr) const;
     bool WritePdf(const QString& path, const DrawFunction& draw, QString* pError = nullptr) const;
+    // The picture's bytes in a format, "png", "svg" or "pdf". False, with the reason, when the
+    // format is unknown or the picture cannot be made.
+    bool Encode(const QString& format, const DrawFunction& draw, QByteArray& bytes,
+                QString* pError = nullptr) const;
 
 private:
     // Paints the background and the drawing on an active painter.
     void Draw(QPainter& painter, const DrawFunction& draw) const;
+    // Encodes the picture and saves the bytes to the file.
+    bool Save(const QString& path, const QString& format, const DrawFunction& draw,
+              QString* pError) const;
 
     int m_nWidth;
     int m_nHeight;

@@ -1,5 +1,6 @@
 #include "Support.h"
 
+#include "platform/File.h"
 #include "platform/String.h"
 #include "platform/qt/PictureWriter.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -81,6 +83,47 @@ TEST(PictureWriterTest, FailuresSayWhy) {
         error.clear();
         EXPECT_FALSE(Sample(1).Write(QString::fromStdString(dir.File(name)), DrawSample, &error));
         EXPECT_TRUE(error.startsWith("cannot write")) << error.toStdString();
+    }
+}
+
+// A picture that cannot be written whole leaves the old file as it was and nothing beside it;
+// one that is written holds every byte of the picture.
+TEST(PictureWriterTest, AFailedWriteKeepsTheOldPicture) {
+    struct Case {
+        const char* name;
+        int nFailWrite;
+        int nFailSync;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"disk full", 1, 0, "No space left on device"},
+        {"the sync fails", 0, 1, "Input/output error"},
+    };
+    for (const char* format : {"png", "svg", "pdf"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format) + ", " + c.name);
+            pelmora::test::TempDir dir;
+            const std::string path = dir.File(std::string("old.") + format);
+            pelmora::test::WriteText(path, "the old picture");
+            pelmora::FileFailNthWrite(c.nFailWrite);
+            pelmora::FileFailNthSync(c.nFailSync);
+            QString error;
+            EXPECT_FALSE(Sample(1).Write(QString::fromStdString(path), DrawSample, &error));
+            pelmora::FileFailNthWrite(0);
+            pelmora::FileFailNthSync(0);
+            EXPECT_TRUE(error.startsWith("cannot write") && error.contains(c.reason))
+                << error.toStdString();
+            EXPECT_EQ(ReadFile(path), "the old picture");
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                    std::filesystem::directory_iterator()),
+                      1);
+        }
+        pelmora::test::TempDir dir;
+        const std::string path = dir.File(std::string("new.") + format);
+        QByteArray bytes;
+        ASSERT_TRUE(Sample(1).Encode(format, DrawSample, bytes));
+        ASSERT_TRUE(Sample(1).Write(QString::fromStdString(path), DrawSample));
+        EXPECT_EQ(ReadFile(path).size(), size_t(bytes.size()));
     }
 }
 

@@ -4,9 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -55,20 +53,13 @@ bool WritePicture(const PictureWriter& writer, const std::string& out, const std
         error = why.toStdString();
         return false;
     }
-    // Standard output: the picture is made in a scratch folder and copied out whole, so a
-    // failure leaves nothing half written on the pipe.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QString::fromStdString("picture." + format));
-    if (!dir.isValid() || !writer.Write(path, draw, &why)) {
-        error = dir.isValid() ? why.toStdString() : "cannot make a scratch folder";
+    // Standard output: the picture is made whole in memory first, so a failure leaves nothing
+    // half written on the pipe.
+    QByteArray bytes;
+    if (!writer.Encode(QString::fromStdString(format), draw, bytes, &why)) {
+        error = why.toStdString();
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = "cannot read the scratch picture";
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
         std::fflush(stdout) != 0) {
         error = "cannot write to standard output";
