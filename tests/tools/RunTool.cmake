@@ -10,8 +10,17 @@ cmake_minimum_required(VERSION 3.25)
 #   CHECK          a command, separated by "|", run afterwards; it must succeed
 #   OUTPUT         a file the tool writes: it must exist, and is removed first
 #   OUTPUT_MATCHES a regular expression that the start of OUTPUT must match
+#   STDOUT_FILE    a file that standard output goes to instead (/dev/full, say)
+#   FIFO           when set, FILE is made a FIFO first, which nothing ever writes to
 if(DEFINED CONTENT)
     file(WRITE "${FILE}" "${CONTENT}")
+endif()
+if(DEFINED FIFO)
+    file(REMOVE "${FILE}")
+    execute_process(COMMAND mkfifo "${FILE}" RESULT_VARIABLE made)
+    if(NOT made EQUAL 0)
+        message(FATAL_ERROR "cannot make the FIFO ${FILE}")
+    endif()
 endif()
 if(DEFINED OUTPUT)
     file(REMOVE "${OUTPUT}")
@@ -21,8 +30,13 @@ if(DEFINED ABSENT)
 endif()
 string(REPLACE "@FILE@" "${FILE}" args "${ARGS}")
 string(REPLACE "|" ";" args "${args}")
-execute_process(COMMAND ${TOOL} ${args}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(DEFINED STDOUT_FILE)
+    execute_process(COMMAND ${TOOL} ${args}
+        RESULT_VARIABLE status OUTPUT_FILE "${STDOUT_FILE}" ERROR_VARIABLE err)
+else()
+    execute_process(COMMAND ${TOOL} ${args}
+        RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+endif()
 if(NOT status STREQUAL "${STATUS}")
     message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstdout:\n${out}\nstderr:\n${err}")
 endif()

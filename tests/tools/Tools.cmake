@@ -3,19 +3,21 @@ set(PELMORA_FIGURES_WORK ${CMAKE_CURRENT_BINARY_DIR}/tool-figures)
 file(MAKE_DIRECTORY ${PELMORA_FIGURES_WORK})
 
 function(pelmora_tool_test name)
-    cmake_parse_arguments(T "" "ARGS;CONTENT;STATUS;STDOUT;STDERR;CHECK;OUTPUT;OUTPUT_MATCHES;ABSENT;SUFFIX" ""
+    cmake_parse_arguments(T "" "ARGS;CONTENT;STATUS;STDOUT;STDERR;CHECK;OUTPUT;OUTPUT_MATCHES;ABSENT;SUFFIX;STDOUT_FILE;FIFO" ""
         ${ARGN})
     set(defs -DTOOL=$<TARGET_FILE:pelmora> -DARGS=${T_ARGS} -DSTATUS=${T_STATUS}
         -DFILE=${PELMORA_FIGURES_WORK}/${name}${T_SUFFIX})
     if(NOT DEFINED T_SUFFIX)
         string(APPEND defs ".TXT")
     endif()
-    foreach(opt CONTENT STDOUT STDERR CHECK OUTPUT OUTPUT_MATCHES ABSENT)
+    foreach(opt CONTENT STDOUT STDERR CHECK OUTPUT OUTPUT_MATCHES ABSENT STDOUT_FILE FIFO)
         if(DEFINED T_${opt})
             list(APPEND defs "-D${opt}=${T_${opt}}")
         endif()
     endforeach()
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} ${defs} -P ${CMAKE_CURRENT_LIST_DIR}/RunTool.cmake)
+    # A reader that waits on a FIFO fails by the timeout rather than hanging the suite.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 60)
 endfunction()
 
 set(example ${PROJECT_SOURCE_DIR}/examples/Figure.TXT)
@@ -78,6 +80,21 @@ pelmora_tool_test(tool_colors_check_default ARGS "colors|--check|${PROJECT_SOURC
     STATUS 1 STDOUT "range 0 \\(0.2–1 kV\\) #8B5A2B and range 7 \\(750 kV\\) #208A30: ΔE2000 4.4 under deuteranopia; at least 10 wanted\n.*range 2 \\(35 kV\\) #D4A017: contrast 2.4:1 against white.*Pelmora.Fig: 9 finding\\(s\\)\n$")
 pelmora_tool_test(tool_colors_check_unreadable ARGS "colors|--check|/no/such.Fig" STATUS 1
     STDERR "cannot read '/no/such.Fig' as a voltage-colour file")
+# A listing that cannot reach standard output says so and fails.
+foreach(listing "figures|${example}" "figures|${example}|--json" "figures|--check|${example}"
+                "colors|${PROJECT_SOURCE_DIR}/examples/Pelmora.Fig"
+                "colors|${PROJECT_SOURCE_DIR}/examples/Pelmora.Fig|--json")
+    string(REGEX REPLACE "\\|[^|]*examples/" "_" id "${listing}")
+    string(MAKE_C_IDENTIFIER "${id}" id)
+    pelmora_tool_test(tool_stdout_full_${id} ARGS "${listing}" STDOUT_FILE /dev/full STATUS 1
+        STDERR "cannot write to standard output")
+endforeach()
+# The tools' readers refuse what is not a regular file at once, as the library does.
+pelmora_tool_test(tool_colors_from_json_fifo SUFFIX .json FIFO ON
+    ARGS "colors|--from-json|@FILE@|-o|${PELMORA_FIGURES_WORK}/never-fifo.Fig" STATUS 1
+    STDERR "cannot read '[^']*fifo.json': 这不是普通文件" ABSENT ${PELMORA_FIGURES_WORK}/never-fifo.Fig)
+pelmora_tool_test(tool_colors_from_json_device ARGS "colors|--from-json|/dev/zero|-o|${PELMORA_FIGURES_WORK}/never-zero.Fig"
+    STATUS 1 STDERR "cannot read '/dev/zero': 这不是普通文件" ABSENT ${PELMORA_FIGURES_WORK}/never-zero.Fig)
 pelmora_tool_test(tool_colors_from_json_usage ARGS "colors|--from-json|x.json" STATUS 2
     STDERR "usage: pelmora colors --from-json")
 
@@ -191,6 +208,18 @@ if(TARGET PelmoraQt)
         CONTENT "size 100 60\nelement A plant=0 at=20,30 kv=13.8\nelement B plant=0 at=60,30 kv=13.8\n"
         STATUS 0 STDERR "^电压等级 \\(13\\.8kV\\) 不存在，您想输入它吗？\n$" OUTPUT ${out}/missing.png)
     pelmora_tool_test(tool_diagram_usage ARGS "diagram|${dia}" STATUS 2 STDERR "no picture given")
+    # Diagrams that are not regular files: refused at once, no picture.
+    pelmora_tool_test(tool_diagram_fifo SUFFIX .dia FIFO ON ARGS "diagram|@FILE@|-o|${out}/fifo.png"
+        STATUS 1 STDERR "fifo.dia: cannot read the file: 这不是普通文件" ABSENT ${out}/fifo.png)
+    foreach(input "/dev/zero" "${out}")
+        string(MAKE_C_IDENTIFIER "${input}" id)
+        pelmora_tool_test(tool_diagram_input${id} ARGS "diagram|${input}|-o|${out}/input.png"
+            STATUS 1 STDERR "cannot read the file: 这(不是普通文件|是一个目录)" ABSENT ${out}/input.png)
+    endforeach()
+    # A picture whose name is a FIFO is refused and the FIFO stays.
+    pelmora_tool_test(tool_diagram_picture_fifo SUFFIX .png FIFO ON ARGS "diagram|${dia}|-o|@FILE@"
+        STATUS 1 STDERR "cannot write '[^']*picture_fifo.png': not a regular file"
+        CHECK "test|-p|${PELMORA_FIGURES_WORK}/tool_diagram_picture_fifo.png")
 
     get_property(tests DIRECTORY PROPERTY TESTS)
     list(FILTER tests INCLUDE REGEX "^tool_(render|diagram)")

@@ -3,12 +3,12 @@
 #include "Diagram.h"
 
 #include "platform/CLocale.h"
+#include "platform/File.h"
 #include "platform/Gbk.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -457,19 +457,21 @@ std::string FormatError(const std::string& path, const Error& error) {
 }
 
 std::optional<Diagram> ReadDiagramFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the file";
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot read the file";
+    // Through the library's file layer, which refuses folders, FIFOs and devices without waiting
+    // on them; a diagram is read whole, so one far larger than any network's is refused.
+    constexpr size_t kMaxBytes = size_t(64) << 20;
+    std::string text;
+    if (const int nErr = AfxReadSystemFile(path, kMaxBytes, text)) {
+        error = path + ": cannot read the file: " +
+                (nErr == EFBIG
+                     ? "it is larger than " + std::to_string(kMaxBytes >> 20) + " MiB"
+                     : GbkToUtf8Lossy(CFileException(CFileException::OsErrorToException(nErr), nErr)
+                                          .GetErrorMessage()
+                                          .GetString()));
         return std::nullopt;
     }
     Error e;
-    std::optional<Diagram> d = ParseDiagram(text.str(), e);
+    std::optional<Diagram> d = ParseDiagram(text, e);
     if (!d)
         error = FormatError(path, e);
     return d;

@@ -285,6 +285,10 @@ int WriteTable(const Table& table, const std::string& out) {
     return nStatus;
 }
 
+// A table of every voltage a network has is some thousand ranges; a file far beyond that is
+// not a table.
+constexpr size_t kMaxJson = size_t(64) << 20;
+
 int FromJson(const Args& args) {
     std::string in, out;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -303,16 +307,11 @@ int FromJson(const Args& args) {
         std::fputs("usage: pelmora colors --from-json IN.json -o OUT.Fig|-\n", stderr);
         return 2;
     }
-    std::ifstream file(in, std::ios::binary);
-    std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
-    if (!file || file.bad()) {
-        std::fprintf(stderr, "pelmora colors: cannot read '%s'\n", in.c_str());
+    std::string text;
+    if (!ReadWholeFile("colors", in, kMaxJson, text))
         return 1;
-    }
     std::string error;
-    const std::optional<JsonValue> root = ParseJson(text.str(), &error);
+    const std::optional<JsonValue> root = ParseJson(text, &error);
     Table table;
     TableReader reader;
     if (!root || !reader.Read(*root, table)) {
@@ -397,6 +396,8 @@ int CheckColors(const Args& args) {
     for (const PaletteFinding& f : findings)
         std::printf("%s: %s\n", file.c_str(), DescribeFinding(f, entries).c_str());
     std::printf("%s: %zu finding(s)\n", file.c_str(), findings.size());
+    if (!FinishStandardOutput("colors"))
+        return 1;
     return findings.empty() ? 0 : 1;
 }
 
@@ -426,7 +427,7 @@ int RunColors(const Args& args) {
         PrintJson(doc);
     else
         PrintText(doc);
-    return 0;
+    return FinishStandardOutput("colors") ? 0 : 1;
 }
 
 } // namespace pelmora::tool

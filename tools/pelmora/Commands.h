@@ -57,6 +57,16 @@ bool ParseWhole(const std::string& s, long long nMin, long long nMax, long long&
 // 0x or in decimal.
 bool ParseColorArgument(const std::string& s, COLORREF& cr);
 
+// Flushes standard output at the end of a listing and tells whether everything reached it;
+// false after a message on stderr (a full disk, a closed pipe), which the command reports
+// with exit status 1.
+bool FinishStandardOutput(const char* lpszCommand);
+
+// Reads a whole regular file named on the command line (UTF-8) through the library's file
+// layer, at most nMax bytes; false after a message on stderr naming the file and the cause.
+bool ReadWholeFile(const char* lpszCommand, const std::string& file, size_t nMax,
+                   std::string& bytes);
+
 // The arguments FILE [--json] of a command. FALSE, after a usage message, when they are not.
 bool ParseFileArguments(const char* lpszCommand, const Args& args, std::string& file, bool& bJson);
 

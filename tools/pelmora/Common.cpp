@@ -1,13 +1,14 @@
 #include "Commands.h"
 
+#include "platform/File.h"
 #include "platform/Gbk.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <string_view>
 
 namespace pelmora::tool {
 
@@ -43,43 +44,60 @@ CString PathArgument(const std::string& utf8) {
 
 namespace {
 
-// Text with bytes above 0x7F that are all well-formed UTF-8 sequences. GBK text of Chinese
-// names almost never is.
-bool LooksLikeUtf8(const std::string& s) {
-    bool bHigh = false;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
+// Whether text, given a piece at a time, has bytes above 0x7F that are all well-formed UTF-8
+// sequences. GBK text of Chinese names almost never is.
+class Utf8Scan {
+public:
+    // false as soon as the text cannot be UTF-8, so the rest need not be read.
+    bool Add(std::string_view s) {
+        for (const char ch : s) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (m_nPending > 0) {
+                if ((c & 0xC0) != 0x80)
+                    return m_bValid = false;
+                --m_nPending;
+                continue;
+            }
+            if (c < 0x80)
+                continue;
+            // The number of continuation bytes that the lead byte announces.
+            if (c >= 0xC2 && c <= 0xDF)
+                m_nPending = 1;
+            else if (c >= 0xE0 && c <= 0xEF)
+                m_nPending = 2;
+            else if (c >= 0xF0 && c <= 0xF4)
+                m_nPending = 3;
+            else
+                return m_bValid = false;
+            m_bHigh = true;
         }
-        // The number of continuation bytes that the lead byte announces.
-        size_t n;
-        if (c >= 0xC2 && c <= 0xDF)
-            n = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            n = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            n = 3;
-        else
-            return false;
-        if (i + n >= s.size())
-            return false;
-        for (size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        bHigh = true;
-        i += n + 1;
+        return true;
     }
-    return bHigh;
-}
+    bool LooksLikeUtf8() const { return m_bValid && m_bHigh && m_nPending == 0; }
+
+private:
+    int m_nPending = 0;
+    bool m_bHigh = false;
+    bool m_bValid = true;
+};
 
 } // namespace
 
 void WarnAboutSymbolFile(const char* lpszCommand, const std::string& file, bool bEmpty) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (LooksLikeUtf8(text))
+    // A piece at a time through the library's file layer, so that memory stays small whatever
+    // the file's size; a file that does not read is not warned about here.
+    Utf8Scan scan;
+    CException* pFailure = AfxTryAll([&] {
+        CFile f;
+        if (!f.Open(PathArgument(file), CFile::modeRead))
+            return;
+        char buf[65536];
+        for (UINT n; (n = f.Read(buf, sizeof buf)) > 0 && scan.Add(std::string_view(buf, n));)
+            ;
+    });
+    if (pFailure)
+        pFailure->Delete();
+    else if (scan.LooksLikeUtf8())
         std::fprintf(stderr,
                      "pelmora %s: warning: '%s' looks like UTF-8 text; symbol files are GBK, so "
                      "its names will be garbled (convert it with iconv -f UTF-8 -t GBK)\n",
@@ -87,6 +105,32 @@ void WarnAboutSymbolFile(const char* lpszCommand, const std::string& file, bool 
     if (bEmpty && CFigure::GetFigureCount() == 0)
         std::fprintf(stderr, "pelmora %s: warning: '%s' holds no figure at all\n", lpszCommand,
                      file.c_str());
+}
+
+bool FinishStandardOutput(const char* lpszCommand) {
+    const int nErr = std::fflush(stdout) != 0 ? errno : 0;
+    if (nErr == 0 && !std::ferror(stdout))
+        return true;
+    std::fprintf(stderr, "pelmora %s: cannot write to standard output: %s\n", lpszCommand,
+                 nErr ? std::strerror(nErr) : "a write failed");
+    return false;
+}
+
+bool ReadWholeFile(const char* lpszCommand, const std::string& file, size_t nMax,
+                   std::string& bytes) {
+    const int nErr = AfxReadSystemFile(file, nMax, bytes);
+    if (nErr == 0)
+        return true;
+    if (nErr == EFBIG)
+        std::fprintf(stderr, "pelmora %s: cannot read '%s': it is larger than %zu MiB\n",
+                     lpszCommand, file.c_str(), nMax >> 20);
+    else
+        std::fprintf(stderr, "pelmora %s: cannot read '%s': %s\n", lpszCommand, file.c_str(),
+                     GbkToUtf8Lossy(CFileException(CFileException::OsErrorToException(nErr), nErr)
+                                        .GetErrorMessage()
+                                        .GetString())
+                         .c_str());
+    return false;
 }
 
 bool ParseWhole(const std::string& s, long long nMin, long long nMax, long long& n) {

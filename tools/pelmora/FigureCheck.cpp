@@ -292,29 +292,18 @@ std::vector<Finding> CheckFigureFile(std::string_view bytes) {
 }
 
 int RunFigureCheck(const std::string& file) {
-    // Through the library's file layer, which refuses FIFOs and devices whose data never ends.
-    CFile f;
-    CFileException fe;
+    // Through the library's file layer, which refuses FIFOs and devices whose data never ends;
+    // the check holds the whole file, so a file far larger than any symbol library is refused.
+    constexpr size_t kMaxBytes = size_t(256) << 20;
     std::string bytes;
-    if (!f.Open(PathArgument(file), CFile::modeRead, &fe)) {
-        std::fprintf(stderr, "pelmora figures: cannot read '%s': %s\n", file.c_str(),
-                     GbkToUtf8Lossy(fe.GetErrorMessage().GetString()).c_str());
+    if (!ReadWholeFile("figures", file, kMaxBytes, bytes))
         return 2;
-    }
-    try {
-        char buf[65536];
-        for (UINT n; (n = f.Read(buf, sizeof buf)) > 0;)
-            bytes.append(buf, n);
-    } catch (CException* e) {
-        std::fprintf(stderr, "pelmora figures: cannot read '%s': %s\n", file.c_str(),
-                     GbkToUtf8Lossy(e->GetErrorMessage().GetString()).c_str());
-        e->Delete();
-        return 2;
-    }
     const std::vector<Finding> findings = CheckFigureFile(bytes);
     for (const Finding& finding : findings)
         std::printf("%s:%d: %s\n", file.c_str(), finding.nLine, finding.text.c_str());
     std::printf("%s: %d finding(s)\n", file.c_str(), int(findings.size()));
+    if (!FinishStandardOutput("figures"))
+        return 1;
     return findings.empty() ? 0 : 1;
 }
 

@@ -130,6 +130,8 @@ int RunFigures(const Args& args) {
             PrintJson(figures);
         else
             PrintText(figures);
+        if (!FinishStandardOutput("figures"))
+            nStatus = 1;
     }
     CFigure::RemoveAllFigures();
     return nStatus;
