@@ -105,6 +105,18 @@ TEST_P(DamagedDiagramTest, GivesTheLineAndWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Parser, DamagedDiagramTest, testing::ValuesIn(kDamaged), CaseName);
 
+TEST(DiagramErrorTest, AHugeWordIsNotEchoedWhole) {
+    for (const std::string& statement :
+         {"size 10 10\n" + std::string(10 << 20, 'w') + " A\n",
+          "size 10 10\nelement A plant=" + std::string(10 << 20, '9')}) {
+        Error error;
+        EXPECT_FALSE(ParseDiagram(statement, error));
+        EXPECT_EQ(error.nLine, 2);
+        EXPECT_LE(error.message.size(), 400u);
+        EXPECT_EQ(error.message.substr(error.message.size() - 3), "...");
+    }
+}
+
 TEST(DiagramFileTest, QuotesCommentsAndEndsAreRead) {
     Error error;
     const std::optional<Diagram> d =

@@ -25,6 +25,19 @@ struct Fault {
     std::string message;
 };
 
+// A message as it is shown: one that echoes a huge word of the file is cut (at a UTF-8
+// character's start) so that the error stays a line long.
+std::string Shown(std::string message) {
+    constexpr size_t kMax = 300;
+    if (message.size() <= kMax)
+        return message;
+    size_t n = kMax;
+    while (n > 0 && (static_cast<unsigned char>(message[n]) & 0xC0) == 0x80)
+        --n;
+    message.resize(n);
+    return message + "...";
+}
+
 [[noreturn]] void Throw(std::string message) {
     throw Fault{std::move(message)};
 }
@@ -442,10 +455,10 @@ std::optional<Diagram> ParseDiagram(std::string_view text, Error& error) {
         }
         parser.Finish(error);
     } catch (const Fault& f) {
-        error = {nLine, Printable(f.message)};
+        error = {nLine, Printable(Shown(f.message))};
         return std::nullopt;
     } catch (const Error& e) {
-        error = {e.nLine, Printable(e.message)};
+        error = {e.nLine, Printable(Shown(e.message))};
         return std::nullopt;
     }
     return std::move(parser.m_d);
