@@ -146,7 +146,7 @@ TEST(DiagramFileTest, QuotesCommentsAndEndsAreRead) {
 TEST(DiagramFileTest, ReadReportsFileAndLine) {
     std::string error;
     EXPECT_FALSE(ReadDiagramFile("/no/such/diagram.dia", error));
-    EXPECT_EQ(error, "/no/such/diagram.dia: cannot open the file");
+    EXPECT_EQ(error, "/no/such/diagram.dia: cannot open the file: 找不到该文件。");
     EXPECT_EQ(FormatError("a.dia", Error{7, "bad"}), "a.dia:7: bad");
     EXPECT_EQ(FormatError("a.dia", Error{0, "no size"}), "a.dia: no size");
 }

@@ -210,11 +210,11 @@ if(TARGET PelmoraQt)
     pelmora_tool_test(tool_diagram_usage ARGS "diagram|${dia}" STATUS 2 STDERR "no picture given")
     # Diagrams that are not regular files: refused at once, no picture.
     pelmora_tool_test(tool_diagram_fifo SUFFIX .dia FIFO ON ARGS "diagram|@FILE@|-o|${out}/fifo.png"
-        STATUS 1 STDERR "fifo.dia: cannot read the file: 这不是普通文件" ABSENT ${out}/fifo.png)
+        STATUS 1 STDERR "fifo.dia: cannot open the file: 这不是普通文件" ABSENT ${out}/fifo.png)
     foreach(input "/dev/zero" "${out}")
         string(MAKE_C_IDENTIFIER "${input}" id)
         pelmora_tool_test(tool_diagram_input${id} ARGS "diagram|${input}|-o|${out}/input.png"
-            STATUS 1 STDERR "cannot read the file: 这(不是普通文件|是一个目录)" ABSENT ${out}/input.png)
+            STATUS 1 STDERR "cannot open the file: 这(不是普通文件|是一个目录)" ABSENT ${out}/input.png)
     endforeach()
     # A picture whose name is a FIFO is refused and the FIFO stays.
     pelmora_tool_test(tool_diagram_picture_fifo SUFFIX .png FIFO ON ARGS "diagram|${dia}|-o|@FILE@"

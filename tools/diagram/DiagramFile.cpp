@@ -475,7 +475,7 @@ std::optional<Diagram> ReadDiagramFile(const std::string& path, std::string& err
     constexpr size_t kMaxBytes = size_t(64) << 20;
     std::string text;
     if (const int nErr = AfxReadSystemFile(path, kMaxBytes, text)) {
-        error = path + ": cannot read the file: " +
+        error = path + ": cannot open the file: " +
                 (nErr == EFBIG
                      ? "it is larger than " + std::to_string(kMaxBytes >> 20) + " MiB"
                      : GbkToUtf8Lossy(CFileException(CFileException::OsErrorToException(nErr), nErr)
