@@ -11,8 +11,8 @@ GENERATOR = $$([ -f $(1)/CMakeCache.txt ] || echo "-G Ninja")
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
                 libgtest-dev libgmock-dev libbenchmark-dev \
-                qt6-base-dev qt6-svg-dev fonts-wqy-microhei locales valgrind libpng-dev \
-                poppler-utils libgraphviz-dev \
+                qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-wqy-microhei locales valgrind \
+                libpng-dev poppler-utils libgraphviz-dev \
                 python3-dev pybind11-dev python3-pytest python3-numpy python3-pil \
                 python3-setuptools python3-wheel python3-pip
 
@@ -83,10 +83,16 @@ demo: build
 	$(BUILD)/tools/pelmora/pelmora diagram examples/substation.dia -o out/diagram.png
 	$(BUILD)/tools/pelmora/pelmora diagram examples/substation.dia -o out/diagram.svg
 
-# The viewer on the example diagram, where a display exists.
+# The viewer on a copy of the example diagram and its files under the build folder, where a
+# display exists: saving the colours there leaves the checkout alone. An existing copy is kept,
+# with what was saved into it.
 view: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  $(BUILD)/tools/pelmora-view/pelmora-view examples/substation.dia; \
+	  mkdir -p $(BUILD)/view; \
+	  for f in substation.dia Figure.TXT Pelmora.Fig; do \
+	    [ -e $(BUILD)/view/$$f ] || cp examples/$$f $(BUILD)/view/$$f; \
+	  done; \
+	  $(BUILD)/tools/pelmora-view/pelmora-view $(BUILD)/view/substation.dia; \
 	else \
 	  echo "make view: no display (DISPLAY and WAYLAND_DISPLAY are unset); try make demo for pictures"; \
 	fi

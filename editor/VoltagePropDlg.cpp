@@ -9,12 +9,42 @@
 
 namespace {
 
-// A limit as the user typed it: blanks skipped, then the longest decimal number (sign, digits,
-// point, exponent), the rest ignored; no number reads as 0. Only decimal digits count, so
+// The text with the full-width forms that a Chinese input method types in its full-width mode
+// (GBK A3B0-A3B9 the digits, A3AB plus, A3AD minus, A3AE the point, A3C5 and A3E5 the
+// exponent's letter, A1A1 the ideographic space) as their ASCII characters, so that "１１０"
+// reads as 110 and not as 0. Other double-byte characters stay as they are, and end a number.
+std::string FoldFullWidth(const char* psz) {
+    std::string s;
+    for (const char* p = psz ? psz : ""; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x81 || p[1] == '\0') {
+            s += *p;
+            continue;
+        }
+        const auto t = static_cast<unsigned char>(p[1]);
+        char cFolded = 0;
+        if (c == 0xA3 && ((t >= 0xB0 && t <= 0xB9) || t == 0xAB || t == 0xAD || t == 0xAE ||
+                          t == 0xC5 || t == 0xE5))
+            cFolded = char(t - 0x80);
+        else if (c == 0xA1 && t == 0xA1)
+            cFolded = ' ';
+        if (cFolded)
+            s += cFolded;
+        else
+            s.append(p, 2);
+        ++p;
+    }
+    return s;
+}
+
+// A limit as the user typed it, full-width forms read as their ASCII ones: blanks skipped, then
+// the longest decimal number (sign, digits, point, exponent), the rest ignored; no number reads
+// as 0. Only decimal digits count, so
 // "nan", "inf" and "0x20" read as letters do (the last as its leading 0): a range never gets
 // a limit that compares with nothing.
-double ReadLimit(const char* psz) {
-    const char* p = psz ? psz : "";
+double ReadLimit(const char* pszTyped) {
+    const std::string folded = FoldFullWidth(pszTyped);
+    const char* p = folded.c_str();
     while (std::isspace(static_cast<unsigned char>(*p)))
         ++p;
     const char* const pStart = p;

@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QTranslator>
 
 #include <algorithm>
 #include <memory>
@@ -21,27 +23,50 @@ namespace {
 struct BoxButton {
     QMessageBox::StandardButton button;
     int nID;
+    const char* lpszText; // UTF-8, in the language of the library's own texts
 };
+
+constexpr BoxButton kOk{QMessageBox::Ok, IDOK, "确定"};
+constexpr BoxButton kCancel{QMessageBox::Cancel, IDCANCEL, "取消"};
+constexpr BoxButton kYes{QMessageBox::Yes, IDYES, "是(&Y)"};
+constexpr BoxButton kNo{QMessageBox::No, IDNO, "否(&N)"};
+constexpr BoxButton kAbort{QMessageBox::Abort, IDABORT, "中止(&A)"};
+constexpr BoxButton kRetry{QMessageBox::Retry, IDRETRY, "重试(&R)"};
+constexpr BoxButton kIgnore{QMessageBox::Ignore, IDIGNORE, "忽略(&I)"};
 
 // The buttons of an MB_ type, in the order the box shows them.
 std::vector<BoxButton> Buttons(UINT nType) {
     switch (nType & MB_TYPEMASK) {
     case MB_OKCANCEL:
-        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        return {kOk, kCancel};
     case MB_ABORTRETRYIGNORE:
-        return {{QMessageBox::Abort, IDABORT},
-                {QMessageBox::Retry, IDRETRY},
-                {QMessageBox::Ignore, IDIGNORE}};
+        return {kAbort, kRetry, kIgnore};
     case MB_YESNOCANCEL:
-        return {
-            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        return {kYes, kNo, kCancel};
     case MB_YESNO:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        return {kYes, kNo};
     case MB_RETRYCANCEL:
-        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+        return {kRetry, kCancel};
     default:
-        return {{QMessageBox::Ok, IDOK}};
+        return {kOk};
     }
+}
+
+// Qt's own windows (the colour chooser, the file dialogs, the texts of standard buttons) speak
+// the dialogs' language: Qt's Chinese translation, where it is installed, for the whole
+// application, once.
+void LoadQtTranslation() {
+    static const char kName[] = "pelmora-qtbase-zh_CN";
+    QCoreApplication* pApp = QCoreApplication::instance();
+    if (pApp->findChild<QTranslator*>(QLatin1String(kName), Qt::FindDirectChildrenOnly))
+        return;
+    auto* pTranslator = new QTranslator(pApp);
+    pTranslator->setObjectName(QLatin1String(kName));
+    if (pTranslator->load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(pTranslator);
+    else
+        delete pTranslator; // the boxes still have their own Chinese buttons
 }
 
 QMessageBox::Icon Icon(UINT nType) {
@@ -82,13 +107,18 @@ QWidget* Owner() {
 
 int QtUiBackend::MessageBox(const CString& text, UINT nType) {
     QMessageBox box(Owner());
+    // A box can be moved and closed, never minimised or maximised, as the original's.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setText(QString::fromStdString(AfxToUtf8(text)));
     box.setIcon(Icon(nType));
     const std::vector<BoxButton> buttons = Buttons(nType);
     std::vector<QPushButton*> pushed;
-    for (const BoxButton& b : buttons)
+    for (const BoxButton& b : buttons) {
         pushed.push_back(box.addButton(b.button));
+        pushed.back()->setText(QString::fromUtf8(b.lpszText));
+    }
     // MB_DEFBUTTON2 and 3 move the default from the first button.
     const size_t nDefault = std::min(size_t((nType & kDefButtonMask) >> 8), buttons.size() - 1);
     box.setDefaultButton(pushed[nDefault]);
@@ -179,6 +209,7 @@ BOOL InstallQtUiBackend() {
         return FALSE;
     // Never destroyed: boxes may still be asked for while the host's statics go.
     static QtUiBackend* pBackend = new QtUiBackend;
+    LoadQtTranslation();
     if (&AfxGetUiBackend() != pBackend) {
         AfxSetUiBackend(pBackend);
         // Without its application the backend can show nothing: the console takes over.

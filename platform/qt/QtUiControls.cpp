@@ -43,6 +43,23 @@ void AfxQtPaintOwnerDrawn(QtUiDialog& dlg, HWND hWnd, QPaintDevice* pDevice, con
     painter.drawImage(0, 0, image);
 }
 
+QString AfxQtWithoutMnemonic(const QString& text) {
+    QString s;
+    for (int i = 0; i < text.size(); ++i) {
+        // The Chinese form, a letter in brackets after the words, goes whole.
+        if (text[i] == '(' && i + 3 < text.size() && text[i + 1] == '&' && text[i + 3] == ')' &&
+            text[i + 2] != '&') {
+            i += 3;
+            continue;
+        }
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i; // the mark goes; "&&" leaves one '&'
+        }
+        s += text[i];
+    }
+    return s;
+}
+
 // QtUiListBox
 
 QtUiListBox::QtUiListBox(QtUiDialog& dlg, HWND hWnd, QWidget* pParent)
@@ -202,7 +219,7 @@ void QtUiOwnerButton::Clicked() {
     }
     const COLORREF cr = pPicker->GetColor();
     QColorDialog chooser(QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)), window());
-    chooser.setWindowTitle(text());
+    chooser.setWindowTitle(AfxQtWithoutMnemonic(text()));
     if (chooser.exec() != QDialog::Accepted || !AfxIsWindow(m_hWnd))
         return;
     const QColor c = chooser.selectedColor();

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QString>
 
 namespace pelmora {
 
@@ -58,6 +59,10 @@ private:
     QtUiDialog& m_dlg;
     HWND m_hWnd;
 };
+
+// A control's text as a title or a tooltip shows it: without its mnemonic, "直流(&D)" as
+// "直流" and "&Save" as "Save" ("&&" stays a single "&").
+QString AfxQtWithoutMnemonic(const QString& text);
 
 // Paints a window's owner-drawn contents (a list's rows or a button's face) through a device
 // context on the painter, in the dialog's font.

@@ -94,9 +94,12 @@ QtUiDialog::QtUiDialog(CDialog& dlg, const QFont& font, QWidget* pParent)
     // The client area has the size that the framework gave the dialog's window.
     const CSize sz = AfxClientSize(st);
     setFixedSize(sz.cx, sz.cy);
-    if (!(st.dwStyle & WS_SYSMENU))
-        setWindowFlag(Qt::WindowCloseButtonHint, false);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A modal frame has a caption and, with the system menu, a close box; it is never
+    // minimised (which would hide it while it holds the application) nor maximised.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (st.dwStyle & WS_SYSMENU)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
 
     // Template order is creation order, tab order and z-order (the first lowest).
     std::vector<HWND> children = AfxChildWindows(dlg.m_hWnd);
@@ -267,6 +270,10 @@ void QtUiDialog::Sync(HWND h) {
                                                           : Qt::Unchecked);
     } else if (auto* b = dynamic_cast<QAbstractButton*>(w)) {
         b->setText(text);
+        // An owner-drawn face need not show its text (a colour picker shows a swatch): the
+        // tooltip tells the buttons apart.
+        if (dynamic_cast<QtUiOwnerButton*>(b))
+            b->setToolTip(AfxQtWithoutMnemonic(text));
         b->update();
     } else if (auto* e = dynamic_cast<QLineEdit*>(w)) {
         if (e->text() != text)

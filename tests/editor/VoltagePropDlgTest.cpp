@@ -53,8 +53,8 @@ TEST(CVoltagePropDlgTest, ShowsTheRange) {
     }
 }
 
-// OK reads the limits as atof does and takes the selected width; the range itself is never
-// written.
+// OK reads the limits as atof does, full-width digits as digits, and takes the selected width; the
+// range itself is never written.
 TEST(CVoltagePropDlgTest, OkStoresTheValuesTyped) {
     struct Case {
         const char *upper, *lower;
@@ -69,6 +69,9 @@ TEST(CVoltagePropDlgTest, OkStoresTheValuesTyped) {
         {"0x20", "infinity", 0, 0},   // hex stops after its 0
         {"5.e1x", "-.5e", 50, -0.5f}, // an exponent without digits is left out
         {".", "-", 0, 0},
+        {"１１０", "３５．５", 110, 35.5f},     // full-width, as an input method types them
+        {"　２２０ｋＶ", "－１Ｅ１", 220, -10}, // its space, minus and exponent too
+        {"1１0", "２。５", 110, 2},             // mixed; the ideographic full stop is no point
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.upper) + " / " + c.lower);

@@ -4,6 +4,8 @@
 #include "editor/EditorSupport.h"
 #include "editor/VoltColorDlg.h"
 #include "module/Resource.h"
+#include "platform/DialogTemplate.h"
+#include "platform/Module.h"
 #include "platform/qt/QtUiControls.h"
 #include "platform/qt/QtUiDialog.h"
 #include "qtwidgets/QtUiSupport.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -78,6 +81,46 @@ void FillRange(QtUiDialog* prop, const char* upper, const char* lower, int nWidt
     QTest::keyClick(Control(prop, IDC_LOWER), Qt::Key_Return);
 }
 
+// A host's own dialog on a template of its own: a label with its mnemonic first, two edits, OK
+// and Cancel. Its initialisation puts the focus on the second edit itself, and it counts the
+// first edit's EN_CHANGE.
+constexpr UINT kHostDialog = 9001;
+constexpr int kName = 100, kOther = 101;
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+const AFX_DLGITEMTEMPLATE kHostItems[] = {
+    {WC_STATIC, IDC_STATIC, "&Name:", kChild, 0, 5, 7, 40, 8},
+    {WC_EDIT, kName, "10", kChild | WS_BORDER | WS_TABSTOP, 0, 50, 5, 60, 12},
+    {WC_STATIC, IDC_STATIC, "Other:", kChild, 0, 5, 24, 40, 8},
+    {WC_EDIT, kOther, "", kChild | WS_BORDER | WS_TABSTOP, 0, 50, 22, 60, 12},
+    {WC_BUTTON, IDOK, "OK", kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 5, 40, 50, 14},
+    {WC_BUTTON, IDCANCEL, "Cancel", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 60, 40, 50,
+     14},
+};
+const AFX_DLGTEMPLATE kHostDialogs[] = {
+    {kHostDialog, "Host", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0,
+     120, 60, "宋体", 9, kHostItems, int(std::size(kHostItems)), nullptr, 0},
+};
+const AFX_MODULE_RESOURCES kHostResources = {"QtUiHost", nullptr, 0, nullptr, 0, kHostDialogs, 1};
+
+class CHostDialog : public CDialog {
+public:
+    CHostDialog() : CDialog(kHostDialog, nullptr) {}
+    int m_nNameChanges = 0;
+
+protected:
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        GetDlgItem(kOther)->SetFocus();
+        return FALSE; // the focus is set
+    }
+    void OnNameChange() { ++m_nNameChanges; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHostDialog, CDialog)
+ON_EN_CHANGE(kName, CHostDialog::OnNameChange)
+END_MESSAGE_MAP()
+
 std::vector<float> RowUppers(const CVoltColorDlg& dlg) {
     std::vector<float> v;
     for (int i = 0; i < dlg.m_lbVoltages.GetCount(); ++i)
@@ -124,6 +167,9 @@ private slots:
         QApplication::setApplicationDisplayName(QStringLiteral("Pelmora host"));
         QVERIFY(pelmora::InstallQtUiBackend());
         QVERIFY(dynamic_cast<pelmora::QtUiBackend*>(&pelmora::AfxGetUiBackend()));
+        static AFX_EXTENSION_MODULE host;
+        QVERIFY(AfxInitExtensionModule(host, &kHostResources));
+        new CDynLinkLibrary(host);
     }
     void init() {
         ModalSteps::Get().Clear();
@@ -496,6 +542,146 @@ private slots:
         } else {
             ShowVoltages(doc, [&](QtUiDialog* d, CVoltColorDlg&) { check(d); });
         }
+    }
+
+    // Every box button speaks the dialogs' language, with its mnemonic; boxes and dialogs are
+    // never minimised or maximised.
+    void boxesAndDialogsSpeakChineseAndCannotBeMinimised() {
+        OnNextModal([](QWidget* w) {
+            auto* pBox = qobject_cast<QMessageBox*>(w);
+            QVERIFY(pBox);
+            QStringList texts;
+            for (QAbstractButton* b : pBox->buttons())
+                texts << b->text();
+            texts.sort();
+            QStringList expected{U("是(&Y)"), U("否(&N)"), U("取消")};
+            expected.sort();
+            QCOMPARE(texts, expected);
+            QVERIFY(!(w->windowFlags() &
+                      (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+            QVERIFY(w->windowFlags() & Qt::CustomizeWindowHint);
+            QTest::keyClick(pBox, Qt::Key_N);
+        });
+        QCOMPARE(AfxMessageBox(IDP_VOLT_OVERLAP, MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+        CVoltDoc doc;
+        ShowVoltages(doc, [](QtUiDialog* d, CVoltColorDlg&) {
+            QVERIFY(!(d->windowFlags() &
+                      (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+            QVERIFY(d->windowFlags() & Qt::WindowCloseButtonHint);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+    }
+
+    // The colour buttons tell themselves apart by tooltip; the chooser's title is the button's
+    // text without its mnemonic, and, with Qt's translation installed, the chooser is Chinese.
+    void colourButtonsAreNamed() {
+        CVoltDoc doc;
+        ShowVoltages(doc, [](QtUiDialog* d, CVoltColorDlg&) {
+            QCOMPARE(Control(d, IDC_DCCOLOR)->toolTip(), U("直流"));
+            QCOMPARE(Control(d, IDC_DEFCOLOR)->toolTip(), U("默认"));
+            OnNextModal([](QWidget* w) {
+                auto* pChooser = qobject_cast<QColorDialog*>(w);
+                QVERIFY(pChooser);
+                QCOMPARE(pChooser->windowTitle(), U("直流"));
+                if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                                  QStringLiteral("/qtbase_zh_CN.qm"))) {
+                    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+                    QCOMPARE(cancel, U("取消"));
+                }
+                QTest::keyClick(pChooser, Qt::Key_Escape);
+            });
+            Click(Control(d, IDC_DCCOLOR));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+    }
+
+    // A label's mnemonic focuses its control: the one after it, or, for a label that comes
+    // last (下限), the one before it.
+    void labelMnemonicsFocusTheirControls_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("nID");
+        QTest::newRow("上限(&U)") << int(Qt::Key_U) << IDC_UPPER;
+        QTest::newRow("宽度(&W)") << int(Qt::Key_W) << IDC_WIDTH;
+        QTest::newRow("下限(&D), after its edit") << int(Qt::Key_D) << IDC_LOWER;
+    }
+    void labelMnemonicsFocusTheirControls() {
+        QFETCH(int, key);
+        QFETCH(int, nID);
+        CVoltDoc doc;
+        ShowVoltages(doc, [&](QtUiDialog* d, CVoltColorDlg&) {
+            Add(d, [&](QtUiDialog* prop) {
+                QTRY_COMPARE(FocusedId(prop), IDC_UPPER);
+                if (nID == IDC_UPPER) // start elsewhere
+                    Control(prop, IDC_LOWER)->setFocus();
+                QTest::keyClick(prop, Qt::Key(key), Qt::AltModifier);
+                QCOMPARE(FocusedId(prop), nID);
+                QTest::keyClick(prop, Qt::Key_Escape);
+            });
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+    }
+
+    // A host's dialog: a label whose text starts with its mnemonic has its buddy, the focus
+    // set in OnInitDialog is kept, and typing sends EN_CHANGE for each change.
+    void hostDialogKeepsItsFocusAndHearsTyping() {
+        CHostDialog dlg;
+        OnNextModal([&dlg](QWidget* w) {
+            QtUiDialog* d = AsDialog(w, kHostDialog);
+            QVERIFY(d);
+            QTRY_COMPARE(FocusedId(d), kOther);
+            QTest::keyClick(d, Qt::Key_N, Qt::AltModifier);
+            QCOMPARE(FocusedId(d), kName);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("35"));
+            QCOMPARE(dlg.m_nNameChanges, 2);
+            CString s;
+            dlg.GetDlgItemText(kName, s);
+            // Reached by its mnemonic, as by Tab, the edit's text is selected and replaced.
+            QCOMPARE(QString::fromStdString(pelmora::AfxToUtf8(s)), QStringLiteral("35"));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QCOMPARE(int(dlg.DoModal()), IDCANCEL);
+    }
+
+    // The first focus on an edit selects its text: typing 35 over 10 gives 35.
+    void firstFocusSelectsTheEditsText() {
+        CVoltDoc doc;
+        AddRange(doc, 10, 6, 1);
+        ShowVoltages(doc, [](QtUiDialog* d, CVoltColorDlg&) {
+            OnNextModal([](QWidget* w) {
+                QtUiDialog* prop = AsDialog(w, IDD_VOLTPROP);
+                QVERIFY(prop);
+                QTRY_COMPARE(FocusedId(prop), IDC_UPPER);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("35"));
+                QCOMPARE(Control<QLineEdit>(prop, IDC_UPPER)->text(), QStringLiteral("35"));
+                QTest::keyClick(prop, Qt::Key_Escape);
+            });
+            Click(Control(d, IDC_EDIT));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+    }
+
+    // With more rows than show: the scroll range ends where the last row is at the bottom, and
+    // PageDown and PageUp move by a page less one row.
+    void pagesAndScrollRange() {
+        CVoltDoc doc;
+        for (int i = 0; i < 40; ++i)
+            AddRange(doc, float(1000 - 10 * i), float(995 - 10 * i), 1);
+        ShowVoltages(doc, [](QtUiDialog* d, CVoltColorDlg& dlg) {
+            auto* pList = Control<QtUiListBox>(d, IDC_VOLTAGE_LIST);
+            QVERIFY(pList);
+            const int nShown = pList->viewport()->height() / dlg.m_lbVoltages.GetItemHeight(0);
+            QVERIFY(nShown > 2 && nShown < 40);
+            QCOMPARE(pList->verticalScrollBar()->maximum(), 40 - nShown);
+            QCOMPARE(pList->verticalScrollBar()->pageStep(), nShown);
+            QCOMPARE(dlg.m_lbVoltages.GetCurSel(), 0);
+            QTest::keyClick(pList, Qt::Key_PageDown);
+            QCOMPARE(dlg.m_lbVoltages.GetCurSel(), nShown - 1);
+            QTest::keyClick(pList, Qt::Key_PageDown);
+            QCOMPARE(dlg.m_lbVoltages.GetCurSel(), 2 * (nShown - 1));
+            QTest::keyClick(pList, Qt::Key_PageUp);
+            QCOMPARE(dlg.m_lbVoltages.GetCurSel(), nShown - 1);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
     }
 };
 
