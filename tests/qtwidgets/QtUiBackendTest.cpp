@@ -91,10 +91,9 @@ const AFX_DLGITEMTEMPLATE kHostItems[] = {
     {WC_STATIC, IDC_STATIC, "&Name:", kChild, 0, 5, 7, 40, 8},
     {WC_EDIT, kName, "10", kChild | WS_BORDER | WS_TABSTOP, 0, 50, 5, 60, 12},
     {WC_STATIC, IDC_STATIC, "Other:", kChild, 0, 5, 24, 40, 8},
-    {WC_EDIT, kOther, "", kChild | WS_BORDER | WS_TABSTOP, 0, 50, 22, 60, 12},
+    {WC_EDIT, kOther, "7", kChild | WS_BORDER | WS_TABSTOP, 0, 50, 22, 60, 12},
     {WC_BUTTON, IDOK, "OK", kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 5, 40, 50, 14},
-    {WC_BUTTON, IDCANCEL, "Cancel", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 60, 40, 50,
-     14},
+    {WC_BUTTON, IDCANCEL, "Cancel", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 60, 40, 50, 14},
 };
 const AFX_DLGTEMPLATE kHostDialogs[] = {
     {kHostDialog, "Host", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0,
@@ -622,13 +621,17 @@ private slots:
     }
 
     // A host's dialog: a label whose text starts with its mnemonic has its buddy, the focus
-    // set in OnInitDialog is kept, and typing sends EN_CHANGE for each change.
+    // set in OnInitDialog is kept and selects the edit's text, and typing sends EN_CHANGE for
+    // each change.
     void hostDialogKeepsItsFocusAndHearsTyping() {
         CHostDialog dlg;
         OnNextModal([&dlg](QWidget* w) {
             QtUiDialog* d = AsDialog(w, kHostDialog);
             QVERIFY(d);
             QTRY_COMPARE(FocusedId(d), kOther);
+            // The edit that takes the first focus has its text selected: typing replaces it.
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("35"));
+            QCOMPARE(Control<QLineEdit>(d, kOther)->text(), QStringLiteral("35"));
             QTest::keyClick(d, Qt::Key_N, Qt::AltModifier);
             QCOMPARE(FocusedId(d), kName);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("35"));
