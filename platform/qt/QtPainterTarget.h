@@ -25,6 +25,10 @@ public:
     // Smooth drawing: antialiased vector paths rather than GDI's exact pixels.
     void SetSmooth(bool bSmooth) { m_bSmooth = bSmooth; }
     bool IsSmooth() const { return m_bSmooth; }
+    // The narrowest stroke of the smooth drawing, in painter coordinates.
+    void SetMinimumPenWidth(qreal dWidth) { m_smooth.SetMinimumPenWidth(dWidth); }
+    // The painter it draws on.
+    QPainter* Painter() const { return m_pPainter; }
 
     void Line(const DrawState& st, POINT from, POINT to) override;
     void Rectangle(const DrawState& st, const RECT& rc) override;

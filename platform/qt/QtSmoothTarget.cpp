@@ -18,11 +18,11 @@ using gdi::Box;
 using gdi::Normalised;
 using gdi::Point;
 
-QPen SmoothPen(const gdi::Pen& pen, COLORREF cr) {
+QPen SmoothPen(const gdi::Pen& pen, COLORREF cr, qreal dMinWidth) {
     QPen qpen(Colour(cr));
     // Qt's pens stay below 2^15 pixels, which is wider than any picture.
-    const int nWidth = std::min(pen.nWidth, (1 << 15) - 1);
-    qpen.setWidth(nWidth);
+    const qreal dWidth = std::max(qreal(std::min(pen.nWidth, (1 << 15) - 1)), dMinWidth);
+    qpen.setWidthF(dWidth);
     qpen.setJoinStyle(Qt::RoundJoin);
     if (pen.dashes.empty()) {
         qpen.setCapStyle(Qt::RoundCap);
@@ -30,7 +30,7 @@ QPen SmoothPen(const gdi::Pen& pen, COLORREF cr) {
         // Qt counts dash lengths in pen widths.
         QList<qreal> dashes;
         for (int n : pen.dashes)
-            dashes << qreal(n) / nWidth;
+            dashes << qreal(n) / dWidth;
         qpen.setDashPattern(dashes);
         qpen.setCapStyle(Qt::FlatCap);
     }
@@ -124,7 +124,7 @@ QtSmoothTarget::~QtSmoothTarget() = default;
 
 const QPen& QtSmoothTarget::PenFor(const gdi::Pen& pen, COLORREF cr) {
     if (!m_bPen || m_nPenWidth != pen.nWidth || m_crPen != cr || m_penDashes != pen.dashes) {
-        m_pen = SmoothPen(pen, cr);
+        m_pen = SmoothPen(pen, cr, m_dMinPenWidth);
         m_bPen = true;
         m_nPenWidth = pen.nWidth;
         m_crPen = cr;

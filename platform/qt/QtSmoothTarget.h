@@ -25,6 +25,13 @@ public:
     explicit QtSmoothTarget(QPainter* pPainter);
     ~QtSmoothTarget() override;
 
+    // The narrowest stroke, in painter coordinates: a vector page scaled down keeps its thin
+    // lines visible on paper. 0 (the default) leaves every pen as wide as it is.
+    void SetMinimumPenWidth(qreal dWidth) {
+        m_dMinPenWidth = dWidth;
+        m_bPen = false;
+    }
+
     void Line(const DrawState& st, POINT from, POINT to) override;
     void Rectangle(const DrawState& st, const RECT& rc) override;
     void Ellipse(const DrawState& st, const RECT& rc) override;
@@ -92,6 +99,7 @@ private:
     QPainterPath m_path;
     QPen m_pen;
     bool m_bPen = false;
+    qreal m_dMinPenWidth = 0;
     int m_nPenWidth = 0;
     COLORREF m_crPen = 0;
     std::vector<int> m_penDashes;

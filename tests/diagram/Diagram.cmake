@@ -4,7 +4,7 @@ if(NOT TARGET PelmoraDiagram)
 endif()
 
 add_executable(pelmora_diagram_tests ${CMAKE_CURRENT_LIST_DIR}/DiagramTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PrintStyleTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PrintStyleTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../qt/QtTestMain.cpp ${CMAKE_CURRENT_LIST_DIR}/../Support.cpp)
 target_link_libraries(pelmora_diagram_tests PRIVATE PelmoraDiagram Qt6::Svg GTest::gtest)
 target_include_directories(pelmora_diagram_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)

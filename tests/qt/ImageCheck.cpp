@@ -3,6 +3,8 @@
 // pelmora_image_check FILE same:OTHER compares two pictures pixel for pixel and prints
 // "same total inksame inkunion" (ink: not white); exit status 0 when they are equal, 3 when
 // they differ, 1 when their sizes do.
+// pelmora_image_check FILE blocks:K:OTHER checks that FILE is OTHER with every pixel made K by
+// K pixels: exit status 0 when it is, 3 when not.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -61,6 +63,24 @@ int main(int argc, char** argv) {
         std::printf("%ld %ld %ld %ld\n", nSame, long(image.width()) * image.height(), nInkSame,
                     nInkUnion);
         return nSame == long(image.width()) * image.height() ? 0 : 3;
+    }
+    if (size.rfind("blocks:", 0) == 0) {
+        const int k = std::atoi(size.c_str() + 7);
+        const size_t colon = size.find(':', 7);
+        const QImage other(QString::fromLocal8Bit(size.c_str() + colon + 1));
+        if (k < 1 || colon == std::string::npos || other.isNull() ||
+            image.width() != other.width() * k || image.height() != other.height() * k) {
+            std::fprintf(stderr, "'%s' is not a picture of %d times the size\n", size.c_str(), k);
+            return 1;
+        }
+        long nDiffering = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                nDiffering +=
+                    (image.pixel(x, y) & 0xFFFFFF) != (other.pixel(x / k, y / k) & 0xFFFFFF);
+        if (nDiffering)
+            std::fprintf(stderr, "%ld pixels differ from their blocks\n", nDiffering);
+        return nDiffering ? 3 : 0;
     }
     int nStatus = 0;
     int w = 0, h = 0;

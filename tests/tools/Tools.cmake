@@ -190,6 +190,39 @@ if(TARGET PelmoraQt)
         STDERR "--style print paints on white")
     pelmora_tool_test(tool_diagram_bad_style ARGS "diagram|${dia}|--style|grey|-o|${out}/x.png" STATUS 2
         STDERR "--style takes color or print, not 'grey'")
+    # Pages: each size and orientation in points, with the diagram's title; the same page for
+    # the symbol sheet.
+    foreach(page "A4|595 x 842 pts \\(A4\\)" "A4-landscape|842 x 595 pts \\(A4\\)"
+                 "A3|842 x 1191 pts \\(A3\\)" "a3-Landscape|1191 x 842 pts \\(A3\\)"
+                 "A2|1191 x 1684 pts \\(A2\\)" "A2-portrait|1191 x 1684 pts \\(A2\\)")
+        string(REPLACE "|" ";" page "${page}")
+        list(GET page 0 name)
+        list(GET page 1 size)
+        pelmora_tool_test(tool_diagram_page_${name} ARGS "diagram|${dia}|--page|${name}|-o|${out}/page-${name}.pdf"
+            STATUS 0 OUTPUT ${out}/page-${name}.pdf
+            CHECK "${CMAKE_COMMAND}|-DPDF=${out}/page-${name}.pdf|-DPAGES=1|-DSIZE=${size}|-DTITLE=500kV|-P|${CMAKE_CURRENT_LIST_DIR}/PdfPage.cmake")
+    endforeach()
+    pelmora_tool_test(tool_render_page ARGS "render|${example}|--page|A3-landscape|-o|${out}/sheet-page.pdf"
+        STATUS 0 OUTPUT ${out}/sheet-page.pdf
+        CHECK "${CMAKE_COMMAND}|-DPDF=${out}/sheet-page.pdf|-DPAGES=1|-DSIZE=1191 x 842 pts|-P|${CMAKE_CURRENT_LIST_DIR}/PdfPage.cmake")
+    # --dpi keeps GDI's pixels, each 3 by 3 at 288 dots per inch; --crop leaves only the ink:
+    # code 1 drawn is its box 12 pixels wide and its lead 40 high, the lead at the top.
+    pelmora_tool_test(tool_render_one_96 ARGS "render|${example}|--code|1|-o|${out}/one96.png" STATUS 0)
+    pelmora_tool_test(tool_render_dpi ARGS "render|${example}|--code|1|--dpi|288|-o|${out}/one288.png"
+        STATUS 0 CHECK "${check}|${out}/one288.png|blocks:3:${out}/one96.png")
+    set_tests_properties(tool_render_dpi PROPERTIES DEPENDS tool_render_one_96)
+    pelmora_tool_test(tool_render_crop ARGS "render|${example}|--code|1|--crop|-o|${out}/crop.png"
+        STATUS 0 CHECK "${check}|${out}/crop.png|12x40|6,0=0x000000|0,0=0xFFFFFF")
+    pelmora_tool_test(tool_diagram_crop_svg ARGS "diagram|${dia}|--crop|-o|${out}/crop.svg" STATUS 0
+        OUTPUT ${out}/crop.svg OUTPUT_MATCHES "^<\\?xml")
+    foreach(bad "--page|A5" "--page|A4-sideways" "--dpi|100" "--dpi|10" "--date|2024-1-1"
+                "--date|2024-01-01" "--crop|--dpi|192|--page|A4")
+        string(MAKE_C_IDENTIFIER "${bad}" id)
+        pelmora_tool_test(tool_diagram_bad${id} ARGS "diagram|${dia}|-o|${out}/x.png|${bad}"
+            STATUS 2 STDERR "pelmora diagram: ")
+    endforeach()
+    pelmora_tool_test(tool_diagram_page_png ARGS "diagram|${dia}|--page|A4|-o|${out}/x.png" STATUS 2
+        STDERR "--page goes with a PDF")
     # A damaged diagram: its line on stderr, status 1, no picture at all.
     pelmora_tool_test(tool_diagram_damaged SUFFIX .dia
         ARGS "diagram|@FILE@|--figures|${example}|--voltage-colors|${fig}|-o|${out}/damaged.png"
@@ -227,6 +260,8 @@ if(TARGET PelmoraQt)
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp:print_suppressions=0")
     set_tests_properties(tool_render_quiet PROPERTIES ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=unset:")
+    # The title block's date, the same on every run.
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT SOURCE_DATE_EPOCH=1700000000)
 endif()
 
 # pelmora figures --check: what the reader would repair or drop, line by line.

@@ -4,10 +4,12 @@
 
 #include "platform/headless/ConsoleBackend.h"
 #ifdef PELMORA_TOOL_RENDER
+#include "Page.h"
 #include "platform/qt/PictureWriter.h"
 #endif
 #include "symbols/Figure.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,49 @@ bool WritePicture(const PictureWriter& writer, const std::string& out, const std
                   const PictureWriter::DrawFunction& draw, std::string& error);
 // A background option: a colour as ParseColorArgument reads it, or "transparent".
 bool ParseBackground(const std::string& s, PictureWriter& writer);
+
+// The options of a picture's paper, resolution and extent, which render and diagram share.
+struct OutputOptions {
+    std::optional<diagram::PageSetup> page; // --page: a PDF page of that size
+    std::string date;                       // --date: the title block's date
+    std::optional<int> dpi;                 // --dpi: a PNG at that resolution
+    bool bCrop = false;                     // --crop: to the drawn content
+};
+constexpr int kMinDpi = 24;
+constexpr int kMaxDpi = 2400;
+constexpr long long kMaxOutputPixels = 64LL * 1024 * 1024;
+// Their help, for the commands' usage texts.
+constexpr const char kOutputHelp[] =
+    "  --page A4|A3|A2[-landscape]  a PDF page of that size: the picture fitted inside\n"
+    "                        10 mm margins above a title block (title, file, colour\n"
+    "                        table, date), no stroke thinner than 0.13 mm\n"
+    "  --date YYYY-MM-DD     the title block's date (default: SOURCE_DATE_EPOCH when set,\n"
+    "                        else today, UTC)\n"
+    "  --dpi N               a PNG at N dots per inch (the picture is laid out at 96): the\n"
+    "                        original pixels, bigger, at multiples of 96, else --smooth\n"
+    "  --crop                only the drawn content, without the empty paper around it\n";
+// Takes args[i] when it is one of those options, and its value: 1 when taken, 0 when it is
+// none of them, -1 when its value is wrong (with the reason).
+int TakeOutputOption(const Args& args, size_t& i, OutputOptions& o, std::string& error);
+// Whether the options suit the picture's format and the other options; the reason when not.
+bool CheckOutputOptions(const OutputOptions& o, const std::string& format, bool bSmooth,
+                        bool bBackground, std::string& error);
+
+// A picture as the command draws it: its size in pixels, the scale of the target's mapping,
+// smooth or exact, its background.
+struct PictureSpec {
+    int nWidth = 1;
+    int nHeight = 1;
+    int nScale = 1;
+    bool bSmooth = false;
+    COLORREF crBackground = 0xFFFFFF;
+    bool bTransparent = false;
+};
+// Writes the picture as the options say (cropped, at a resolution, on a page with the title
+// block), to the file or to standard output for "-". False with the reason.
+bool WriteOutput(const PictureSpec& spec, const OutputOptions& o, diagram::TitleBlock titleBlock,
+                 const std::string& out, const std::string& format,
+                 const PictureWriter::DrawFunction& draw, std::string& error);
 #endif
 // Only in a tool built with the Qt Widgets backend.
 int RunEdit(const Args& args);

@@ -62,14 +62,22 @@ int RunDiagram(const Args& args) {
     }
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         std::fputs(kDiagramUsage, stdout);
+        std::fputs(kOutputHelp, stdout);
         return 0;
     }
     std::string file, out, figures, colors, format, background;
     int nScale = 1;
     bool bSmooth = false;
     diagram::Style style = diagram::Style::Colour;
+    OutputOptions output;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        std::string why;
+        if (const int nTaken = TakeOutputOption(args, i, output, why); nTaken != 0) {
+            if (nTaken < 0)
+                return Usage(why);
+            continue;
+        }
         if (a == "--smooth") {
             bSmooth = true;
             continue;
@@ -118,6 +126,7 @@ int RunDiagram(const Args& args) {
         return Usage("no diagram given");
     if (style == diagram::Style::Print && !background.empty())
         return Usage("--style print paints on white; --background goes with --style color");
+
     if (out.empty())
         return Usage("no picture given: -o OUT.png, OUT.svg, OUT.pdf or -");
     if (!format.empty() && out != "-")
@@ -125,6 +134,8 @@ int RunDiagram(const Args& args) {
     const std::string suffix = PictureFormat(out, format);
     if (suffix.empty())
         return Usage("'" + out + "': the picture's name must end in .png, .svg or .pdf");
+    if (std::string why; !CheckOutputOptions(output, suffix, bSmooth, !background.empty(), why))
+        return Usage(why);
 
     // A damaged diagram stops here, before anything is drawn or written.
     std::string error;
@@ -177,15 +188,23 @@ int RunDiagram(const Args& args) {
                              "pelmora diagram: no range covers %g kV; drawn in the "
                              "default colour\n",
                              double(missing[i]));
-            PictureWriter writer(scene->Width() * nScale, scene->Height() * nScale);
-            writer.SetScale(nScale);
+            PictureSpec spec;
+            spec.nWidth = scene->Width() * nScale;
+            spec.nHeight = scene->Height() * nScale;
+            spec.nScale = nScale;
             // Vector files get vector shapes; a PNG keeps the original pixels unless asked.
-            writer.SetSmooth(bSmooth || suffix != "png");
-            if (!background.empty())
-                ParseBackground(background, writer);
+            spec.bSmooth = bSmooth || suffix != "png";
+            if (background == "transparent")
+                spec.bTransparent = true;
+            else if (!background.empty())
+                ParseColorArgument(background, spec.crBackground);
+            const diagram::TitleBlock titleBlock{d->title,
+                                                 std::filesystem::path(file).filename().string(),
+                                                 std::filesystem::path(colors).filename().string(),
+                                                 {}};
             std::string why;
-            if (!WritePicture(
-                    writer, out, suffix,
+            if (!WriteOutput(
+                    spec, output, titleBlock, out, suffix,
                     [&](CDC& dc, QtPainterTarget& target) { scene->Paint(dc, target); }, why))
                 nStatus = Fail(why);
         }

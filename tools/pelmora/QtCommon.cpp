@@ -2,13 +2,20 @@
 
 #include "platform/qt/PictureWriter.h"
 
+#include "Page.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-
-#include <cstdio>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +85,173 @@ bool ParseBackground(const std::string& s, PictureWriter& writer) {
         return false;
     writer.SetBackground(cr);
     return true;
+}
+
+} // namespace pelmora::tool
+
+namespace pelmora::tool {
+
+namespace {
+
+// Writes the file through the function, or, for "-", into a scratch folder first and then
+// whole to standard output, so that a failure leaves nothing half written on the pipe.
+bool WriteVia(const std::string& out, const std::string& format,
+              const std::function<bool(const QString& path, QString* pWhy)>& write,
+              std::string& error) {
+    QString why;
+    if (out != "-") {
+        if (write(QString::fromStdString(out), &why))
+            return true;
+        error = why.toStdString();
+        return false;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromStdString("picture." + format));
+    if (!dir.isValid() || !write(path, &why)) {
+        error = dir.isValid() ? why.toStdString() : "cannot make a scratch folder";
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "cannot read the scratch picture";
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+        std::fflush(stdout) != 0) {
+        error = "cannot write to standard output";
+        return false;
+    }
+    return true;
+}
+
+bool IsDate(const std::string& s) {
+    int y, m, d;
+    char extra;
+    return s.size() == 10 && std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &extra) == 3 &&
+           s[4] == '-' && s[7] == '-' && m >= 1 && m <= 12 && d >= 1 && d <= 31;
+}
+
+} // namespace
+
+int TakeOutputOption(const Args& args, size_t& i, OutputOptions& o, std::string& error) {
+    const std::string& a = args[i];
+    if (a == "--crop") {
+        o.bCrop = true;
+        return 1;
+    }
+    if (a != "--page" && a != "--dpi" && a != "--date")
+        return 0;
+    if (i + 1 >= args.size()) {
+        error = "option '" + a + "' needs a value";
+        return -1;
+    }
+    const std::string& v = args[++i];
+    if (a == "--page") {
+        o.page = diagram::ParsePage(v);
+        if (!o.page) {
+            error = "--page takes A4, A3 or A2, each with -landscape or -portrait, not '" + v + "'";
+            return -1;
+        }
+    } else if (a == "--dpi") {
+        long long n;
+        if (!ParseWhole(v, kMinDpi, kMaxDpi, n)) {
+            error = "--dpi takes a whole number from " + std::to_string(kMinDpi) + " to " +
+                    std::to_string(kMaxDpi) + ", not '" + v + "'";
+            return -1;
+        }
+        o.dpi = int(n);
+    } else {
+        if (!IsDate(v)) {
+            error = "--date takes a date YYYY-MM-DD, not '" + v + "'";
+            return -1;
+        }
+        o.date = v;
+    }
+    return 1;
+}
+
+bool CheckOutputOptions(const OutputOptions& o, const std::string& format, bool bSmooth,
+                        bool bBackground, std::string& error) {
+    if (o.page && format != "pdf")
+        error = "--page goes with a PDF";
+    else if (o.page && bBackground)
+        error = "--page prints on white paper; --background goes with a picture";
+    else if (!o.date.empty() && !o.page)
+        error = "--date goes with --page, for the title block";
+    else if (o.dpi && format != "png")
+        error = "--dpi goes with a PNG; SVG and PDF hold vector shapes";
+    else if (o.dpi && *o.dpi % 96 != 0 && !bSmooth)
+        error = "--dpi keeps the original pixels at multiples of 96 only (96, 192, 288, ...); "
+                "give --smooth for " +
+                std::to_string(*o.dpi);
+    return error.empty();
+}
+
+bool WriteOutput(const PictureSpec& spec, const OutputOptions& o, diagram::TitleBlock titleBlock,
+                 const std::string& out, const std::string& format,
+                 const PictureWriter::DrawFunction& draw, std::string& error) {
+    const bool bVector = format != "png";
+    QRect area(0, 0, spec.nWidth, spec.nHeight);
+    if (o.bCrop) {
+        area = diagram::DrawnArea(spec.nWidth, spec.nHeight, spec.nScale, spec.bSmooth || bVector,
+                                  draw);
+        if (area.isEmpty()) {
+            error = "the picture is empty; there is nothing to crop to";
+            return false;
+        }
+    }
+    if (o.page) {
+        diagram::PageSetup setup = *o.page;
+        if (titleBlock.date.empty())
+            titleBlock.date = o.date.empty() ? diagram::TitleDate() : o.date;
+        setup.titleBlock = titleBlock;
+        const std::vector<diagram::PagePicture> pages = {
+            {spec.nWidth, spec.nHeight, spec.nScale, o.bCrop ? area : QRect(), draw}};
+        return WriteVia(
+            out, format,
+            [&](const QString& path, QString* pWhy) {
+                return diagram::WritePdfPages(path, setup, pages, pWhy);
+            },
+            error);
+    }
+    // At another resolution every pixel of the picture becomes k by k pixels: the original
+    // pixels, bigger, when k is whole.
+    const double k = o.dpi ? *o.dpi / 96.0 : 1.0;
+    const double w = std::round(area.width() * k), h = std::round(area.height() * k);
+    if (w * h > double(kMaxOutputPixels)) {
+        error = "a picture of " + std::to_string(qint64(w)) + " x " + std::to_string(qint64(h)) +
+                " pixels is too large; give a smaller --dpi";
+        return false;
+    }
+    PictureWriter writer{int(w), int(h)};
+    writer.SetScale(spec.nScale);
+    writer.SetSmooth(spec.bSmooth);
+    writer.SetBackground(spec.crBackground);
+    writer.SetTransparent(spec.bTransparent);
+    const PictureWriter::DrawFunction placed = [&](CDC& dc, QtPainterTarget& target) {
+        target.Painter()->scale(k, k);
+        target.Painter()->translate(-area.left(), -area.top());
+        draw(dc, target);
+    };
+    return WriteVia(
+        out, format,
+        [&](const QString& path, QString* pWhy) {
+            if (!o.dpi)
+                return writer.Write(path, placed, pWhy);
+            QImage image = writer.Image(placed);
+            QSaveFile file(path);
+            const int nDotsPerMeter = int(std::lround(*o.dpi / 0.0254));
+            image.setDotsPerMeterX(nDotsPerMeter);
+            image.setDotsPerMeterY(nDotsPerMeter);
+            if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") ||
+                !file.commit()) {
+                *pWhy = QStringLiteral("cannot write '%1' as PNG").arg(path);
+                return false;
+            }
+            return true;
+        },
+        error);
 }
 
 } // namespace pelmora::tool

@@ -70,8 +70,9 @@ struct Options {
     bool bTransparent = false;
     bool bBackground = false; // --background given
     bool bPrint = false;      // --style print
-    std::string format;       // png, svg or pdf
-    bool bSmooth = false;     // --smooth, or a vector picture that takes it by default
+    OutputOptions output;
+    std::string format;   // png, svg or pdf
+    bool bSmooth = false; // --smooth, or a vector picture that takes it by default
 };
 
 bool Fail(const std::string& message) {
@@ -102,6 +103,12 @@ bool ParsePair(const std::string& s, char sep, long long nMin, long long nMax,
 bool ParseOptions(const Args& args, Options& o) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        std::string why;
+        if (const int nTaken = TakeOutputOption(args, i, o.output, why); nTaken != 0) {
+            if (nTaken < 0)
+                return Fail(why);
+            continue;
+        }
         if (a == "--smooth") {
             o.bSmooth = true;
             continue;
@@ -205,6 +212,8 @@ bool ParseOptions(const Args& args, Options& o) {
     o.format = PictureFormat(o.out, o.format);
     if (o.format.empty())
         return Fail("'" + o.out + "': the picture's name must end in .png, .svg or .pdf");
+    if (std::string why; !CheckOutputOptions(o.output, o.format, o.bSmooth, o.bBackground, why))
+        return Fail(why);
     // An SVG holds the shapes as paths, not as the pixels of one resolution.
     if (o.format == "svg")
         o.bSmooth = true;
@@ -276,9 +285,17 @@ bool MakeDrawing(const Options& o, Drawing& d) {
     return true;
 }
 
-bool Write(const PictureWriter& writer, const Options& o, const PictureWriter::DrawFunction& draw) {
+bool Write(PictureSpec spec, const Options& o, const PictureWriter::DrawFunction& draw) {
+    spec.bSmooth = o.bSmooth;
+    spec.crBackground = o.background;
+    spec.bTransparent = o.bTransparent;
+    const diagram::TitleBlock titleBlock{
+        QFileInfo(QString::fromStdString(o.file)).fileName().toStdString(),
+        o.file,
+        o.voltageColors,
+        {}};
     std::string error;
-    return WritePicture(writer, o.out, o.format, draw, error) || Fail(error);
+    return WriteOutput(spec, o.output, titleBlock, o.out, o.format, draw, error) || Fail(error);
 }
 
 bool RenderOne(const Options& o, Drawing& d, CFigure& figure) {
@@ -311,12 +328,11 @@ bool RenderOne(const Options& o, Drawing& d, CFigure& figure) {
     } else {
         pos = CPoint(kMargin - int(std::floor(left)), kMargin - int(std::floor(top)));
     }
-    PictureWriter writer(nWidth, nHeight);
-    writer.SetScale(nScale);
-    writer.SetSmooth(o.bSmooth);
-    writer.SetBackground(o.background);
-    writer.SetTransparent(o.bTransparent);
-    return Write(writer, o, [&](CDC& dc, QtPainterTarget&) { d.Draw(figure, dc, pos); });
+    PictureSpec spec;
+    spec.nWidth = nWidth;
+    spec.nHeight = nHeight;
+    spec.nScale = nScale;
+    return Write(spec, o, [&](CDC& dc, QtPainterTarget&) { d.Draw(figure, dc, pos); });
 }
 
 // A grid of every figure, each drawn in a cell of the largest figure's size with its code and
@@ -362,16 +378,15 @@ bool RenderSheet(const Options& o, Drawing& d, const std::vector<CFigure*>& figu
     if (w > kMaxSide || h > kMaxSide || w * h > double(kMaxPixels))
         return Fail("the sheet is too large at this scale; give a smaller --scale");
 
-    PictureWriter writer{int(w), int(h)};
-    writer.SetSmooth(o.bSmooth);
-    writer.SetBackground(o.background);
-    writer.SetTransparent(o.bTransparent);
+    PictureSpec spec;
+    spec.nWidth = int(w);
+    spec.nHeight = int(h);
     // Labels in a colour that stands out from the background.
     const COLORREF crLabel =
         GetRValue(o.background) + GetGValue(o.background) + GetBValue(o.background) > 384
             ? 0x000000
             : 0xFFFFFF;
-    return Write(writer, o, [&](CDC& dc, QtPainterTarget& target) {
+    return Write(spec, o, [&](CDC& dc, QtPainterTarget& target) {
         const QString family = target.Font().family();
         for (size_t i = 0; i < cells.size(); ++i) {
             const Cell& c = cells[i];
@@ -402,6 +417,7 @@ int RunRender(const Args& args) {
     }
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         std::fputs(kRenderUsage, stdout);
+        std::fputs(kOutputHelp, stdout);
         return 0;
     }
     Options o;

@@ -1,0 +1,16 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks the pages of a PDF with poppler's pdfinfo: PDF the file, PAGES their number, SIZE a
+# regular expression for the page size line ("595.276 x 841.89 pts" for A4 portrait).
+execute_process(COMMAND pdfinfo ${PDF} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "pdfinfo ${PDF} failed: ${err}")
+endif()
+if(NOT out MATCHES "Pages: +${PAGES}\n")
+    message(FATAL_ERROR "not ${PAGES} page(s):\n${out}")
+endif()
+if(NOT out MATCHES "Page size: +${SIZE}")
+    message(FATAL_ERROR "the page size is not '${SIZE}':\n${out}")
+endif()
+if(DEFINED TITLE AND NOT out MATCHES "Title: +${TITLE}")
+    message(FATAL_ERROR "the title is not '${TITLE}':\n${out}")
+endif()
