@@ -223,6 +223,26 @@ if(TARGET PelmoraQt)
     endforeach()
     pelmora_tool_test(tool_diagram_page_png ARGS "diagram|${dia}|--page|A4|-o|${out}/x.png" STATUS 2
         STDERR "--page goes with a PDF")
+    # The catalogue: one picture per figure, named by code and name, the name made safe; the
+    # contact sheet's pages.
+    file(MAKE_DIRECTORY ${out}/catalogue ${out}/catalogue-unsafe)
+    pelmora_tool_test(tool_render_all ARGS "render|--all|${example}|-o|${out}/catalogue/"
+        STATUS 0 OUTPUT ${out}/catalogue/503-母线_450-1200kV.png
+        CHECK "${check}|${out}/catalogue/1-断路器.png|49x49|24,4=0x000000|24,20=0xFFFFFF")
+    pelmora_tool_test(tool_render_all_unsafe_name ARGS "render|--all|@FILE@|-o|${out}/catalogue-unsafe|--format|svg"
+        CONTENT "BEGIN ../x 1 0 0 0 -20 -20 20 20 0\nLINE 0 1 0 0 5 5\nEND\n"
+        STATUS 0 OUTPUT ${out}/catalogue-unsafe/1-.._x.svg ABSENT ${out}/x.svg)
+    pelmora_tool_test(tool_render_all_not_a_folder ARGS "render|--all|${example}|-o|${out}/no-such-folder"
+        STATUS 2 STDERR "--all writes into a folder; '[^']*no-such-folder' is not one")
+    pelmora_tool_test(tool_render_all_and_code ARGS "render|--all|${example}|--code|1|-o|${out}"
+        STATUS 2 STDERR "--all and --code exclude each other")
+    pelmora_tool_test(tool_render_contact_sheet ARGS "render|${example}|--contact-sheet|${out}/contact.pdf"
+        STATUS 0 OUTPUT ${out}/contact.pdf
+        CHECK "${CMAKE_COMMAND}|-DPDF=${out}/contact.pdf|-DPAGES=3|-DSIZE=595 x 842 pts|-P|${CMAKE_CURRENT_LIST_DIR}/PdfPage.cmake")
+    pelmora_tool_test(tool_render_contact_sheet_a3 ARGS
+        "render|${example}|--contact-sheet|${out}/contact-a3.pdf|--page|A3-landscape|--date|2024-05-01"
+        STATUS 0 OUTPUT ${out}/contact-a3.pdf
+        CHECK "${CMAKE_COMMAND}|-DPDF=${out}/contact-a3.pdf|-DPAGES=4|-DSIZE=1191 x 842 pts|-P|${CMAKE_CURRENT_LIST_DIR}/PdfPage.cmake")
     # A damaged diagram: its line on stderr, status 1, no picture at all.
     pelmora_tool_test(tool_diagram_damaged SUFFIX .dia
         ARGS "diagram|@FILE@|--figures|${example}|--voltage-colors|${fig}|-o|${out}/damaged.png"

@@ -18,6 +18,8 @@ namespace pelmora::diagram {
 constexpr double kMinStrokeMm = 0.13;
 // Around the drawing on every side.
 constexpr double kPageMarginMm = 10;
+// The title block's height with the gap above it.
+constexpr double kTitleBlockMm = 18;
 
 // What the title block says, in UTF-8; an empty field is left out.
 struct TitleBlock {

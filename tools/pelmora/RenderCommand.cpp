@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,7 +32,16 @@ using namespace pelmora::figure;
 const char kRenderUsage[] =
     "usage: pelmora render FILE -o OUT.png|OUT.svg|OUT.pdf [options]\n"
     "\n"
+    "       pelmora render --all FILE -o DIR [--format png|svg|pdf] [options]\n"
+    "       pelmora render FILE --contact-sheet OUT.pdf [--page SIZE] [options]\n"
+    "\n"
     "Without --code: a sheet of every figure with its code and name.\n"
+    "  --all                 one picture per figure in the folder DIR (which must exist),\n"
+    "                        named CODE.png, or CODE-NAME.png when the figure has a name\n"
+    "                        (characters a file name cannot hold become _); --format\n"
+    "                        gives their format (default png)\n"
+    "  --contact-sheet F.pdf every figure with its code and name on pages (A4 unless\n"
+    "                        --page says otherwise), each with the title block\n"
     "  --code N              one figure, by type code\n"
     "  --at X,Y              where its origin goes, in figure units from the top-left corner\n"
     "  --size WxH            the picture's size in pixels\n"
@@ -68,8 +80,11 @@ struct Options {
     std::optional<int> turn;
     COLORREF background = 0xFFFFFF;
     bool bTransparent = false;
-    bool bBackground = false; // --background given
-    bool bPrint = false;      // --style print
+    bool bBackground = false;                    // --background given
+    bool bPrint = false;                         // --style print
+    bool bAll = false;                           // --all: one file per figure in the folder out
+    std::string contactSheet;                    // --contact-sheet
+    std::optional<diagram::PageSetup> sheetPage; // the contact sheet's --page
     OutputOptions output;
     std::string format;   // png, svg or pdf
     bool bSmooth = false; // --smooth, or a vector picture that takes it by default
@@ -113,6 +128,10 @@ bool ParseOptions(const Args& args, Options& o) {
             o.bSmooth = true;
             continue;
         }
+        if (a == "--all") {
+            o.bAll = true;
+            continue;
+        }
         if (a.empty() || a[0] != '-') {
             if (!o.file.empty())
                 return Fail("unexpected argument '" + a + "'");
@@ -125,6 +144,8 @@ bool ParseOptions(const Args& args, Options& o) {
         long long n;
         if (a == "-o" || a == "--output") {
             o.out = v;
+        } else if (a == "--contact-sheet") {
+            o.contactSheet = v;
         } else if (a == "--code") {
             if (!ParseInt(v, 0, 65535, n))
                 return Fail("--code takes a type code from 0 to 65535, not '" + v + "'");
@@ -205,14 +226,43 @@ bool ParseOptions(const Args& args, Options& o) {
     }
     if (o.file.empty())
         return Fail("no symbol file given");
+    if (!o.contactSheet.empty()) {
+        if (PictureFormat(o.contactSheet, "") != "pdf" || o.contactSheet == "-")
+            return Fail("--contact-sheet takes a PDF file, not '" + o.contactSheet + "'");
+        if (o.code)
+            return Fail("--contact-sheet and --code exclude each other");
+        // A page size is the contact sheet's; the other pictures are not on pages.
+        o.sheetPage = o.output.page;
+        o.output.page.reset();
+        if (o.bBackground)
+            return Fail("the contact sheet prints on white paper; --background goes with -o");
+    }
+    if (o.out.empty() && (o.bAll || o.contactSheet.empty()))
+        return Fail(o.bAll ? "--all needs -o DIR, the folder for the pictures"
+                           : "no picture given: -o OUT.png, OUT.svg, OUT.pdf or -");
+    if (o.bAll) {
+        if (o.code)
+            return Fail("--all and --code exclude each other");
+        if (!QFileInfo(QString::fromStdString(o.out)).isDir())
+            return Fail("--all writes into a folder; '" + o.out + "' is not one");
+        if (o.format.empty())
+            o.format = "png";
+    } else if (!o.out.empty()) {
+        if (!o.format.empty() && o.out != "-")
+            return Fail("--format goes with -o - or --all only; a file's name gives its format");
+        o.format = PictureFormat(o.out, o.format);
+        if (o.format.empty())
+            return Fail("'" + o.out + "': the picture's name must end in .png, .svg or .pdf");
+    } else {
+        o.format = "pdf";
+    }
+
+    OutputOptions checked = o.output;
+    if (!o.contactSheet.empty())
+        checked.date.clear();
     if (o.out.empty())
-        return Fail("no picture given: -o OUT.png, OUT.svg, OUT.pdf or -");
-    if (!o.format.empty() && o.out != "-")
-        return Fail("--format goes with -o - only; a file's name gives its format");
-    o.format = PictureFormat(o.out, o.format);
-    if (o.format.empty())
-        return Fail("'" + o.out + "': the picture's name must end in .png, .svg or .pdf");
-    if (std::string why; !CheckOutputOptions(o.output, o.format, o.bSmooth, o.bBackground, why))
+        checked = OutputOptions{};
+    if (std::string why; !CheckOutputOptions(checked, o.format, o.bSmooth, o.bBackground, why))
         return Fail(why);
     // An SVG holds the shapes as paths, not as the pixels of one resolution.
     if (o.format == "svg")
@@ -336,8 +386,9 @@ bool RenderOne(const Options& o, Drawing& d, CFigure& figure) {
 }
 
 // A grid of every figure, each drawn in a cell of the largest figure's size with its code and
-// name centred under it.
-bool RenderSheet(const Options& o, Drawing& d, const std::vector<CFigure*>& figures) {
+// name centred under it: one picture, or with bContactSheet the pages of the contact sheet.
+bool RenderSheet(const Options& o, Drawing& d, const std::vector<CFigure*>& figures,
+                 bool bContactSheet) {
     const int nScale = o.scale.value_or(kSheetScale);
     constexpr int kLabelHeight = 14; // pixels of the labels' font
     constexpr int kPad = 12;         // pixels around a figure and its label
@@ -386,26 +437,78 @@ bool RenderSheet(const Options& o, Drawing& d, const std::vector<CFigure*>& figu
         GetRValue(o.background) + GetGValue(o.background) + GetBValue(o.background) > 384
             ? 0x000000
             : 0xFFFFFF;
-    return Write(spec, o, [&](CDC& dc, QtPainterTarget& target) {
-        const QString family = target.Font().family();
-        for (size_t i = 0; i < cells.size(); ++i) {
-            const Cell& c = cells[i];
-            const int x0 = int(double(i % size_t(nColumns)) * cellW);
-            const int y0 = int(double(i / size_t(nColumns)) * cellH);
-            // The figure: its turned rectangle's centre at the centre of its room.
-            const int cx = x0 + int(cellW / 2), cy = y0 + kPad + int(maxH * nScale / 2);
-            target.SetMapping(QPoint(cx, cy), nScale);
-            CPoint pos(int(std::lround(-c.cx)), int(std::lround(-c.cy)));
-            d.Draw(*c.pFigure, dc, pos);
-            // The label under it, in device pixels.
-            target.SetMapping(QPoint(0, 0), 1);
-            target.SetFont(family, kLabelHeight);
-            dc.SetBkMode(TRANSPARENT);
-            dc.SetTextColor(crLabel);
-            dc.SetTextAlign(TA_CENTER | TA_TOP);
-            dc.TextOut(cx, y0 + 2 * kPad + int(maxH * nScale), c.label);
-        }
-    });
+    // The cells from first on, count of them, in rows of nCols.
+    auto drawCells = [&](size_t first, size_t count, int nCols) {
+        return [&, first, count, nCols](CDC& dc, QtPainterTarget& target) {
+            const QString family = target.Font().family();
+            for (size_t i = first; i < first + count; ++i) {
+                const Cell& c = cells[i];
+                const int x0 = int(double((i - first) % size_t(nCols)) * cellW);
+                const int y0 = int(double((i - first) / size_t(nCols)) * cellH);
+                // The figure: its turned rectangle's centre at the centre of its room.
+                const int cx = x0 + int(cellW / 2), cy = y0 + kPad + int(maxH * nScale / 2);
+                target.SetMapping(QPoint(cx, cy), nScale);
+                CPoint pos(int(std::lround(-c.cx)), int(std::lround(-c.cy)));
+                d.Draw(*c.pFigure, dc, pos);
+                // The label under it, in device pixels.
+                target.SetMapping(QPoint(0, 0), 1);
+                target.SetFont(family, kLabelHeight);
+                dc.SetBkMode(TRANSPARENT);
+                dc.SetTextColor(crLabel);
+                dc.SetTextAlign(TA_CENTER | TA_TOP);
+                dc.TextOut(cx, y0 + 2 * kPad + int(maxH * nScale), c.label);
+            }
+        };
+    };
+    if (!bContactSheet)
+        return Write(spec, o, drawCells(0, cells.size(), nColumns));
+
+    // As many rows of cells on a page as its drawing area holds at the width of its columns.
+    diagram::PageSetup setup = o.sheetPage.value_or(diagram::PageSetup{});
+    setup.titleBlock = diagram::TitleBlock{
+        QFileInfo(QString::fromStdString(o.file)).fileName().toStdString(), o.file, o.voltageColors,
+        o.output.date.empty() ? diagram::TitleDate() : o.output.date};
+    QSizeF paper = QPageSize(setup.size).size(QPageSize::Millimeter);
+    if (setup.bLandscape)
+        paper.transpose();
+    const double areaW = paper.width() - 2 * diagram::kPageMarginMm;
+    const double areaH = paper.height() - 2 * diagram::kPageMarginMm - diagram::kTitleBlockMm;
+    const int nCols = std::min<int>(setup.bLandscape ? 6 : 4, int(cells.size()));
+    const int nRowsOnPage = std::max(1, int(areaH / areaW * nCols * cellW / cellH));
+    const size_t nPerPage = size_t(nCols) * size_t(nRowsOnPage);
+    std::vector<diagram::PagePicture> pages;
+    for (size_t first = 0; first < cells.size(); first += nPerPage) {
+        const size_t count = std::min(nPerPage, cells.size() - first);
+        pages.push_back(diagram::PagePicture{int(nCols * cellW), int(nRowsOnPage * cellH), 1,
+                                             QRect(), drawCells(first, count, nCols)});
+    }
+    QString why;
+    return diagram::WritePdfPages(QString::fromStdString(o.contactSheet), setup, pages, &why) ||
+           Fail(why.toStdString());
+}
+
+// A figure's file in the catalogue: CODE.EXT, or CODE-NAME.EXT with the characters that a file
+// name cannot hold, or that shells and other systems take specially, made _.
+std::string CatalogueName(WORD wCode, const CString& name, const std::string& ext) {
+    std::string file = std::to_string(wCode);
+    const std::string utf8 = GbkToUtf8(std::string_view(name.GetString(), size_t(name.GetLength())))
+                                 .value_or(std::string());
+    std::string clean;
+    for (const char ch : utf8) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        clean += c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>| \t", ch) ? '_' : ch;
+    }
+    // Within the name limit of common file systems, cut where a character begins.
+    constexpr size_t kMaxName = 200;
+    if (clean.size() > kMaxName) {
+        size_t n = kMaxName;
+        while (n > 0 && (static_cast<unsigned char>(clean[n]) & 0xC0) == 0x80)
+            --n;
+        clean.resize(n);
+    }
+    if (!clean.empty())
+        file += "-" + clean;
+    return file + "." + ext;
 }
 
 } // namespace
@@ -460,9 +563,22 @@ int RunRender(const Args& args) {
         } else if (figures.empty()) {
             Fail("'" + o.file + "' holds no figures");
             nStatus = 1;
-        } else if (!RenderSheet(o, d, figures)) {
+        } else if (o.bAll) {
+            for (CFigure* pFigure : figures) {
+                Options one = o;
+                one.code = pFigure->m_wType;
+                one.out = (std::filesystem::path(o.out) /
+                           CatalogueName(pFigure->m_wType, pFigure->GetBlockName(), o.format))
+                              .string();
+                if (!RenderOne(one, d, *pFigure))
+                    nStatus = 1;
+            }
+        } else if (!o.out.empty() && !RenderSheet(o, d, figures, false)) {
             nStatus = 1;
         }
+        if (nStatus == 0 && !figures.empty() && !o.contactSheet.empty() &&
+            !RenderSheet(o, d, figures, true))
+            nStatus = 1;
     }
     CFigure::RemoveAllFigures();
     return nStatus;
