@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,37 +55,43 @@ std::vector<pelmora::bench::Goal>& Goals() {
     return goals;
 }
 
-// Keeps the median of every benchmark's repetitions (or its only run) while passing
-// everything on to the console.
+// Keeps every repetition of every benchmark (real time per iteration and the counters) while
+// passing the aggregates on to the console, so that the table's medians and spreads come from
+// the repetitions themselves.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     struct Result {
-        double dTime = 0; // real time per iteration, ns
-        std::map<std::string, double> counters;
+        std::vector<double> times; // real time per iteration of each repetition, ns
+        std::map<std::string, std::vector<double>> counters;
     };
 
     void ReportRuns(const std::vector<Run>& reports) override {
+        std::vector<Run> shown;
         for (const Run& run : reports) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median" || run.aggregate_name == "cv")
+                    shown.push_back(run);
+                continue;
+            }
+            if (run.error_occurred)
                 continue;
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
             Result& r = m_results[name];
-            if (run.run_type == Run::RT_Aggregate || !m_medians.count(name)) {
-                r.dTime = run.GetAdjustedRealTime() * Scale(run.time_unit);
-                for (const auto& [key, counter] : run.counters)
-                    r.counters[key] = counter.value;
-                if (run.run_type == Run::RT_Aggregate)
-                    m_medians[name] = true;
-            }
+            r.times.push_back(run.GetAdjustedRealTime() * Scale(run.time_unit));
+            for (const auto& [key, counter] : run.counters)
+                r.counters[key].push_back(counter.value);
         }
-        ConsoleReporter::ReportRuns(reports);
+        // A benchmark run once has no aggregates: it is shown as it ran.
+        if (shown.empty())
+            shown = reports;
+        ConsoleReporter::ReportRuns(shown);
     }
 
     const Result* Find(const std::string& name) const {
         auto it = m_results.find(name);
-        return it == m_results.end() ? nullptr : &it->second;
+        return it == m_results.end() || it->second.times.empty() ? nullptr : &it->second;
     }
 
 private:
@@ -100,51 +108,93 @@ private:
         }
     }
     std::map<std::string, Result> m_results;
-    std::map<std::string, bool> m_medians;
 };
 
+// The median, least and greatest of a list of values.
+struct Spread {
+    double dMedian, dMin, dMax;
+};
+Spread SpreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double dMedian = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {dMedian, values.front(), values.back()};
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string s1, s5, s15;
+    in >> s1 >> s5 >> s15;
+    return s1 + " " + s5 + " " + s15;
+}
+
+// The table: for a ratio, the ratio of the medians, and as its spread the least and greatest
+// ratio that the repetitions allow (fastest library run against slowest baseline run, and the
+// other way round). A goal is met when the ratio of the medians meets it.
 void PrintTable(const TableReporter& reporter) {
     using pelmora::bench::Measure;
-    std::printf("\n%-44s %12s %14s  %s\n", "path", "measured", "goal", "");
+    std::printf("\n%-52s %9s %19s %11s  %s\n", "path", "median", "min-max", "goal", "");
     int nMet = 0, nShown = 0;
+    size_t nRepetitions = 0;
     for (const auto& g : Goals()) {
         const auto* pLib = reporter.Find(g.library);
-        double dValue = 0;
+        Spread value{};
         bool bKnown = pLib != nullptr;
         const char* pszUnit = "x";
         if (bKnown && g.measure == Measure::CounterAtMost) {
             auto it = pLib->counters.find(g.baseline);
             bKnown = it != pLib->counters.end();
             if (bKnown)
-                dValue = it->second;
+                value = SpreadOf(it->second);
             pszUnit = "";
         } else if (bKnown) {
             const auto* pBase = reporter.Find(g.baseline);
-            bKnown = pBase && pLib->dTime > 0 && pBase->dTime > 0;
-            if (bKnown)
-                dValue = g.measure == Measure::TimeRatio ? pLib->dTime / pBase->dTime
-                                                         : pBase->dTime / pLib->dTime;
+            bKnown = pBase != nullptr;
+            if (bKnown) {
+                const Spread lib = SpreadOf(pLib->times), base = SpreadOf(pBase->times);
+                bKnown = lib.dMin > 0 && base.dMin > 0;
+                if (g.measure == Measure::SpeedShare)
+                    value = {base.dMedian / lib.dMedian, base.dMin / lib.dMax,
+                             base.dMax / lib.dMin};
+                else
+                    value = {lib.dMedian / base.dMedian, lib.dMin / base.dMax,
+                             lib.dMax / base.dMin};
+                nRepetitions = std::max({nRepetitions, pLib->times.size(), pBase->times.size()});
+            }
         }
-        char szGoal[32];
-        if (g.measure == Measure::SpeedShare)
+        const bool bGoal = g.goal >= 0;
+        char szGoal[32] = "";
+        if (bGoal && g.measure == Measure::SpeedShare)
             std::snprintf(szGoal, sizeof szGoal, ">= %.0f%%", g.goal * 100);
-        else
+        else if (bGoal)
             std::snprintf(szGoal, sizeof szGoal, "<= %.2f%s", g.goal, pszUnit);
         if (!bKnown) {
-            std::printf("%-44s %12s %14s  %s\n", g.path, "-", szGoal, "not run");
+            std::printf("%-52s %9s %19s %11s  %s\n", g.path, "-", "", szGoal, "not run");
             continue;
         }
-        const bool bMet = g.measure == Measure::SpeedShare ? dValue >= g.goal : dValue <= g.goal;
-        char szValue[32];
-        if (g.measure == Measure::SpeedShare)
-            std::snprintf(szValue, sizeof szValue, "%.0f%%", dValue * 100);
-        else
-            std::snprintf(szValue, sizeof szValue, "%.3f%s", dValue, pszUnit);
-        std::printf("%-44s %12s %14s  %s\n", g.path, szValue, szGoal, bMet ? "met" : "NOT MET");
-        ++nShown;
-        nMet += bMet;
+        char szValue[32], szSpread[48];
+        if (g.measure == Measure::SpeedShare) {
+            std::snprintf(szValue, sizeof szValue, "%.0f%%", value.dMedian * 100);
+            std::snprintf(szSpread, sizeof szSpread, "%.0f-%.0f%%", value.dMin * 100,
+                          value.dMax * 100);
+        } else {
+            std::snprintf(szValue, sizeof szValue, "%.3f%s", value.dMedian, pszUnit);
+            std::snprintf(szSpread, sizeof szSpread, "%.3f-%.3f%s", value.dMin, value.dMax,
+                          pszUnit);
+        }
+        const char* pszVerdict = "";
+        if (bGoal) {
+            const bool bMet = g.measure == Measure::SpeedShare ? value.dMedian >= g.goal
+                                                               : value.dMedian <= g.goal;
+            pszVerdict = bMet ? "met" : "NOT MET";
+            ++nShown;
+            nMet += bMet;
+        }
+        std::printf("%-52s %9s %19s %11s  %s\n", g.path, szValue, szSpread, szGoal, pszVerdict);
     }
-    std::printf("%d of %d goals met\n", nMet, nShown);
+    std::printf("%d of %d goals met; medians of %zu repetitions, each spread the least and "
+                "greatest ratio the repetitions give; load average %s\n",
+                nMet, nShown, nRepetitions, LoadAverage().c_str());
 }
 
 bool HasFlag(int argc, char** argv, const char* flag) {
@@ -204,11 +254,17 @@ void ResetPeak() {
     g_nPeakBytes.store(g_nLiveBytes.load());
 }
 
-std::string MakeFigureFile(int nFigures, int nRangeEvery) {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("pelmora-bench-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(nFigures) + "-" + std::to_string(nRangeEvery) + ".TXT"))
-                           .string();
+TempFile::TempFile(const std::string& name)
+    : m_path((std::filesystem::temp_directory_path() /
+              ("pelmora-bench-" + std::to_string(::getpid()) + "-" + name))
+                 .string()) {}
+
+TempFile::~TempFile() {
+    std::error_code ec;
+    std::filesystem::remove(m_path, ec);
+}
+
+void WriteFigureFile(const std::string& path, int nFigures, int nRangeEvery) {
     std::ofstream out(path, std::ios::binary);
     out << "// generated\n#DEFINE GRID 40\n";
     for (int i = 0; i < nFigures; ++i) {
@@ -224,7 +280,42 @@ std::string MakeFigureFile(int nFigures, int nRangeEvery) {
             << "LINE 0 1 0 8 0 20\n"
             << "END\n";
     }
-    return path;
+}
+
+std::vector<ColorRange> ColorRanges(int nRanges) {
+    // The usual levels first, then narrow bands above them.
+    static const float kLevels[][2] = {
+        {0.2f, 1.0f},     {6.0f, 10.5f},    {35.0f, 35.0f},   {63.0f, 66.0f},   {110.0f, 110.0f},
+        {220.0f, 220.0f}, {330.0f, 330.0f}, {500.0f, 500.0f}, {750.0f, 750.0f}, {1000.0f, 1000.0f}};
+    std::vector<ColorRange> ranges;
+    for (int i = 0; i < nRanges; ++i) {
+        float fLower, fUpper;
+        if (i < int(std::size(kLevels))) {
+            fLower = kLevels[i][0];
+            fUpper = kLevels[i][1];
+        } else {
+            fLower = 1100.0f + 10.0f * float(i);
+            fUpper = fLower + 2.0f;
+        }
+        ranges.push_back({fUpper, fLower, COLORREF(0x010203 * (i + 1)), 1 + i % 3});
+    }
+    return ranges;
+}
+
+void WriteColorFile(const std::string& path, const std::vector<ColorRange>& ranges) {
+    // Little-endian words: magic, DC colour, default colour, count; then per range upper and
+    // lower (floats), colour (32 bits) and width (16 bits).
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&](const void* p, size_t n) { out.write(static_cast<const char*>(p), long(n)); };
+    const DWORD header[] = {CVoltDoc::c_FileType, 0x0000FF, 0xC0C0C0, DWORD(ranges.size())};
+    put(header, sizeof header);
+    for (const ColorRange& r : ranges) {
+        const WORD wWidth = WORD(r.width);
+        put(&r.upper, 4);
+        put(&r.lower, 4);
+        put(&r.cr, 4);
+        put(&wWidth, 2);
+    }
 }
 
 std::vector<CFigure*> Registry::InOrder() {
@@ -247,11 +338,14 @@ const std::vector<CFigure*>& UseLibrary(Library library) {
     if (library == g_library)
         return g_figures;
     if (library == Library::Example) {
-        CFigure::OpenFigureFile(PELMORA_SOURCE_DIR "/examples/Figure.TXT", FALSE);
+        CFigure::OpenFigureFile(PELMORA_EXAMPLES_DIR "/Figure.TXT", FALSE);
     } else {
-        const std::string path = MakeFigureFile(20000, 50);
-        CFigure::OpenFigureFile(path.c_str(), FALSE);
-        std::filesystem::remove(path);
+        const int nFigures = library == Library::Generated2k    ? 2000
+                             : library == Library::Generated20k ? 20000
+                                                                : 200000;
+        TempFile file("lookup-" + std::to_string(nFigures) + ".TXT");
+        WriteFigureFile(file.Path(), nFigures, 50);
+        CFigure::OpenFigureFile(file.Path().c_str(), FALSE);
     }
     g_library = library;
     g_figures = Registry::InOrder();
@@ -263,24 +357,58 @@ void ForgetLibrary() {
     g_figures.clear();
 }
 
+std::vector<Placed> Sheet(int nPlaced, bool bRotated, int nColumns, int nSpacing) {
+    const std::vector<CFigure*>& figures = UseLibrary(Library::Example);
+    std::vector<Placed> sheet;
+    for (int i = 0; i < nPlaced; ++i) {
+        Placed p{};
+        // Skip through the library by a step prime to its size, so that neighbours differ.
+        p.pFigure = figures[size_t(i) * 7 % figures.size()];
+        p.pt = CPoint(nSpacing / 2 + (i % nColumns) * nSpacing,
+                      nSpacing / 2 + (i / nColumns) * nSpacing);
+        p.nColors = 1 + i % 3;
+        if (bRotated) {
+            if (i % 4 == 0)
+                p.nTurn = 1 + (i / 4) % 3;
+            else
+                p.dAngle = 0.1 + 0.37 * double(i % 17);
+        }
+        sheet.push_back(p);
+    }
+    return sheet;
+}
+
+void DrawSheet(CDC& dc, const std::vector<Placed>& sheet) {
+    for (const Placed& p : sheet) {
+        CPoint pt = p.pt;
+        if (p.dAngle != 0)
+            p.pFigure->Draw(&dc, pt, kColors, p.nColors, p.dAngle);
+        else
+            p.pFigure->Draw(&dc, pt, kColors, p.nColors, p.nTurn);
+    }
+}
+
 } // namespace pelmora::bench
 
 int main(int argc, char** argv) {
-    // Medians of repetitions unless the caller chooses otherwise. Google Benchmark's random
-    // interleaving (1.7.1) is left off: with the QPainter benchmarks in the same run it reported
-    // medians for the lookup baselines that their own calls cannot reach (nanoseconds for a scan
-    // that takes a hundred microseconds), so the table would compare the wrong figures.
+    // Five repetitions of at least 0.2 s each unless the caller chooses otherwise; every
+    // repetition is kept for the table, the console shows each benchmark's median and spread.
+    // Google Benchmark's random interleaving (1.7.1) is left off: with the QPainter benchmarks
+    // in the same run it reported medians for the lookup baselines that their own calls cannot
+    // reach (nanoseconds for a scan that takes a hundred microseconds), so the table would
+    // compare the wrong figures.
     std::vector<char*> args(argv, argv + argc);
     std::string sRepetitions = "--benchmark_repetitions=5";
-    std::string sAggregates = "--benchmark_report_aggregates_only=true";
-    if (!HasFlag(argc, argv, "--benchmark_repetitions")) {
+    std::string sMinTime = "--benchmark_min_time=0.2";
+    if (!HasFlag(argc, argv, "--benchmark_repetitions"))
         args.push_back(sRepetitions.data());
-        args.push_back(sAggregates.data());
-    }
+    if (!HasFlag(argc, argv, "--benchmark_min_time"))
+        args.push_back(sMinTime.data());
     int nArgs = int(args.size());
     benchmark::Initialize(&nArgs, args.data());
     if (benchmark::ReportUnrecognizedArguments(nArgs, args.data()))
         return 1;
+    std::printf("load average at the start: %s\n", LoadAverage().c_str());
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

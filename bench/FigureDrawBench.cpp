@@ -1,10 +1,11 @@
-// Drawing every figure of the example symbol library on the target that draws nothing, so that
-// the time is the walk, the renderers and the pens and brushes they select. The baseline walks
-// the same streams, reads every word of every record and offsets every point by the origin, as
-// any drawing must; the ratio shows what drawing adds to that. The rotated run is shown beside.
+// Drawing a sheet as a host draws one: several hundred figures of the example library placed
+// on a grid, in one to three colour groups, unrotated or turned (quarter turns and arbitrary
+// angles), on the target that draws nothing, so that the time is the walk, the renderers and
+// the pens and brushes they select. The baseline walks the same streams of the whole sheet,
+// reads every word of every record and offsets every point by the figure's origin, as any
+// drawing must; the ratio shows what drawing adds to that. Sheets of 10, 100 and 1,000 show
+// how the cost grows.
 #include "BenchSupport.h"
-#include "platform/Gdi.h"
-#include "symbols/Figure.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,26 +14,25 @@
 namespace {
 
 using namespace pelmora::figure;
+using pelmora::bench::Placed;
 
-const std::vector<CFigure*>& Figures() {
-    return pelmora::bench::UseLibrary(pelmora::bench::Library::Example);
-}
+constexpr int kSheet = 600;
 
-// The number of records in all streams, end markers left out.
-long long CountRecords() {
+// The number of records drawn for the sheet, end markers left out.
+long long CountRecords(const std::vector<Placed>& sheet) {
     long long nRecords = 0;
-    for (CFigure* p : Figures()) {
-        const CDWordArray& data = *p->GetData();
+    for (const Placed& p : sheet) {
+        const CDWordArray& data = *p.pFigure->GetData();
         for (int i = 0, n; (n = RecordLength(data, i)) > 0; i += n)
             ++nRecords;
     }
     return nRecords;
 }
 
-void Report(benchmark::State& state) {
-    state.counters["figures"] = double(Figures().size());
-    state.counters["records/s"] =
-        benchmark::Counter(double(CountRecords()), benchmark::Counter::kIsIterationInvariantRate);
+void Report(benchmark::State& state, const std::vector<Placed>& sheet) {
+    state.counters["figures"] = double(sheet.size());
+    state.counters["records/s"] = benchmark::Counter(double(CountRecords(sheet)),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The index of a record's first coordinate word (x of its first point), 0 for none.
@@ -65,53 +65,56 @@ __attribute__((noipa)) long long Walk(const CDWordArray& data, CPoint pt) {
 }
 
 void BM_BaselineWalk(benchmark::State& state) {
-    CPoint pt(100, 100);
+    const std::vector<Placed> sheet = pelmora::bench::Sheet(int(state.range(0)), false);
     for (auto _ : state) {
         long long nSum = 0;
-        for (CFigure* p : Figures())
-            nSum += Walk(*p->GetData(), pt);
+        for (const Placed& p : sheet)
+            nSum += Walk(*p.pFigure->GetData(), p.pt);
         benchmark::DoNotOptimize(nSum);
     }
-    Report(state);
+    Report(state, sheet);
 }
-BENCHMARK(BM_BaselineWalk);
+BENCHMARK(BM_BaselineWalk)->Arg(10)->Arg(100)->Arg(kSheet)->Arg(1000);
 
-void BM_DrawUnrotated(benchmark::State& state) {
+void Draw(benchmark::State& state, bool bRotated) {
+    const std::vector<Placed> sheet = pelmora::bench::Sheet(int(state.range(0)), bRotated);
     pelmora::NullTarget target;
     CDC dc(&target);
-    CPoint pt(100, 100);
-    COLORREF colors[] = {0x0000FF, 0x00FF00};
     const long long nBefore = pelmora::bench::Heap().nAllocations;
-    for (auto _ : state) {
-        for (CFigure* p : Figures())
-            p->Draw(&dc, pt, colors, 2, 0);
-    }
+    for (auto _ : state)
+        pelmora::bench::DrawSheet(dc, sheet);
     state.counters["allocs/record"] = double(pelmora::bench::Heap().nAllocations - nBefore) /
-                                      double(state.iterations() * CountRecords());
-    Report(state);
+                                      double(state.iterations() * CountRecords(sheet));
+    Report(state, sheet);
 }
-BENCHMARK(BM_DrawUnrotated);
 
-// An arbitrary angle takes the rotated paths.
-void BM_DrawRotated(benchmark::State& state) {
-    pelmora::NullTarget target;
-    CDC dc(&target);
-    CPoint pt(100, 100);
-    for (auto _ : state) {
-        for (CFigure* p : Figures())
-            p->Draw(&dc, pt, 0x0000FF, 0.5);
-    }
-    Report(state);
+void BM_DrawSheet(benchmark::State& state) {
+    Draw(state, false);
 }
-BENCHMARK(BM_DrawRotated);
+BENCHMARK(BM_DrawSheet)->Arg(10)->Arg(100)->Arg(kSheet)->Arg(1000);
+
+void BM_DrawSheetRotated(benchmark::State& state) {
+    Draw(state, true);
+}
+BENCHMARK(BM_DrawSheetRotated)->Arg(kSheet);
 
 using pelmora::bench::AddGoal;
 using pelmora::bench::Measure;
 const bool kGoals[] = {
-    AddGoal({"Draw on the null target", "BM_DrawUnrotated", "BM_BaselineWalk", Measure::TimeRatio,
-             1.5}),
-    AddGoal({"Draw: heap allocations per record", "BM_DrawUnrotated", "allocs/record",
+    AddGoal({"Draw, sheet of 600, null target, unrotated", "BM_DrawSheet/600",
+             "BM_BaselineWalk/600", Measure::TimeRatio, 1.5}),
+    AddGoal({"Draw, sheet of 600, null target, rotated", "BM_DrawSheetRotated/600",
+             "BM_BaselineWalk/600", Measure::TimeRatio, 1.5}),
+    AddGoal({"Draw: heap allocations per record", "BM_DrawSheet/600", "allocs/record",
              Measure::CounterAtMost, 0}),
+    AddGoal({"Draw, rotated: heap allocations per record", "BM_DrawSheetRotated/600",
+             "allocs/record", Measure::CounterAtMost, 0}),
+    AddGoal({"  growth: Draw, sheet of 10", "BM_DrawSheet/10", "BM_BaselineWalk/10",
+             Measure::TimeRatio, pelmora::bench::kNoGoal}),
+    AddGoal({"  growth: Draw, sheet of 100", "BM_DrawSheet/100", "BM_BaselineWalk/100",
+             Measure::TimeRatio, pelmora::bench::kNoGoal}),
+    AddGoal({"  growth: Draw, sheet of 1,000", "BM_DrawSheet/1000", "BM_BaselineWalk/1000",
+             Measure::TimeRatio, pelmora::bench::kNoGoal}),
 };
 
 } // namespace

@@ -1,26 +1,34 @@
-// Loading a generated symbol file of 100,000 figures (about 19 MB). The baseline reads the same
-// file with fgets and splits every line into its tokens, without the library's file layer, so
-// the share shows how close the loader comes to reading and cutting the text at all. The peak
-// of the heap during a load, against the file's size, is kept as a counter.
+// Loading generated symbol files of 1,000 to 1,000,000 figures (about 190 bytes a figure). Two
+// baselines read the same file without the library's file layer: fgets and a split of every
+// line into its tokens, which is what reading and cutting the text costs at least; and read
+// with memchr for the line ends, which is what the machine can give at all. The peak of the
+// heap during a load, against the file's size, is kept as a counter.
 #include "BenchSupport.h"
-#include "symbols/Figure.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int kFigures = 100000;
-
-const std::string& File() {
-    static const std::string path = pelmora::bench::MakeFigureFile(kFigures);
-    static const struct Remover {
-        ~Remover() { std::filesystem::remove(path); }
-    } remover;
-    return path;
+// The file of n figures, written the first time it is asked for and removed at the end.
+const std::string& File(int nFigures) {
+    static std::map<int, std::unique_ptr<pelmora::bench::TempFile>> files;
+    auto& pFile = files[nFigures];
+    if (!pFile) {
+        pFile =
+            std::make_unique<pelmora::bench::TempFile>("load-" + std::to_string(nFigures) + ".TXT");
+        pelmora::bench::WriteFigureFile(pFile->Path(), nFigures);
+    }
+    return pFile->Path();
 }
 
 bool IsSeparator(char c) {
@@ -28,7 +36,7 @@ bool IsSeparator(char c) {
 }
 
 void BM_BaselineFgetsTokens(benchmark::State& state) {
-    const std::string& path = File();
+    const std::string& path = File(int(state.range(0)));
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
         char szLine[256];
@@ -52,10 +60,25 @@ void BM_BaselineFgetsTokens(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_BaselineFgetsTokens)->Unit(benchmark::kMillisecond);
+
+void BM_BaselineReadMemchr(benchmark::State& state) {
+    const std::string& path = File(int(state.range(0)));
+    std::vector<char> buffer(1 << 16);
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        long long nLines = 0;
+        for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+            for (const char *p = buffer.data(), *pEnd = p + n;
+                 (p = static_cast<const char*>(std::memchr(p, '\n', size_t(pEnd - p)))); ++p)
+                ++nLines;
+        ::close(fd);
+        benchmark::DoNotOptimize(nLines);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(path)));
+}
 
 void BM_OpenFigureFile(benchmark::State& state) {
-    const std::string& path = File();
+    const std::string& path = File(int(state.range(0)));
     const double dBytes = double(std::filesystem::file_size(path));
     // One load from an empty registry, outside the timing, for the peak of the heap.
     CFigure::RemoveAllFigures();
@@ -73,15 +96,32 @@ void BM_OpenFigureFile(benchmark::State& state) {
     state.counters["peak/file"] = dPeak / dBytes;
     CFigure::RemoveAllFigures();
 }
-BENCHMARK(BM_OpenFigureFile)->Unit(benchmark::kMillisecond);
+
+// Each size once before the next, so that only one large file's pages compete for the cache.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
+}
+BENCHMARK(BM_BaselineFgetsTokens)->Apply(Sizes);
+BENCHMARK(BM_BaselineReadMemchr)->Apply(Sizes);
+BENCHMARK(BM_OpenFigureFile)->Apply(Sizes);
 
 using pelmora::bench::AddGoal;
 using pelmora::bench::Measure;
 const bool kGoals[] = {
-    AddGoal({"OpenFigureFile, 100,000 figures: speed", "BM_OpenFigureFile",
-             "BM_BaselineFgetsTokens", Measure::SpeedShare, 0.6}),
-    AddGoal({"OpenFigureFile: heap peak / file size", "BM_OpenFigureFile", "peak/file",
-             Measure::CounterAtMost, 1.5}),
+    AddGoal({"OpenFigureFile, 100,000 figures: of fgets+split", "BM_OpenFigureFile/100000",
+             "BM_BaselineFgetsTokens/100000", Measure::SpeedShare, 1.0}),
+    AddGoal({"OpenFigureFile, 100,000 figures: of read+memchr", "BM_OpenFigureFile/100000",
+             "BM_BaselineReadMemchr/100000", Measure::SpeedShare, 0.25}),
+    AddGoal({"OpenFigureFile, 100,000: heap peak / file size", "BM_OpenFigureFile/100000",
+             "peak/file", Measure::CounterAtMost, 1.3}),
+    AddGoal({"  growth: OpenFigureFile, 1,000, of fgets+split", "BM_OpenFigureFile/1000",
+             "BM_BaselineFgetsTokens/1000", Measure::SpeedShare, pelmora::bench::kNoGoal}),
+    AddGoal({"  growth: OpenFigureFile, 10,000, of fgets+split", "BM_OpenFigureFile/10000",
+             "BM_BaselineFgetsTokens/10000", Measure::SpeedShare, pelmora::bench::kNoGoal}),
+    AddGoal({"  growth: OpenFigureFile, 1,000,000, of fgets+split", "BM_OpenFigureFile/1000000",
+             "BM_BaselineFgetsTokens/1000000", Measure::SpeedShare, pelmora::bench::kNoGoal}),
+    AddGoal({"  growth: 1,000,000: heap peak / file size", "BM_OpenFigureFile/1000000", "peak/file",
+             Measure::CounterAtMost, pelmora::bench::kNoGoal}),
 };
 
 } // namespace

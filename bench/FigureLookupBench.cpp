@@ -1,9 +1,11 @@
-// Finding figures in a registry of 20,000 loaded from a generated symbol file, of which one in
-// fifty carries a voltage range. By code: held against std::unordered_map::find over the same
-// codes, with the plant-type mapping done on the baseline's side too. By plant type 7 and a
-// voltage: held against a bare first-match scan of the same figures in the registry's order.
+// Finding figures as a host does while it paints. By code, in a small registry (the example
+// library's 40 figures, in cache, half the plant types missing) and in one of 20,000 loaded from
+// a generated file: held against std::unordered_map::find over the same codes, with the
+// plant-type mapping done on the baseline's side too. By plant type 7 and a voltage, over
+// registries of 2,000, 20,000 and 65,536 figures (the last from a file of 200,000, of which
+// the last of each code stays): held against a bare first-match scan of the same figures in the
+// registry's order.
 #include "BenchSupport.h"
-#include "symbols/Figure.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +15,19 @@
 
 namespace {
 
-const std::vector<CFigure*>& Figures() {
-    return pelmora::bench::UseLibrary(pelmora::bench::Library::Generated);
+using pelmora::bench::Library;
+
+Library LibraryOf(int nArg) {
+    switch (nArg) {
+    case 0:
+        return Library::Example;
+    case 2:
+        return Library::Generated2k;
+    case 20:
+        return Library::Generated20k;
+    default:
+        return Library::Generated200k;
+    }
 }
 
 // The type code a plant type other than 7 is drawn with, as the library maps it.
@@ -27,16 +40,36 @@ WORD TypeCodeOf(WORD wPlantType) {
         return WORD(wPlantType + 53);
     return wPlantType;
 }
+// The plant type that draws with a code, 0xFFFF for none; TypeCodeOf undoes it.
+WORD PlantTypeOf(WORD wType) {
+    if (wType == 40)
+        return 11;
+    if (wType >= 1 && wType <= 7)
+        return WORD(wType - 1);
+    if (wType >= 60 && wType < 553)
+        return WORD(wType - 53);
+    return wType >= 500 ? wType : 0xFFFF;
+}
 
-// Plant types of registered codes and of a few missing ones, spread over the registry.
-std::vector<WORD> PlantTypes() {
+// Sixty-four plant types, half of them drawn by a registered figure and half by none, mixed.
+std::vector<WORD> PlantTypes(const std::vector<CFigure*>& figures) {
+    std::vector<WORD> hits, misses;
+    for (CFigure* p : figures) {
+        const WORD w = PlantTypeOf(p->m_wType);
+        if (w != 0xFFFF && w != 7 && TypeCodeOf(w) == p->m_wType)
+            hits.push_back(w);
+    }
+    std::unordered_map<uint16_t, bool> known;
+    for (CFigure* p : figures)
+        known[p->m_wType] = true;
+    for (unsigned w = 12; misses.size() < 32 && w < 65536; w += 97)
+        if (w != 7 && !known.count(TypeCodeOf(WORD(w))))
+            misses.push_back(WORD(w));
     std::vector<WORD> types;
-    for (WORD w = 0; w < 7; ++w)
-        types.push_back(w);
-    for (WORD w = 12; w < 500; w += 37)
-        types.push_back(w);
-    for (unsigned w = 500; w < 65536; w += 1499)
-        types.push_back(WORD(w));
+    for (size_t i = 0; i < 32 && !hits.empty(); ++i) {
+        types.push_back(hits[i * 7 % hits.size()]);
+        types.push_back(misses[i % misses.size()]);
+    }
     return types;
 }
 
@@ -57,10 +90,12 @@ __attribute__((noipa)) CFigure* ScanFind(const std::vector<CFigure*>& figures, f
 }
 
 void BM_BaselineUnorderedMapFind(benchmark::State& state) {
+    const std::vector<CFigure*>& figures =
+        pelmora::bench::UseLibrary(LibraryOf(int(state.range(0))));
     std::unordered_map<uint16_t, CFigure*> map;
-    for (CFigure* p : Figures())
+    for (CFigure* p : figures)
         map[p->m_wType] = p;
-    const std::vector<WORD> types = PlantTypes();
+    const std::vector<WORD> types = PlantTypes(figures);
     for (auto _ : state)
         for (WORD w : types) {
             benchmark::DoNotOptimize(w);
@@ -68,11 +103,20 @@ void BM_BaselineUnorderedMapFind(benchmark::State& state) {
         }
     state.SetItemsProcessed(state.iterations() * int64_t(types.size()));
 }
-BENCHMARK(BM_BaselineUnorderedMapFind);
+BENCHMARK(BM_BaselineUnorderedMapFind)->Arg(0)->Arg(20);
 
 void BM_FindFigureByCode(benchmark::State& state) {
-    Figures();
-    const std::vector<WORD> types = PlantTypes();
+    const std::vector<CFigure*>& figures =
+        pelmora::bench::UseLibrary(LibraryOf(int(state.range(0))));
+    std::unordered_map<uint16_t, CFigure*> map;
+    for (CFigure* p : figures)
+        map[p->m_wType] = p;
+    const std::vector<WORD> types = PlantTypes(figures);
+    for (WORD w : types)
+        if (CFigure::FindFigure(w, 0.0f) != MapFind(map, w)) {
+            state.SkipWithError("FindFigure answers another figure than the map");
+            return;
+        }
     for (auto _ : state)
         for (WORD w : types) {
             benchmark::DoNotOptimize(w);
@@ -80,10 +124,11 @@ void BM_FindFigureByCode(benchmark::State& state) {
         }
     state.SetItemsProcessed(state.iterations() * int64_t(types.size()));
 }
-BENCHMARK(BM_FindFigureByCode);
+BENCHMARK(BM_FindFigureByCode)->Arg(0)->Arg(20);
 
 void BM_BaselineScanByVoltage(benchmark::State& state) {
-    const std::vector<CFigure*> figures = Figures();
+    const std::vector<CFigure*> figures =
+        pelmora::bench::UseLibrary(LibraryOf(int(state.range(0))));
     for (auto _ : state)
         for (float v : kVoltages) {
             benchmark::DoNotOptimize(v);
@@ -91,26 +136,39 @@ void BM_BaselineScanByVoltage(benchmark::State& state) {
         }
     state.SetItemsProcessed(state.iterations() * int64_t(std::size(kVoltages)));
 }
-BENCHMARK(BM_BaselineScanByVoltage);
+BENCHMARK(BM_BaselineScanByVoltage)->Arg(2)->Arg(20)->Arg(200);
 
 void BM_FindFigureByVoltage(benchmark::State& state) {
-    Figures();
+    const std::vector<CFigure*>& figures =
+        pelmora::bench::UseLibrary(LibraryOf(int(state.range(0))));
+    for (float v : kVoltages)
+        if (CFigure::FindFigure(7, v) != ScanFind(figures, v)) {
+            state.SkipWithError("FindFigure answers another figure than the scan");
+            return;
+        }
     for (auto _ : state)
         for (float v : kVoltages) {
             benchmark::DoNotOptimize(v);
             benchmark::DoNotOptimize(CFigure::FindFigure(7, v));
         }
+    state.counters["figures"] = double(figures.size());
     state.SetItemsProcessed(state.iterations() * int64_t(std::size(kVoltages)));
 }
-BENCHMARK(BM_FindFigureByVoltage);
+BENCHMARK(BM_FindFigureByVoltage)->Arg(2)->Arg(20)->Arg(200);
 
 using pelmora::bench::AddGoal;
 using pelmora::bench::Measure;
 const bool kGoals[] = {
-    AddGoal({"FindFigure(code)", "BM_FindFigureByCode", "BM_BaselineUnorderedMapFind",
-             Measure::TimeRatio, 1.2}),
-    AddGoal({"FindFigure(7, kV)", "BM_FindFigureByVoltage", "BM_BaselineScanByVoltage",
-             Measure::TimeRatio, 1.5}),
+    AddGoal({"FindFigure(code), 40 figures, half missing", "BM_FindFigureByCode/0",
+             "BM_BaselineUnorderedMapFind/0", Measure::TimeRatio, 1.2}),
+    AddGoal({"FindFigure(code), 20,000 figures", "BM_FindFigureByCode/20",
+             "BM_BaselineUnorderedMapFind/20", Measure::TimeRatio, 1.2}),
+    AddGoal({"FindFigure(7, kV), 20,000 figures", "BM_FindFigureByVoltage/20",
+             "BM_BaselineScanByVoltage/20", Measure::TimeRatio, 1.3}),
+    AddGoal({"  growth: FindFigure(7, kV), 2,000 figures", "BM_FindFigureByVoltage/2",
+             "BM_BaselineScanByVoltage/2", Measure::TimeRatio, pelmora::bench::kNoGoal}),
+    AddGoal({"  growth: FindFigure(7, kV), 65,536 of 200k", "BM_FindFigureByVoltage/200",
+             "BM_BaselineScanByVoltage/200", Measure::TimeRatio, pelmora::bench::kNoGoal}),
 };
 
 } // namespace

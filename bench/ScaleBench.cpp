@@ -11,8 +11,6 @@
 #include "BenchSupport.h"
 #include "Diagram.h"
 #include "JsonReader.h"
-#include "platform/UiBackend.h"
-#include "symbols/Figure.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
-// Drawing the example symbol library on a QPainter over a QImage, with GDI's exact pixels and
-// with smooth drawing. The baseline draws the very shapes that the library's drawing records
+// Drawing the sheet of the drawing benchmarks (600 placed figures of the example library in
+// one to three colour groups, unrotated) on a QPainter over a QImage, with GDI's exact pixels
+// and with smooth drawing. The baseline draws the very shapes that the library's drawing records
 // (the same lines, boxes, ellipses, arcs, pies and polygons with the same pens and brushes)
 // straight with QPainter, as a host that knew them in advance would.
 #include "BenchSupport.h"
-#include "platform/Gdi.h"
-#include "platform/headless/RecordingTarget.h"
-#include "platform/qt/QtPainterTarget.h"
-#include "symbols/Figure.h"
+
+#include <pelmora/Qt.h>
+#include <pelmora/Testing.h>
 
 #include <benchmark/benchmark.h>
 
@@ -20,28 +20,21 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 512;
+constexpr int kPlaced = 600;
+constexpr int kColumns = 25;
+constexpr int kSpacing = 48;
+constexpr int kWidth = kColumns * kSpacing;
+constexpr int kHeight = (kPlaced + kColumns - 1) / kColumns * kSpacing;
 
-// Where each figure is drawn: a grid over the image.
-CPoint Origin(size_t nFigure) {
-    return CPoint(40 + int(nFigure % 12) * 80, 40 + int(nFigure / 12) * 80);
-}
-
-void DrawLibrary(CDC& dc) {
-    const auto& figures = pelmora::bench::UseLibrary(pelmora::bench::Library::Example);
-    COLORREF colors[] = {0x0000FF, 0x00A000};
-    for (size_t i = 0; i < figures.size(); ++i) {
-        CPoint pt = Origin(i);
-        figures[i]->Draw(&dc, pt, colors, 2, 0);
-    }
+std::vector<pelmora::bench::Placed> Sheet() {
+    return pelmora::bench::Sheet(kPlaced, false, kColumns, kSpacing);
 }
 
 // What the library draws, recorded once.
 std::vector<pelmora::DrawCall> Shapes() {
     pelmora::RecordingTarget target;
     CDC dc(&target);
-    DrawLibrary(dc);
+    pelmora::bench::DrawSheet(dc, Sheet());
     return target.Calls();
 }
 
@@ -141,6 +134,7 @@ void Baseline(benchmark::State& state, bool bSmooth) {
 }
 
 void Library(benchmark::State& state, bool bSmooth) {
+    const std::vector<pelmora::bench::Placed> sheet = Sheet();
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -148,7 +142,7 @@ void Library(benchmark::State& state, bool bSmooth) {
         pelmora::QtPainterTarget target(&painter);
         target.SetSmooth(bSmooth);
         CDC dc(&target);
-        DrawLibrary(dc);
+        pelmora::bench::DrawSheet(dc, sheet);
     }
     Keep(image, bSmooth ? "library-smooth" : "library-exact");
 }
@@ -173,9 +167,9 @@ BENCHMARK(BM_DrawQPainterSmooth)->Unit(benchmark::kMicrosecond);
 using pelmora::bench::AddGoal;
 using pelmora::bench::Measure;
 const bool kGoals[] = {
-    AddGoal({"Draw on QPainter over a QImage, exact", "BM_DrawQPainterExact",
-             "BM_BaselineQPainterExact", Measure::TimeRatio, 1.0}),
-    AddGoal({"Draw on QPainter over a QImage, smooth", "BM_DrawQPainterSmooth",
+    AddGoal({"Draw, sheet of 600, QPainter, exact", "BM_DrawQPainterExact",
+             "BM_BaselineQPainterExact", Measure::TimeRatio, 0.5}),
+    AddGoal({"Draw, sheet of 600, QPainter, smooth", "BM_DrawQPainterSmooth",
              "BM_BaselineQPainterSmooth", Measure::TimeRatio, 1.15}),
 };
 
