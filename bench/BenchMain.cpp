@@ -83,10 +83,12 @@ public:
             for (const auto& [key, counter] : run.counters)
                 r.counters[key].push_back(counter.value);
         }
-        // A benchmark run once has no aggregates: it is shown as it ran.
-        if (shown.empty())
+        // The repetitions come one by one and then their aggregates; a benchmark run once has
+        // no aggregates and is shown as it ran.
+        if (shown.empty() && !reports.empty() && reports.front().repetitions <= 1)
             shown = reports;
-        ConsoleReporter::ReportRuns(shown);
+        if (!shown.empty())
+            ConsoleReporter::ReportRuns(shown);
     }
 
     const Result* Find(const std::string& name) const {

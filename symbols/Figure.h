@@ -79,6 +79,17 @@ inline int RecordLength(const CDWordArray& data, int nIndex) {
     return nIndex + nLength > nSize ? 0 : int(nLength);
 }
 
+// The type code that a plant type other than 7 is drawn with.
+inline WORD TypeCodeOf(WORD wPlantType) {
+    if (wPlantType <= 6)
+        return WORD(wPlantType + 1);
+    if (wPlantType == 11)
+        return 40;
+    if (wPlantType < 500)
+        return WORD(wPlantType + 53);
+    return wPlantType;
+}
+
 class FigureRegistry;
 
 } // namespace pelmora::figure
@@ -151,8 +162,11 @@ public:
     static int OpenFigureFile(const char* lpszPathName, int bShowMessage);
 
     // The figure for a plant type: type 7 searches by voltage range, every other type is
-    // mapped onto a type code. nullptr when there is none.
-    static CFigure* FindFigure(WORD wPlantType, float fVoltage);
+    // mapped onto a type code. nullptr when there is none. Defined below as well, so that a
+    // caller compiles the lookup by code into its own code.
+    PELMORA_HOST_INLINE_BEGIN
+    PELMORA_HOST_INLINE static CFigure* FindFigure(WORD wPlantType, float fVoltage);
+    PELMORA_HOST_INLINE_END
     // The default plant type for a flag and a voltage.
     static WORD GetDefPlantType(int bFlag, float fVoltage);
     // The figure of the default plant type, or nullptr.
@@ -169,6 +183,31 @@ private:
     // The registry's rules (entering, displacing, lookups, freeing) are kept by one class.
     friend class pelmora::figure::FigureRegistry;
 
+    // The body of FindFigure.
+    static CFigure* LookUp(WORD wPlantType, float fVoltage);
+    // FindFigure for plant type 7.
+    static CFigure* FindByVoltage(float fVoltage);
+
     int m_nFocusSize; // points allocated in m_pFocus, whatever m_nFocus says
     CPoint m_ptNone;  // what GetFocus answers when no point is reachable
 };
+
+// A host looks a figure up for every element it paints: the lookup by code, one probe of the
+// registry's hash map, is compiled into the caller, and only the search by voltage calls into
+// the library. FindFigure's definition here is for inlining only; the library's out-of-line
+// copy runs the same body.
+inline CFigure* CFigure::LookUp(WORD wPlantType, float fVoltage) {
+    if (wPlantType == 7)
+        return FindByVoltage(fVoltage);
+    void* p = nullptr;
+    return c_shapes.Lookup(pelmora::figure::TypeCodeOf(wPlantType), p) ? static_cast<CFigure*>(p)
+                                                                       : nullptr;
+}
+
+#ifndef PELMORA_BUILDING_MODULE
+PELMORA_HOST_INLINE_BEGIN
+PELMORA_HOST_INLINE CFigure* CFigure::FindFigure(WORD wPlantType, float fVoltage) {
+    return LookUp(wPlantType, fVoltage);
+}
+PELMORA_HOST_INLINE_END
+#endif

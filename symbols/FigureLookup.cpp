@@ -2,25 +2,12 @@
 #include "symbols/Figure.h"
 #include "symbols/FigureRegistry.h"
 
-namespace {
-
-// The type code that a plant type other than 7 is drawn with.
-WORD TypeCodeOf(WORD wPlantType) {
-    if (wPlantType <= 6)
-        return WORD(wPlantType + 1);
-    if (wPlantType == 11)
-        return 40;
-    if (wPlantType < 500)
-        return WORD(wPlantType + 53);
-    return wPlantType;
+CFigure* CFigure::FindFigure(WORD wPlantType, float fVoltage) {
+    return LookUp(wPlantType, fVoltage);
 }
 
-} // namespace
-
-CFigure* CFigure::FindFigure(WORD wPlantType, float fVoltage) {
-    if (wPlantType == 7)
-        return pelmora::figure::FigureRegistry::FindByVoltage(fVoltage);
-    return pelmora::figure::FigureRegistry::Find(TypeCodeOf(wPlantType));
+CFigure* CFigure::FindByVoltage(float fVoltage) {
+    return pelmora::figure::FigureRegistry::FindByVoltage(fVoltage);
 }
 
 WORD CFigure::GetDefPlantType(int bFlag, float fVoltage) {

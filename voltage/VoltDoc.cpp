@@ -130,13 +130,7 @@ COLORREF CVoltDoc::GetDCColor() {
 }
 
 COLORREF CVoltDoc::GetVoltageColor(float fVoltage) {
-    if (!m_bColorVolt)
-        return 0;
-    if (CVoltage* p = pelmora::voltage::FirstCovering(m_voltages, fVoltage))
-        return p->m_crColor;
-    if (m_nWarning != 0 && m_bAskEnabled && !m_bQuestionUp)
-        return AskForMissing(fVoltage);
-    return m_crDefColor;
+    return QueryColor(fVoltage);
 }
 
 COLORREF CVoltDoc::AskForMissing(float fVoltage) {

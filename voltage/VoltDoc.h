@@ -29,7 +29,10 @@ public:
     // by contract: a document and its ranges are used by one thread at a time (the query may
     // ask the user and open the editing dialog). A voltage no range covers may make
     // the document ask the user to enter it (while the countdown allows); else the default.
-    COLORREF GetVoltageColor(float fVoltage);
+    // Defined below as well, so that a caller compiles the search into its own code.
+    PELMORA_HOST_INLINE_BEGIN
+    PELMORA_HOST_INLINE COLORREF GetVoltageColor(float fVoltage);
+    PELMORA_HOST_INLINE_END
     int GetVoltageWidth(float fVoltage);
     int IsColorVolt();
     void SetColorVolt(int bColorVolt);
@@ -57,6 +60,30 @@ private:
     // The question about a voltage no range covers, and its answer's colour. Kept out of the
     // query, which then runs without a stack frame of its own.
     [[gnu::cold, gnu::noinline]] COLORREF AskForMissing(float fVoltage);
+    // The body of GetVoltageColor.
+    COLORREF QueryColor(float fVoltage);
 
     DECLARE_MESSAGE_MAP()
 };
+
+// The colour query runs for every element a host paints, so its search is compiled into the
+// caller: only a voltage that no range covers, with the question still to be asked, calls into
+// the library. GetVoltageColor's definition here is for inlining only; the library's own
+// out-of-line copy, which a call that is not inlined reaches, runs the same body.
+inline COLORREF CVoltDoc::QueryColor(float fVoltage) {
+    if (!m_bColorVolt)
+        return 0;
+    if (CVoltage* p = pelmora::voltage::FirstCovering(m_voltages, fVoltage))
+        return p->m_crColor;
+    if (m_nWarning != 0 && m_bAskEnabled && !m_bQuestionUp)
+        return AskForMissing(fVoltage);
+    return m_crDefColor;
+}
+
+#ifndef PELMORA_BUILDING_MODULE
+PELMORA_HOST_INLINE_BEGIN
+PELMORA_HOST_INLINE COLORREF CVoltDoc::GetVoltageColor(float fVoltage) {
+    return QueryColor(fVoltage);
+}
+PELMORA_HOST_INLINE_END
+#endif
