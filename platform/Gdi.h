@@ -324,14 +324,14 @@ public:
 
     CPoint MoveTo(int x, int y) {
         const CPoint old = m_ptCurrent;
-        m_ptCurrent = CPoint(x, y);
+        SetCurrent(x, y);
         return old;
     }
     CPoint MoveTo(POINT pt) { return MoveTo(pt.x, pt.y); }
     BOOL LineTo(int x, int y) {
         if (m_pTarget)
             m_pTarget->Line(m_state, m_ptCurrent, POINT{x, y});
-        m_ptCurrent = CPoint(x, y);
+        SetCurrent(x, y);
         return TRUE;
     }
     BOOL LineTo(POINT pt) { return LineTo(pt.x, pt.y); }
@@ -419,6 +419,14 @@ private:
     pelmora::DeviceTarget* m_pTarget;
     HPEN m_hPen;
     HBRUSH m_hBrush;
+    // The current position in one 8-byte store: a line's start is read back whole right
+    // after MoveTo, and two 4-byte stores read as one 8-byte load stall the processor.
+    void SetCurrent(int x, int y) {
+        using Pair = std::uint32_t __attribute__((vector_size(8)));
+        const Pair v{std::uint32_t(x), std::uint32_t(y)};
+        static_assert(sizeof(m_ptCurrent) == sizeof v);
+        std::memcpy(static_cast<void*>(&m_ptCurrent), &v, sizeof v);
+    }
     CPoint m_ptCurrent;
     // The values of m_hPen and m_hBrush and the settings.
     pelmora::DrawState m_state;

@@ -24,16 +24,14 @@ inline bool Rotates(double dAngle) {
 }
 
 // Rounds half away from zero into a 32-bit integer; out-of-range values saturate and NaN
-// gives 0.
+// gives 0. Written without branches on the value, since a rotated drawing rounds every point:
+// the half is added with the value's sign (d + 0.5 or d - 0.5), and clamping to the range's
+// ends before the truncation answers what testing the sum against them would.
 inline LONG RoundHalfAway(double d) {
-    if (std::isnan(d))
+    if (d != d)
         return 0;
-    const double r = d >= 0.0 ? d + 0.5 : d - 0.5;
-    if (r >= 2147483648.0)
-        return INT32_MAX;
-    if (r <= -2147483649.0)
-        return INT32_MIN;
-    return LONG(r);
+    const double r = d + std::copysign(0.5, d);
+    return LONG(std::clamp(r, -2147483648.0, 2147483647.0));
 }
 
 // A figure-local point turned by the angle about the figure's origin, rounded as Draw rounds

@@ -61,5 +61,41 @@ TEST(CRotationTest, ValuesOutsideTheIntegerRangeSaturate) {
     EXPECT_EQ(rotation.Rotate(5, -7), CPoint(0, 0));
 }
 
+TEST(RoundHalfAwayTest, HalvesGoAwayFromZeroAndTheRangeEndsSaturate) {
+    struct Case {
+        double d;
+        LONG expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0.5, 1},
+        {-0.5, -1},
+        {0.49999999999999994, 1}, // the sum with 0.5 rounds up to 1.0 before the truncation
+        {-0.49999999999999994, -1},
+        {2.4999, 2},
+        {-2.4999, -2},
+        {2147483646.5, 2147483647},
+        {2147483647.0, 2147483647},
+        {2147483647.4, 2147483647},
+        {2147483647.5, 2147483647}, // the sum reaches 2^31: saturates
+        {1e300, 2147483647},
+        {-2147483647.5, -2147483648},
+        {-2147483648.0, -2147483648},
+        {-2147483648.4, -2147483648},
+        {-2147483648.5, -2147483648}, // the sum reaches -2^31 - 1: saturates
+        {-1e300, -2147483648},
+        {std::numeric_limits<double>::infinity(), 2147483647},
+        {-std::numeric_limits<double>::infinity(), -2147483648},
+        {nan, 0},
+        {-nan, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << c.d);
+        EXPECT_EQ(pelmora::figure::RoundHalfAway(c.d), c.expected);
+    }
+}
+
 } // namespace
 } // namespace pelmora::test
