@@ -2,7 +2,7 @@
 // voltage range.
 #pragma once
 
-#include "module/Resource.h"
+#include "module/Resource_p.h"
 #include "platform/ColorPicker.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"

@@ -3,7 +3,7 @@
 // every line it reads with ReadString. Both must build the same figures (codes, names, kinds,
 // ranges, boxes, focus points, streams), show the same boxes and give the same result.
 #include "FuzzSupport.h"
-#include "symbols/FigDoc.h"
+#include "symbols/FigDoc_p.h"
 #include "symbols/Figure.h"
 
 #include <cstdlib>

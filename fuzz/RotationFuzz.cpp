@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "platform/headless/RecordingTarget.h"
 #include "symbols/Figure.h"
-#include "symbols/Rotation.h"
+#include "symbols/Rotation_p.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // Dialog templates 280, 281 and 282 and the version block of the module.
-#include "module/Dialogs.h"
+#include "module/Dialogs_p.h"
 
-#include "module/Resource.h"
+#include "module/Resource_p.h"
 #include "platform/Wnd.h"
 
 #include <iterator>

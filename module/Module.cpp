@@ -2,9 +2,9 @@
 // and its run-time classes reachable through the framework's module chain, and unlinks them
 // when it is unloaded.
 #include "platform/Module.h"
-#include "module/Dialogs.h"
-#include "module/Resource.h"
-#include "symbols/FigDoc.h"
+#include "module/Dialogs_p.h"
+#include "module/Resource_p.h"
+#include "symbols/FigDoc_p.h"
 #include "symbols/Figure.h"
 #include "voltage/VoltDoc.h"
 

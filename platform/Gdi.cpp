@@ -1,4 +1,5 @@
 #include "platform/Gdi.h"
+#include "platform/GdiObjects_p.h"
 
 #include "platform/Exception.h"
 

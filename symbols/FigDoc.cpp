@@ -1,9 +1,9 @@
-#include "symbols/FigDoc.h"
+#include "symbols/FigDoc_p.h"
 
 #include "platform/CLocale.h"
 #include "platform/UiBackend.h"
 #include "symbols/Figure.h"
-#include "symbols/FigureRegistry.h"
+#include "symbols/FigureRegistry_p.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
 #include "symbols/Figure.h"
-#include "symbols/FigureRegistry.h"
+#include "symbols/FigureRegistry_p.h"
 
 #include <new>
 

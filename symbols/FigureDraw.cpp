@@ -1,6 +1,6 @@
 #include "symbols/Figure.h"
-#include "symbols/Renderers.h"
-#include "symbols/Rotation.h"
+#include "symbols/Renderers_p.h"
+#include "symbols/Rotation_p.h"
 #include "symbols/Turn.h"
 
 #include <climits>

@@ -1,6 +1,6 @@
 // Finding a figure by the host's plant type and a voltage.
 #include "symbols/Figure.h"
-#include "symbols/FigureRegistry.h"
+#include "symbols/FigureRegistry_p.h"
 
 CFigure* CFigure::FindFigure(WORD wPlantType, float fVoltage) {
     return LookUp(wPlantType, fVoltage);

@@ -1,4 +1,4 @@
-#include "symbols/FigureRegistry.h"
+#include "symbols/FigureRegistry_p.h"
 
 #include <new>
 #include <vector>

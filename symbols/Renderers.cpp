@@ -1,4 +1,4 @@
-#include "symbols/Renderers.h"
+#include "symbols/Renderers_p.h"
 
 #include <optional>
 

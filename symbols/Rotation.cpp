@@ -1,4 +1,4 @@
-#include "symbols/Rotation.h"
+#include "symbols/Rotation_p.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "voltage/VoltDoc.h"
 
 #include "editor/VoltColorDlg.h"
-#include "module/Resource.h"
+#include "module/Resource_p.h"
 #include "platform/UiBackend.h"
 
 #include <cstring>

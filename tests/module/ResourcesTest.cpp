@@ -1,5 +1,5 @@
-#include "module/Dialogs.h"
-#include "module/Resource.h"
+#include "module/Dialogs_p.h"
+#include "module/Resource_p.h"
 #include "platform/Wnd.h"
 
 #include <gtest/gtest.h>

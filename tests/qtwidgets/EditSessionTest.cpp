@@ -1,7 +1,7 @@
 // pelmora edit's session on the Qt backend, driven with real clicks and keys, offscreen: it
 // saves to the file it opened wherever that is, and asks before changes are lost.
 #include "EditSession.h"
-#include "module/Resource.h"
+#include "module/Resource_p.h"
 #include "platform/qt/QtUiBackend.h"
 #include "qtwidgets/QtUiSupport.h"
 #include "voltage/VoltDoc.h"

@@ -3,7 +3,7 @@
 #include "platform/qt/QtUiBackend.h"
 #include "editor/EditorSupport.h"
 #include "editor/VoltColorDlg.h"
-#include "module/Resource.h"
+#include "module/Resource_p.h"
 #include "platform/DialogTemplate.h"
 #include "platform/Module.h"
 #include "platform/qt/QtUiControls.h"

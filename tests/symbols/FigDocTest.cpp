@@ -1,6 +1,6 @@
-#include "symbols/FigDoc.h"
 #include "platform/CLocale.h"
 #include "platform/Gbk.h"
+#include "symbols/FigDoc_p.h"
 #include "symbols/Figure.h"
 
 #include "FigureSupport.h"

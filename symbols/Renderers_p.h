@@ -5,8 +5,9 @@
 
 #include "platform/Exception.h"
 #include "platform/Gdi.h"
+#include "platform/GdiObjects_p.h"
 #include "symbols/Figure.h"
-#include "symbols/Rotation.h"
+#include "symbols/Rotation_p.h"
 
 #include <cstdint>
 #include <memory>
