@@ -748,11 +748,19 @@ TEST_F(CDocumentSyncTest, AKilledSaveInPlaceLeavesTheOldTheNewOrANamedCopy) {
     const auto nTook = std::chrono::duration_cast<std::chrono::microseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();
+    // Half the kills are spread over the whole save; the other half come during the copy over
+    // the target, which starts once the new file has taken the copy's name.
+    const auto copying = [&] {
+        for (const auto& e : std::filesystem::directory_iterator(m_dir.Path()))
+            if (e.path().filename().string().rfind(".a.bin.pelmora-copy-", 0) == 0)
+                return true;
+        return false;
+    };
     int nTorn = 0;
     for (int i = 0; i < 40; ++i) {
         SCOPED_TRACE(i);
-        WriteBytes(path, i % 2 ? old : fresh);
-        const Bytes& expectedOld = i % 2 ? old : fresh;
+        WriteBytes(path, old);
+        const Bytes& expectedOld = old;
         const Bytes& expectedNew = fresh;
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
@@ -760,7 +768,13 @@ TEST_F(CDocumentSyncTest, AKilledSaveInPlaceLeavesTheOldTheNewOrANamedCopy) {
             CException* e = pelmora::AfxTryAll(save);
             ::_exit(e ? 1 : 0);
         }
-        ::usleep(useconds_t(nTook * (i + 1) / 36));
+        if (i % 2) {
+            for (int nWait = 0; nWait < 20000 && !copying(); ++nWait)
+                ::usleep(20);
+            ::usleep(useconds_t(i * 50));
+        } else {
+            ::usleep(useconds_t(nTook * (i + 1) / 18));
+        }
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
