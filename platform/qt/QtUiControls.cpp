@@ -25,7 +25,12 @@ void AfxQtPaintOwnerDrawn(QtUiDialog& dlg, HWND hWnd, QPaintDevice* pDevice, con
     // The framework paints into an image of the window's size, which the widget then shows:
     // a widget's own painter is redirected into its window's backing store, offset by the
     // widget's place, and the device target takes the visible area from the device alone.
-    QImage image(pDevice->width(), pDevice->height(), QImage::Format_RGB32);
+    // At a device pixel ratio above 1 the image has the device's pixels and the painter maps
+    // the window's coordinates onto them, so that text and swatches come out sharp rather than
+    // pixel-doubled.
+    const int nRatio = std::max(1, qRound(pDevice->devicePixelRatioF()));
+    QImage image(pDevice->width() * nRatio, pDevice->height() * nRatio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(nRatio);
     const COLORREF cr = GetSysColor(st.kind == WndKind::ListBox ? COLOR_WINDOW : COLOR_BTNFACE);
     image.fill(QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)));
     {

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <vector>
 
@@ -410,6 +411,15 @@ void QtUiDialog::moveEvent(QMoveEvent* pEvent) {
     const QPoint client = mapToGlobal(QPoint(0, 0));
     const CPoint org = AfxClientOrigin(st);
     st.rcWindow.OffsetRect(client.x() - org.x, client.y() - org.y);
+}
+
+void QtUiDialog::changeEvent(QEvent* pEvent) {
+    QDialog::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            activateWindow();
+        });
 }
 
 void QtUiDialog::closeEvent(QCloseEvent* pEvent) {

@@ -55,6 +55,9 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
     // The framework's window rectangle follows the dialog's place on the screen.
     void moveEvent(QMoveEvent* pEvent) override;
+    // A modal dialog holds the application while it is up: one that a window manager
+    // minimises anyway (some keep the button whatever the hints say) comes straight back.
+    void changeEvent(QEvent* pEvent) override;
 
 private:
     QWidget* MakeWidget(HWND hWnd);

@@ -567,6 +567,9 @@ private slots:
             QVERIFY(!(d->windowFlags() &
                       (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
             QVERIFY(d->windowFlags() & Qt::WindowCloseButtonHint);
+            // A window manager that minimises it anyway gets it straight back.
+            d->setWindowState(Qt::WindowMinimized);
+            QTRY_VERIFY(!(d->windowState() & Qt::WindowMinimized));
             QTest::keyClick(d, Qt::Key_Escape);
         });
     }

@@ -11,3 +11,15 @@ endif()
 add_test(NAME viewer_tests COMMAND pelmora_viewer_tests)
 set_tests_properties(viewer_tests PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_CURRENT_BINARY_DIR}/viewer-home;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp")
+
+# --help and --version answer without a display.
+if(TARGET pelmora-view)
+    add_test(NAME viewer_help_without_a_display COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY
+        --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM $<TARGET_FILE:pelmora-view> --help)
+    set_tests_properties(viewer_help_without_a_display PROPERTIES
+        PASS_REGULAR_EXPRESSION "^usage: pelmora-view")
+    add_test(NAME viewer_version_without_a_display COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY
+        --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM $<TARGET_FILE:pelmora-view> --version)
+    set_tests_properties(viewer_version_without_a_display PROPERTIES
+        PASS_REGULAR_EXPRESSION "^pelmora-view 2\\.0\\.0\\.1\n$")
+endif()

@@ -140,6 +140,50 @@ TEST_F(ViewerTest, SavedColoursCloseWithoutAQuestion) {
     EXPECT_EQ(SavedDC(), RGB(255, 0, 0));
 }
 
+// A colour file cut short is reported once, in the library's words.
+TEST_F(ViewerTest, ADamagedColourFileGivesOneBox) {
+    std::filesystem::resize_file(m_dir / "Pelmora.Fig", 20);
+    ViewerWindow w;
+    m_ui.AnswerMessageBox(IDOK);
+    EXPECT_FALSE(w.OpenDiagram(Path("substation.dia")));
+    EXPECT_EQ(m_ui.MessageBoxes().size(), 1u);
+}
+
+// Fitted, the diagram follows the window's size; once zoomed it keeps its zoom.
+TEST_F(ViewerTest, AFittedDiagramFollowsTheWindow) {
+    ViewerWindow w;
+    w.resize(800, 600);
+    w.show();
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    auto* pView = static_cast<DiagramView*>(w.centralWidget());
+    const double fitted = pView->Zoom();
+    w.resize(400, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(pView->IsFitted());
+    EXPECT_LT(pView->Zoom(), fitted * 0.7);
+    pView->ZoomIn();
+    const double zoomed = pView->Zoom();
+    w.resize(800, 600);
+    QApplication::processEvents();
+    EXPECT_FALSE(pView->IsFitted());
+    EXPECT_EQ(pView->Zoom(), zoomed);
+}
+
+// While the summary box of a reload is up, the diagram stays painted behind it.
+TEST_F(ViewerTest, TheDiagramStaysBehindTheReloadBox) {
+    ViewerWindow w;
+    w.resize(800, 600);
+    w.show();
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    const QImage shown = w.centralWidget()->grab().toImage();
+    bool bSame = false;
+    m_ui.AnswerMessageBox(IDOK, std::nullopt, std::nullopt,
+                          [&] { bSame = w.centralWidget()->grab().toImage() == shown; });
+    w.ReloadSymbols();
+    EXPECT_EQ(m_ui.PendingSteps(), 0);
+    EXPECT_TRUE(bSame);
+}
+
 // Reloading shows the loader's summary box and draws the same picture again.
 TEST_F(ViewerTest, ReloadingTheSymbolsShowsTheSummary) {
     ViewerWindow w;
@@ -170,7 +214,7 @@ TEST_F(ViewerTest, MissingSymbolsLeaveTheWindowEmpty) {
     ViewerWindow w;
     ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
     std::filesystem::remove(m_dir / "Figure.TXT");
-    m_ui.AnswerMessageBox(IDOK).AnswerMessageBox(IDOK); // the loader's box, then the viewer's
+    m_ui.AnswerMessageBox(IDOK); // the loader's box, and no second one for the same failure
     w.ReloadSymbols();
     EXPECT_EQ(m_ui.PendingSteps(), 0);
     EXPECT_FALSE(w.Export(Path("empty.png")));

@@ -20,12 +20,21 @@ DiagramView::DiagramView(QWidget* pParent) : QWidget(pParent) {
 
 void DiagramView::SetScene(const pelmora::diagram::Scene* pScene, bool bFit) {
     m_pScene = pScene;
+    m_frozen = QPixmap();
     if (bFit)
         FitToWindow();
     update();
 }
 
+void DiagramView::Freeze() {
+    QPixmap picture = m_pScene ? grab() : QPixmap();
+    SetScene(nullptr, false);
+    m_frozen = picture;
+    update();
+}
+
 void DiagramView::FitToWindow() {
+    m_bFitMode = true;
     if (!m_pScene)
         return;
     if (width() < 2 || height() < 2) {
@@ -42,6 +51,7 @@ void DiagramView::FitToWindow() {
 }
 
 void DiagramView::ZoomBy(double factor, QPointF anchor) {
+    m_bFitMode = false;
     const double zoom = std::clamp(m_zoom * factor, 0.05, 20.0);
     // The point under the anchor stays where it is.
     m_offset = anchor - (anchor - m_offset) * (zoom / m_zoom);
@@ -50,8 +60,11 @@ void DiagramView::ZoomBy(double factor, QPointF anchor) {
 }
 
 void DiagramView::paintEvent(QPaintEvent*) {
-    if (!m_pScene)
+    if (!m_pScene) {
+        if (!m_frozen.isNull())
+            QPainter(this).drawPixmap(0, 0, m_frozen);
         return;
+    }
     QPainter painter(this);
     painter.translate(m_offset);
     painter.scale(m_zoom, m_zoom);
@@ -80,6 +93,7 @@ void DiagramView::mousePressEvent(QMouseEvent* pEvent) {
 void DiagramView::mouseMoveEvent(QMouseEvent* pEvent) {
     if (!m_drag)
         return;
+    m_bFitMode = false;
     m_offset += pEvent->position() - *m_drag;
     m_drag = pEvent->position();
     update();
@@ -92,6 +106,9 @@ void DiagramView::mouseReleaseEvent(QMouseEvent*) {
 
 void DiagramView::keyPressEvent(QKeyEvent* pEvent) {
     const double step = 40;
+    if (pEvent->key() == Qt::Key_Left || pEvent->key() == Qt::Key_Right ||
+        pEvent->key() == Qt::Key_Up || pEvent->key() == Qt::Key_Down)
+        m_bFitMode = false;
     switch (pEvent->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -125,7 +142,7 @@ void DiagramView::keyPressEvent(QKeyEvent* pEvent) {
 }
 
 void DiagramView::resizeEvent(QResizeEvent*) {
-    if (m_bFitPending) {
+    if (m_bFitPending || m_bFitMode) {
         m_bFitPending = false;
         FitToWindow();
     }

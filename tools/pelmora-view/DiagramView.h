@@ -4,6 +4,7 @@
 
 #include "Scene.h"
 
+#include <QPixmap>
 #include <QPointF>
 #include <QWidget>
 
@@ -19,8 +20,14 @@ public:
     void ZoomBy(double factor, QPointF anchor);
     void ZoomIn() { ZoomBy(1.25, rect().center()); }
     void ZoomOut() { ZoomBy(0.8, rect().center()); }
+    // Fits the diagram to the window, and keeps it fitted as the window changes size until
+    // the user zooms or pans.
     void FitToWindow();
     double Zoom() const { return m_zoom; }
+    bool IsFitted() const { return m_bFitMode; }
+    // Keeps what is shown as a picture and lets the scene go: the picture stays on screen (behind
+    // a box, say) until the next SetScene, while the figures the scene points at are replaced.
+    void Freeze();
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -37,4 +44,6 @@ private:
     QPointF m_offset;              // where the diagram's (0, 0) lands, in widget pixels
     std::optional<QPointF> m_drag; // the last mouse position while dragging
     bool m_bFitPending = false;
+    bool m_bFitMode = false;
+    QPixmap m_frozen;
 };

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 
@@ -30,7 +31,11 @@ QString Beside(const QString& diagram, const std::string& name) {
 ViewerWindow::ViewerWindow() : m_pView(new DiagramView(this)) {
     setCentralWidget(m_pView);
     setWindowTitle(QStringLiteral("pelmora-view"));
-    resize(1280, 800);
+    // As large as the diagram wants, within the screen's free area.
+    QSize size(1280, 800);
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(pScreen->availableSize() * 0.9);
+    resize(size);
 
     QMenu* pFile = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     pFile->addAction(QStringLiteral("打开(&O)…"), QKeySequence::Open, this,
@@ -128,10 +133,8 @@ bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const
             : Beside(path, d->figures.empty() ? CFigure::GetDefFileName().GetString() : d->figures);
     // The document reports its own failures to the user through the UI backend.
     auto pDoc = std::make_unique<CVoltDoc>();
-    if (!pDoc->OnOpenDocument(LibraryPath(colorsPath).c_str())) {
-        Error(QStringLiteral("无法读取电压颜色文件：\n%1").arg(colorsPath));
-        return false;
-    }
+    if (!pDoc->OnOpenDocument(LibraryPath(colorsPath).c_str()))
+        return false; // the document has told the user why, in one box
     // Opening does not set the path; saving the colours writes back to the file opened.
     pDoc->SetPathName(LibraryPath(colorsPath).c_str());
 
@@ -141,10 +144,8 @@ bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const
     // Loading the symbols replaces every figure the shown scene points at: whatever happens
     // next, the old diagram is gone.
     Clear();
-    if (!CFigure::OpenFigureFile(LibraryPath(figuresPath).c_str(), FALSE)) {
-        Error(QStringLiteral("无法读取图符文件：\n%1").arg(figuresPath));
-        return false;
-    }
+    if (!CFigure::OpenFigureFile(LibraryPath(figuresPath).c_str(), FALSE))
+        return false; // the loader has told the user why, in one box
     pelmora::diagram::Error e;
     if (!pelmora::diagram::ApplyGroups(*d, e)) {
         Error(QString::fromStdString(pelmora::diagram::FormatError(path.toStdString(), e)));
@@ -168,7 +169,8 @@ bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const
 bool ViewerWindow::Rebuild(bool bFit) {
     if (!m_diagram || !m_pDoc)
         return false;
-    m_pView->SetScene(nullptr, false);
+    // The picture stays behind a question the new scene may ask.
+    m_pView->Freeze();
     m_scene.reset();
     pelmora::diagram::Error e;
     // A voltage that no range covers asks the user here, through the UI backend.
@@ -202,12 +204,13 @@ void ViewerWindow::SaveColors() {
 void ViewerWindow::ReloadSymbols() {
     if (!m_diagram)
         return;
-    m_pView->SetScene(nullptr, false);
+    // The picture stays behind the summary box; the scene's figures are about to go.
+    m_pView->Freeze();
     m_scene.reset();
     // With the summary box, which tells the user how many figures were read.
     pelmora::diagram::Error e;
     if (!CFigure::OpenFigureFile(LibraryPath(m_figuresPath).c_str(), TRUE)) {
-        Error(QStringLiteral("无法读取图符文件：\n%1").arg(m_figuresPath));
+        // The loader has told the user why.
     } else if (!pelmora::diagram::ApplyGroups(*m_diagram, e)) {
         Error(
             QString::fromStdString(pelmora::diagram::FormatError(m_diagramPath.toStdString(), e)));

@@ -10,8 +10,34 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kUsage[] = "usage: pelmora-view [FILE.dia [--voltage-colors FILE.Fig] "
+                      "[--figures FILE.TXT]] [--edit-colors]\n";
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so that they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            std::fputs(
+                "\nShows a single-line diagram coloured by its voltage table; --edit-colors\n"
+                "opens the voltage colour dialog once it is shown.\n",
+                stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            const AFX_VERSIONINFO* pVersion = pelmora::AfxFindModuleVersion(pelmora::kModuleName);
+            std::printf("pelmora-view %s\n",
+                        pVersion ? pelmora::AfxFormatVersion(pVersion->wFileVersion).GetString()
+                                 : "(unknown)");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString diagram, colors, figures;
@@ -26,8 +52,7 @@ int main(int argc, char** argv) {
         } else if (!args[i].startsWith('-') && diagram.isEmpty()) {
             diagram = args[i];
         } else {
-            std::fprintf(stderr, "usage: pelmora-view [FILE.dia [--voltage-colors FILE.Fig] "
-                                 "[--figures FILE.TXT]] [--edit-colors]\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }
