@@ -66,10 +66,12 @@ public:
     // Whether a PDF gets vector shapes even when the pixels are kept.
     void SetSmoothPdf(bool b) { m_bSmoothPdf = b; }
     void SetMissing(std::vector<float> missing) { m_missing = std::move(missing); }
+    void SetNotes(std::vector<std::string> notes) { m_notes = std::move(notes); }
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
     const std::vector<float>& Missing() const { return m_missing; }
+    const std::vector<std::string>& Notes() const { return m_notes; }
 
     py::array_t<std::uint8_t> Image() const; // height x width x 4, RGBA
     py::bytes Png() const;
@@ -87,6 +89,7 @@ private:
     std::optional<COLORREF> m_background; // none: transparent
     DrawFunction m_draw;
     std::vector<float> m_missing;
+    std::vector<std::string> m_notes;
 };
 
 // The figure set of a pelmora.Symbols object.

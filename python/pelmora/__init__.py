@@ -20,6 +20,7 @@ from ._pelmora import (  # noqa: F401
     VoltageTable,
     __version__,
     diagram,
+    network,
 )
 
 __all__ = [
@@ -30,6 +31,7 @@ __all__ = [
     "VoltageRange",
     "VoltageTable",
     "diagram",
+    "network",
 ]
 
 

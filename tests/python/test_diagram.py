@@ -55,3 +55,16 @@ def test_damaged_diagrams_raise(examples, tmp_path):
         pelmora.diagram(examples / "substation.dia", table=tmp_path / "none.Fig")
     with pytest.raises(pelmora.Error, match="none.TXT"):
         pelmora.diagram(examples / "substation.dia", symbols=tmp_path / "none.TXT")
+
+
+def test_a_network_equals_the_tools(examples, tmp_path):
+    case = examples / "case118.m"
+    tool("network", case, "--voltage-colors", examples / "Transmission.Fig", "-o", tmp_path / "n.png")
+    picture = pelmora.network(case, table=examples / "Transmission.Fig")
+    assert numpy.array_equal(picture.image(), png_pixels(tmp_path / "n.png"))
+    assert picture.pdf().startswith(b"%PDF")
+    with pytest.raises(ValueError):
+        pelmora.network(case, labels="some")
+    (tmp_path / "bad.m").write_text("function mpc = bad\nmpc.bus = [\n1 2 3\n];\n")
+    with pytest.raises(pelmora.Error, match="bad.m"):
+        pelmora.network(tmp_path / "bad.m")
