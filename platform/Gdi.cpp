@@ -260,12 +260,6 @@ CDC* Dc(HDC hDC) {
     return CDC::FromHandle(hDC);
 }
 
-// Rectangles may hold any 32-bit values; moving them wraps around as 32-bit arithmetic does
-// instead of overflowing.
-LONG WrapAdd(LONG a, std::int64_t d) {
-    return LONG(std::uint32_t(std::int64_t(a) + d));
-}
-
 } // namespace
 
 namespace pelmora {
@@ -430,20 +424,20 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc) {
 BOOL OffsetRect(LPRECT lprc, int dx, int dy) {
     if (!lprc)
         return FALSE;
-    lprc->left = WrapAdd(lprc->left, dx);
-    lprc->right = WrapAdd(lprc->right, dx);
-    lprc->top = WrapAdd(lprc->top, dy);
-    lprc->bottom = WrapAdd(lprc->bottom, dy);
+    lprc->left = pelmora::detail::WrapAdd(lprc->left, dx);
+    lprc->right = pelmora::detail::WrapAdd(lprc->right, dx);
+    lprc->top = pelmora::detail::WrapAdd(lprc->top, dy);
+    lprc->bottom = pelmora::detail::WrapAdd(lprc->bottom, dy);
     return TRUE;
 }
 
 BOOL InflateRect(LPRECT lprc, int dx, int dy) {
     if (!lprc)
         return FALSE;
-    lprc->left = WrapAdd(lprc->left, -std::int64_t(dx));
-    lprc->right = WrapAdd(lprc->right, dx);
-    lprc->top = WrapAdd(lprc->top, -std::int64_t(dy));
-    lprc->bottom = WrapAdd(lprc->bottom, dy);
+    lprc->left = pelmora::detail::WrapAdd(lprc->left, -std::int64_t(dx));
+    lprc->right = pelmora::detail::WrapAdd(lprc->right, dx);
+    lprc->top = pelmora::detail::WrapAdd(lprc->top, -std::int64_t(dy));
+    lprc->bottom = pelmora::detail::WrapAdd(lprc->bottom, dy);
     return TRUE;
 }
 
@@ -551,13 +545,7 @@ HGDIOBJ CDC::SelectHandle(HGDIOBJ hObject) {
     if (!hObject)
         return nullptr;
     const bool bPen = hObject->nType == OBJ_PEN;
-    HGDIOBJ& slot = bPen ? m_hPen : m_hBrush;
-    HGDIOBJ hOld = slot;
-    if (!hOld->bStock)
-        --hOld->nSelected;
-    if (!hObject->bStock)
-        ++hObject->nSelected;
-    slot = hObject;
+    const HGDIOBJ hOld = pelmora::detail::Select(hObject, bPen ? m_hPen : m_hBrush);
     if (bPen)
         m_state.pen = hObject->pen;
     else

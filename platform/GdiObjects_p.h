@@ -26,6 +26,25 @@ struct GdiObject__ {
 
 namespace pelmora::detail {
 
+// Selects the object into a context's pen or brush slot: the object it replaces is no longer
+// selected there and the new one is. The one selection routine of CDC::SelectHandle and of the
+// transient objects. Answers the object replaced.
+inline HGDIOBJ Select(HGDIOBJ hObject, HGDIOBJ& slot) {
+    const HGDIOBJ hOld = slot;
+    if (!hOld->bStock)
+        --hOld->nSelected;
+    if (!hObject->bStock)
+        ++hObject->nSelected;
+    slot = hObject;
+    return hOld;
+}
+
+// Coordinates may hold any 32-bit values; moving them wraps around as 32-bit device
+// arithmetic does instead of overflowing. The offset may be any 32-bit value or its negation.
+inline LONG WrapAdd(LONG a, std::int64_t d) {
+    return LONG(std::uint32_t(std::int64_t(a) + d));
+}
+
 // A thread's transient pen and brush (see TransientObjects below), its share of the live
 // count, the stock brushes they use and whether one is active.
 struct ThreadTransients {
@@ -145,13 +164,9 @@ private:
     // Selects the object into the slot as SelectHandle does, keeping the first object it
     // replaced.
     static void Put(HGDIOBJ hObject, HGDIOBJ& slot, HGDIOBJ& hOld) {
+        const HGDIOBJ hReplaced = detail::Select(hObject, slot);
         if (!hOld)
-            hOld = slot;
-        if (!slot->bStock)
-            --slot->nSelected;
-        if (!hObject->bStock)
-            ++hObject->nSelected;
-        slot = hObject;
+            hOld = hReplaced;
     }
     template <class Values>
     static void PutBack(HGDIOBJ& slot, HGDIOBJ& hOld, Values& state, Values GdiObject__::*pValues) {

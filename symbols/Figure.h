@@ -9,6 +9,8 @@
 #include "platform/Rect.h"
 #include "platform/String.h"
 
+#include <climits>
+
 namespace pelmora::figure {
 
 // The opcodes of a figure's primitive stream, with the words that follow each.
@@ -43,40 +45,38 @@ consteval const RecordKind& KindOf(LONG nOpcode) {
     throw "not an opcode of the record table";
 }
 
+// The longest point list a drawing takes, in words: its points' buffer and coordinates stay
+// far inside the 32-bit range.
+inline constexpr long long kMaxPointListWords = INT_MAX / 4;
+
+// The words that a record of the kind takes, opcode included, at pRecord with nAvailable
+// words left in the stream from it; 0 when the stream's end cuts it short, for a negative
+// count and for a point list longer than kMaxPointListWords. The one length rule of the table,
+// which RecordLength and the walk of every Draw run.
+inline int WordsOf(const RecordKind& kind, const LONG* pRecord, int nAvailable) {
+    long long nLength = kind.nFixedWords;
+    if (kind.bPointList) {
+        // The count is the third word.
+        if (nAvailable < 3 || pRecord[2] < 0)
+            return 0;
+        nLength += 2 * (long long)pRecord[2];
+        if (nLength > kMaxPointListWords)
+            return 0;
+    }
+    return nLength > nAvailable ? 0 : int(nLength);
+}
+
 // The number of words of the record at nIndex, opcode included; 0 for the end marker, for an
-// opcode the layout does not know, and for a record that the stream's end cuts short. The
-// lengths are the table's, dispatched by a switch, which the walk of every Draw runs.
+// opcode the table does not know, and for a record that WordsOf refuses.
 inline int RecordLength(const CDWordArray& data, int nIndex) {
     const int nSize = data.GetSize();
     if (nIndex < 0 || nIndex >= nSize)
         return 0;
-    long long nLength;
-    switch (LONG(data.GetAt(nIndex))) {
-    case kLine:
-        nLength = KindOf(kLine).nFixedWords;
-        break;
-    case kRectangle:
-        nLength = KindOf(kRectangle).nFixedWords;
-        break;
-    case kCycle:
-        nLength = KindOf(kCycle).nFixedWords;
-        break;
-    case kArc:
-        nLength = KindOf(kArc).nFixedWords;
-        break;
-    case kPolygon:
-        static_assert(KindOf(kPolygon).bPointList, "the polygon's count is its third word");
-        if (nIndex + 2 >= nSize || LONG(data.GetAt(nIndex + 2)) < 0)
-            return 0;
-        nLength = KindOf(kPolygon).nFixedWords + 2 * (long long)LONG(data.GetAt(nIndex + 2));
-        break;
-    case kNextColor:
-        nLength = KindOf(kNextColor).nFixedWords;
-        break;
-    default:
-        return 0;
-    }
-    return nIndex + nLength > nSize ? 0 : int(nLength);
+    const LONG* pRecord = reinterpret_cast<const LONG*>(data.GetData()) + nIndex;
+    for (const RecordKind& kind : kRecordKinds)
+        if (kind.nOpcode == pRecord[0])
+            return WordsOf(kind, pRecord, nSize - nIndex);
+    return 0;
 }
 
 // The type code that a plant type other than 7 is drawn with.

@@ -58,7 +58,7 @@ private:
 
 // The renderer with the thread's transient objects when they are to be had, else with pens
 // and brushes made for it.
-template <class Render> int WithTools(CDC* pDC, const Render& render) {
+template <class Render> bool WithTools(CDC* pDC, const Render& render) {
     TransientObjects objects(pDC);
     if (objects.IsActive()) {
         render::TransientTools tools(objects);
@@ -70,32 +70,50 @@ template <class Render> int WithTools(CDC* pDC, const Render& render) {
 
 } // namespace
 
-int DrawLine(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
-             CRotation* pRotation) {
+bool DrawLine(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+              CRotation* pRotation) {
     return WithTools(pDC, [&](auto& tools) {
         return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
     });
 }
 
-int DrawRectangle(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
-                  CRotation* pRotation) {
+bool DrawRectangle(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+                   CRotation* pRotation) {
     return WithTools(pDC, [&](auto& tools) {
         return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
     });
 }
 
-int DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
-            CRotation* pRotation) {
+bool DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+             CRotation* pRotation) {
     return WithTools(pDC, [&](auto& tools) {
         return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
     });
 }
 
-int DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
-                CRotation* pRotation) {
+bool DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+                 CRotation* pRotation) {
     return WithTools(pDC, [&](auto& tools) {
         return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
     });
+}
+
+bool DrawRecord(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+                CRotation* pRotation) {
+    MadeTools tools(pDC);
+    switch (pRecord[0]) {
+    case kLine:
+        return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
+    case kRectangle:
+    case kCycle:
+        return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
+    case kArc:
+        return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
+    case kPolygon:
+        return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
+    default:
+        return false;
+    }
 }
 
 } // namespace pelmora::figure

@@ -18,23 +18,27 @@ namespace pelmora::figure {
 // Every renderer reads the record in place from its opcode word; the caller has checked
 // that the whole record lies inside the stream. A figure-local point becomes the device
 // point pRotation->Rotate(point) + ptPos, or point + ptPos when pRotation is null. The
-// result is the record's length in bytes, or 0 when a pen or brush could not be made, in
+// result is whether the record was drawn: false when a pen or brush could not be made, in
 // which case nothing was drawn and the selection of the device context never changed.
 
 // LINE: a pen of the record's style and width; the current position ends on the second point.
-int DrawLine(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
-             CRotation* pRotation);
+bool DrawLine(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+              CRotation* pRotation);
 // RECTANGLE and CYCLE. A rotated rectangle becomes a four-corner polygon; a rotated ellipse
 // keeps its axes and size and only its centre moves.
-int DrawRectangle(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
-                  CRotation* pRotation);
+bool DrawRectangle(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+                   CRotation* pRotation);
 // ARC: the arc alone for pie flag 0, else a pie filled in the colour. A pie's brush that
 // cannot be made raises the resource exception.
-int DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
-            CRotation* pRotation);
+bool DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+             CRotation* pRotation);
 // POLYGON of n points (a negative n draws none). A point buffer that cannot be allocated
 // raises the memory exception.
-int DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+bool DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+                 CRotation* pRotation);
+// The renderer of the record's opcode with pens and brushes made for it, for a walk whose
+// transient objects cannot be had; false also for an opcode without one.
+bool DrawRecord(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
                 CRotation* pRotation);
 
 // The same renderers for a walk of many records, inline, with the thread's transient objects
@@ -44,21 +48,19 @@ namespace render {
 
 // Coordinates come from streams that the host may fill with anything; sums wrap around as
 // 32-bit device arithmetic does instead of overflowing.
-inline LONG Add(LONG a, LONG b) {
-    return LONG(DWORD(a) + DWORD(b));
-}
+using pelmora::detail::WrapAdd;
 
 inline CPoint Map(LONG x, LONG y, const CPoint& ptPos, CRotation* pRotation) {
     CPoint pt = pRotation ? pRotation->Rotate(x, y) : CPoint(x, y);
-    return CPoint(Add(pt.x, ptPos.x), Add(pt.y, ptPos.y));
+    return CPoint(WrapAdd(pt.x, ptPos.x), WrapAdd(pt.y, ptPos.y));
 }
 
 // The box moved by the origin, wrapping as ::OffsetRect does, without a call into the framework.
 inline void Offset(CRect& rc, const CPoint& ptPos) {
-    rc.left = Add(rc.left, ptPos.x);
-    rc.right = Add(rc.right, ptPos.x);
-    rc.top = Add(rc.top, ptPos.y);
-    rc.bottom = Add(rc.bottom, ptPos.y);
+    rc.left = WrapAdd(rc.left, ptPos.x);
+    rc.right = WrapAdd(rc.right, ptPos.x);
+    rc.top = WrapAdd(rc.top, ptPos.y);
+    rc.bottom = WrapAdd(rc.bottom, ptPos.y);
 }
 
 // A rotated box keeps its half sizes and moves its centre; every division truncates toward
@@ -69,7 +71,7 @@ inline CRect Recentre(const CRect& rc, CRotation& rotation) {
     const auto hw = LONG((std::int64_t(rc.right) - rc.left) / 2);
     const auto hh = LONG((std::int64_t(rc.bottom) - rc.top) / 2);
     const CPoint c = rotation.Rotate(cx, cy);
-    return CRect(Add(c.x, -hw), Add(c.y, -hh), Add(c.x, hw), Add(c.y, hh));
+    return CRect(WrapAdd(c.x, -hw), WrapAdd(c.y, -hh), WrapAdd(c.x, hw), WrapAdd(c.y, hh));
 }
 
 // The walk's transient objects standing in for the pen and brush of one record; the record's
@@ -118,26 +120,26 @@ template <class Tools> void SolidBrushOrThrow(Tools& tools, COLORREF crColor) {
 }
 
 template <class Tools>
-[[gnu::always_inline]] inline int Line(const LONG* pRecord, CDC* pDC, Tools& tools,
-                                       const CPoint& ptPos, COLORREF crColor,
-                                       CRotation* pRotation) {
+[[gnu::always_inline]] inline bool Line(const LONG* pRecord, CDC* pDC, Tools& tools,
+                                        const CPoint& ptPos, COLORREF crColor,
+                                        CRotation* pRotation) {
     if (!tools.Pen(pRecord[1], pRecord[2], crColor))
-        return 0;
+        return false;
     const CPoint p1 = Map(pRecord[3], pRecord[4], ptPos, pRotation);
     const CPoint p2 = Map(pRecord[5], pRecord[6], ptPos, pRotation);
     pDC->MoveTo(p1);
     pDC->LineTo(p2);
-    return 28;
+    return true;
 }
 
 template <class Tools>
-[[gnu::always_inline]] inline int Rectangle(const LONG* pRecord, CDC* pDC, Tools& tools,
-                                            const CPoint& ptPos, COLORREF crColor,
-                                            CRotation* pRotation) {
+[[gnu::always_inline]] inline bool Rectangle(const LONG* pRecord, CDC* pDC, Tools& tools,
+                                             const CPoint& ptPos, COLORREF crColor,
+                                             CRotation* pRotation) {
     if (!tools.FillBrush(pRecord[1], crColor))
-        return 0;
+        return false;
     if (!SolidPen(tools, crColor))
-        return 0;
+        return false;
 
     CRect rc(pRecord[2], pRecord[3], pRecord[4], pRecord[5]);
     if (pRecord[0] == kRectangle) {
@@ -158,14 +160,15 @@ template <class Tools>
         rc.NormalizeRect();
         pDC->Ellipse(rc.left, rc.top, rc.right, rc.bottom);
     }
-    return 24;
+    return true;
 }
 
 template <class Tools>
-[[gnu::always_inline]] inline int Arc(const LONG* pRecord, CDC* pDC, Tools& tools,
-                                      const CPoint& ptPos, COLORREF crColor, CRotation* pRotation) {
+[[gnu::always_inline]] inline bool Arc(const LONG* pRecord, CDC* pDC, Tools& tools,
+                                       const CPoint& ptPos, COLORREF crColor,
+                                       CRotation* pRotation) {
     if (!SolidPen(tools, crColor))
-        return 0;
+        return false;
 
     CRect rc(pRecord[2], pRecord[3], pRecord[4], pRecord[5]);
     CPoint ptStart(pRecord[6], pRecord[7]);
@@ -186,17 +189,17 @@ template <class Tools>
     } else {
         pDC->Arc(rc.left, rc.top, rc.right, rc.bottom, ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
     }
-    return 40;
+    return true;
 }
 
 template <class Tools>
-[[gnu::always_inline]] inline int Polygon(const LONG* pRecord, CDC* pDC, Tools& tools,
-                                          const CPoint& ptPos, COLORREF crColor,
-                                          CRotation* pRotation) {
+[[gnu::always_inline]] inline bool Polygon(const LONG* pRecord, CDC* pDC, Tools& tools,
+                                           const CPoint& ptPos, COLORREF crColor,
+                                           CRotation* pRotation) {
     if (!SolidPen(tools, crColor))
-        return 0;
+        return false;
     if (!tools.FillBrush(pRecord[1], crColor))
-        return 0;
+        return false;
 
     const int n = pRecord[2] > 0 ? pRecord[2] : 0;
     // The points of a usual polygon fit on the stack; a longer one gets a buffer of its own.
@@ -217,7 +220,7 @@ template <class Tools>
         pPoints[i] = Map(pCoords[2 * i], pCoords[2 * i + 1], ptPos, pRotation);
     pDC->Polygon(pPoints, n);
     points.reset();
-    return int(12 + 8 * std::int64_t(n));
+    return true;
 }
 
 } // namespace render

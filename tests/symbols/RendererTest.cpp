@@ -23,8 +23,8 @@ constexpr double kFullTurn = 2 * 3.14159265;
 class RendererTest : public DrawingTest {
 protected:
     // Draws one record with the renderer of its opcode; no angle draws unrotated.
-    int Render(const std::vector<LONG>& record, CPoint ptPos = CPoint(0, 0),
-               std::optional<double> angle = std::nullopt) {
+    bool Render(const std::vector<LONG>& record, CPoint ptPos = CPoint(0, 0),
+                std::optional<double> angle = std::nullopt) {
         CRotation rotation;
         if (angle)
             rotation.SetAngle(*angle);
@@ -41,17 +41,16 @@ protected:
             return DrawPolygon(record.data(), &m_dc, ptPos, kColor, pRotation);
         }
         ADD_FAILURE() << "no renderer for opcode " << record[0];
-        return -1;
+        return false;
     }
 };
 
-TEST_F(RendererTest, RecordsAreDrawnWithOneCallAndReportTheirLength) {
+TEST_F(RendererTest, RecordsAreDrawnWithOneCallAndReportIt) {
     struct Case {
         const char* name;
         std::vector<LONG> record;
         CPoint ptPos;
         std::optional<double> angle;
-        int nLength;
         std::vector<std::string> calls;
     };
     const std::optional<double> none;
@@ -60,127 +59,107 @@ TEST_F(RendererTest, RecordsAreDrawnWithOneCallAndReportTheirLength) {
          {kLine, PS_DOT, 3, 1, 2, 3, 4},
          {100, 200},
          none,
-         28,
          {"Line(101,202,103,204) pen 2/3/#123456"}},
         {"line turned half",
          {kLine, PS_SOLID, 1, 1, 2, 3, 4},
          {100, 200},
          kHalfTurn,
-         28,
          {"Line(99,198,97,196) pen 0/1/#123456"}},
         {"rectangle passed as given",
          {kRectangle, 0, 30, 0, 10, 5},
          {1, 1},
          none,
-         24,
          {"Rectangle(31,1,11,6) pen 0/1/#123456 brush null"}},
         {"rotated rectangle is a four-corner polygon",
          {kRectangle, 1, 1, 2, 30, 40},
          {10, 10},
          kFullTurn,
-         24,
          {"Polygon(11,12,40,12,40,50,11,50) pen 0/1/#123456 brush #123456"}},
         {"rectangle turned half",
          {kRectangle, 2, 1, 2, 30, 40},
          {0, 0},
          kHalfTurn,
-         24,
          {"Polygon(-1,-2,-30,-2,-30,-40,-1,-40) pen 0/1/#123456 brush #FFFFFF"}},
         {"ellipse",
          {kCycle, 0, 0, 0, 5, 3},
          {0, 0},
          none,
-         24,
          {"Ellipse(0,0,5,3) pen 0/1/#123456 brush null"}},
         {"rotated ellipse loses odd units",
          {kCycle, 0, 0, 0, 5, 3},
          {0, 0},
          kFullTurn,
-         24,
          {"Ellipse(0,0,4,2) pen 0/1/#123456 brush null"}},
         {"rotated ellipse moves only its centre",
          {kCycle, 0, 10, 0, 20, 4},
          {100, 100},
          kHalfTurn,
-         24,
          {"Ellipse(80,96,90,100) pen 0/1/#123456 brush null"}},
         {"negative centre sum truncates toward zero",
          {kCycle, 0, -5, 0, 0, 2},
          {0, 0},
          kFullTurn,
-         24,
          {"Ellipse(-4,0,0,2) pen 0/1/#123456 brush null"}},
         {"ellipse box normalised",
          {kCycle, 0, 5, 0, 0, 3},
          {0, 0},
          none,
-         24,
          {"Ellipse(0,0,5,3) pen 0/1/#123456 brush null"}},
         {"rotated ellipse box normalised",
          {kCycle, 0, 5, 0, 0, 3},
          {0, 0},
          kFullTurn,
-         24,
          {"Ellipse(0,0,4,2) pen 0/1/#123456 brush null"}},
         {"arc box passed as given",
          {kArc, 0, 5, 0, 0, 3, 1, 1, 2, 2},
          {10, 10},
          none,
-         40,
          {"Arc(15,10,10,13,11,11,12,12) pen 0/1/#123456"}},
         {"arc turned half",
          {kArc, 0, 10, 0, 20, 4, 20, 2, 10, 2},
          {100, 100},
          kHalfTurn,
-         40,
          {"Arc(80,96,90,100,80,98,90,98) pen 0/1/#123456"}},
         {"pie",
          {kArc, 1, 0, 0, 10, 10, 10, 5, 0, 5},
          {0, 0},
          none,
-         40,
          {"Pie(0,0,10,10,10,5,0,5) pen 0/1/#123456 brush #123456"}},
         {"pie for any non-zero flag",
          {kArc, -1, 0, 0, 10, 10, 10, 5, 0, 5},
          {0, 0},
          none,
-         40,
          {"Pie(0,0,10,10,10,5,0,5) pen 0/1/#123456 brush #123456"}},
         {"polygon",
          {kPolygon, 0, 3, 0, 0, 10, 0, 5, 8},
          {1, 1},
          none,
-         36,
          {"Polygon(1,1,11,1,6,9) pen 0/1/#123456 brush null"}},
         {"polygon turned half",
          {kPolygon, 0, 3, 0, 0, 10, 0, 5, 8},
          {0, 0},
          kHalfTurn,
-         36,
          {"Polygon(0,0,-10,0,-5,-8) pen 0/1/#123456 brush null"}},
-        {"polygon without points draws nothing", {kPolygon, 1, 0}, {0, 0}, none, 12, {}},
+        {"polygon without points draws nothing", {kPolygon, 1, 0}, {0, 0}, none, {}},
         {"coordinates wrap instead of overflowing",
          {kLine, PS_SOLID, 1, 2147483647, 0, -2147483647 - 1, 0},
          {1, 0},
          none,
-         28,
          {"Line(-2147483648,0,-2147483647,0) pen 0/1/#123456"}},
         {"moved boxes wrap too",
          {kRectangle, 0, 2147483647, 0, 0, 0},
          {1, 0},
          none,
-         24,
          {"Rectangle(-2147483648,0,1,0) pen 0/1/#123456 brush null"}},
         {"widest ellipse re-centred without overflow",
          {kCycle, 0, -2147483647 - 1, 0, 2147483647, 0},
          {5, 0},
          kFullTurn,
-         24,
          {"Ellipse(-2147483644,0,-2147483642,0) pen 0/1/#123456 brush null"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Render(c.record, c.ptPos, c.angle), c.nLength);
+        EXPECT_TRUE(Render(c.record, c.ptPos, c.angle));
         EXPECT_EQ(TakeCalls(), c.calls);
         ExpectRestored();
     }
@@ -248,7 +227,7 @@ TEST_F(RendererTest, APenOrBrushThatCannotBeMadeDrawsNothingAndLeaksNothing) {
         GdiFailNthPen(c.nFailPen);
         GdiFailNthBrush(c.nFailBrush);
         GdiFailStockObjects(c.bFailStock);
-        EXPECT_EQ(Render(c.record), 0);
+        EXPECT_FALSE(Render(c.record));
         GdiFailNthPen(0);
         GdiFailNthBrush(0);
         GdiFailStockObjects(false);
@@ -275,7 +254,7 @@ TEST_F(RendererTest, RectanglesMakeTheirBrushFirstAndPolygonsTheirPen) {
         // Arm the first object of the expected kind to fail and the second of the other.
         GdiFailNthBrush(c.bBrushFirst ? 1 : 2);
         GdiFailNthPen(c.bBrushFirst ? 2 : 1);
-        EXPECT_EQ(Render(c.record), 0);
+        EXPECT_FALSE(Render(c.record));
         // The other kind was never made, so its next creation succeeds and the one after fails.
         if (c.bBrushFirst) {
             HPEN h1 = ::CreatePen(PS_SOLID, 1, 0);
