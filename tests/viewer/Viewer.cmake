@@ -23,3 +23,16 @@ if(TARGET pelmora-view)
     set_tests_properties(viewer_version_without_a_display PROPERTIES
         PASS_REGULAR_EXPRESSION "^pelmora-view 2\\.0\\.0\\.1\n$")
 endif()
+
+# The viewer on power-flow cases, with real mouse and key events.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+add_executable(pelmora_network_viewer_tests ${CMAKE_CURRENT_LIST_DIR}/NetworkViewerTest.cpp)
+target_link_libraries(pelmora_network_viewer_tests PRIVATE PelmoraViewer GTest::gtest Qt6::Test)
+target_compile_definitions(pelmora_network_viewer_tests PRIVATE
+    PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PELMORA_CASES_DIR="${PROJECT_SOURCE_DIR}/../shared/cases")
+if(PELMORA_SANITIZE)
+    target_compile_options(pelmora_network_viewer_tests PRIVATE -fno-sanitize=vptr)
+endif()
+add_test(NAME network_viewer_tests COMMAND pelmora_network_viewer_tests)
+set_tests_properties(network_viewer_tests PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_CURRENT_BINARY_DIR}/network-viewer-home;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp")

@@ -30,6 +30,9 @@ constexpr WORD kLoadPlant = 10;
 constexpr WORD kCapacitorPlant = 12; // a shunt that gives reactive power (Bs > 0)
 constexpr WORD kReactorPlant = 25;   // a shunt that takes it (Bs < 0)
 
+// A bus's name with its blanks closed up (files pad names to a width); empty when it has none.
+std::string BusName(const Bus& b);
+
 // Gives the transformer figure two colour groups when its stream has none, its records split
 // in two halves, the first winding's first: a host does this once after each load of the
 // symbol file. False when the symbol file has no transformer figure.
@@ -89,8 +92,9 @@ public:
     size_t LabelCount() const { return m_labels.size(); }
     // Where a bus is drawn (its bar's middle).
     CPoint BusPoint(size_t iBus) const { return m_busAt[iBus]; }
-    // The bus whose bar (with a few units around it) holds the point, if any.
-    std::optional<size_t> BusAt(CPoint pt) const;
+    // The bus whose bar is nearest the point, if one is within nSlack drawing units of it
+    // (beyond its pen).
+    std::optional<size_t> BusAt(CPoint pt, int nSlack = 4) const;
 
     // Paints everything at the target's mapping; the background is the caller's.
     void Paint(CDC& dc, QtPainterTarget& target) const;

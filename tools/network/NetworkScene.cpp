@@ -86,8 +86,15 @@ CPoint BarEnd(CPoint bus, CPoint to) {
     return CPoint(bus.x + off, bus.y);
 }
 
-// The bus's name with its blanks closed up (files pad names to a width), else its number.
+// The bus's name, else its number.
 std::string BusLabel(const Bus& b) {
+    const std::string name = BusName(b);
+    return name.empty() ? std::to_string(b.nNumber) : name;
+}
+
+} // namespace
+
+std::string BusName(const Bus& b) {
     std::string name;
     for (char ch : b.name)
         if (ch != ' ' && ch != '\t')
@@ -96,10 +103,8 @@ std::string BusLabel(const Bus& b) {
             name += ' ';
     if (!name.empty() && name.back() == ' ')
         name.pop_back();
-    return name.empty() ? std::to_string(b.nNumber) : name;
+    return name;
 }
-
-} // namespace
 
 bool SplitTransformerWindings() {
     CFigure* pFigure = CFigure::FindFigure(kTransformerPlant, 0.0f);
@@ -374,12 +379,19 @@ NetworkScene NetworkScene::Build(const Case& c, const std::vector<Point>& at, CV
     return s;
 }
 
-std::optional<size_t> NetworkScene::BusAt(CPoint pt) const {
-    for (const Bar& b : m_bars)
-        if (pt.x >= b.from.x - 3 && pt.x <= b.to.x + 3 &&
-            std::abs(pt.y - b.from.y) <= b.nWidth / 2 + 4)
-            return b.iBus;
-    return std::nullopt;
+std::optional<size_t> NetworkScene::BusAt(CPoint pt, int nSlack) const {
+    std::optional<size_t> nearest;
+    double best = 0;
+    for (const Bar& b : m_bars) {
+        const double dx = pt.x < b.from.x ? b.from.x - pt.x : pt.x > b.to.x ? pt.x - b.to.x : 0;
+        const double dy = std::max(0.0, std::abs(double(pt.y - b.from.y)) - b.nWidth / 2.0);
+        const double d = std::hypot(dx, dy);
+        if (d <= nSlack && (!nearest || d < best)) {
+            nearest = b.iBus;
+            best = d;
+        }
+    }
+    return nearest;
 }
 
 void NetworkScene::Paint(CDC& dc, QtPainterTarget& target) const {

@@ -1,6 +1,9 @@
-// pelmora-view: a diagram viewer, a host of the library on Qt Widgets.
-//   pelmora-view [FILE.dia [--voltage-colors FILE.Fig] [--figures FILE.TXT]] [--edit-colors]
-// --edit-colors opens the voltage colour dialog over the diagram once it is shown.
+// pelmora-view: a diagram and power-flow case viewer, a host of the library on Qt Widgets.
+//   pelmora-view [FILE.dia|CASE.m [--voltage-colors FILE.Fig] [--figures FILE.TXT]]
+//                [--edit-colors]
+// A file ending in .m is a MATPOWER case. --edit-colors opens the voltage colour dialog over
+// the picture once it is shown.
+#include "NetworkWindow.h"
 #include "ViewerWindow.h"
 
 #include <pelmora/QtWidgets.h>
@@ -14,7 +17,7 @@
 
 namespace {
 
-const char kUsage[] = "usage: pelmora-view [FILE.dia [--voltage-colors FILE.Fig] "
+const char kUsage[] = "usage: pelmora-view [FILE.dia|CASE.m [--voltage-colors FILE.Fig] "
                       "[--figures FILE.TXT]] [--edit-colors]\n";
 
 } // namespace
@@ -25,8 +28,9 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
             std::fputs(
-                "\nShows a single-line diagram coloured by its voltage table; --edit-colors\n"
-                "opens the voltage colour dialog once it is shown.\n",
+                "\nShows a single-line diagram, or a power-flow case (a file ending in .m),\n"
+                "coloured by its voltage table; --edit-colors opens the voltage colour dialog\n"
+                "once it is shown.\n",
                 stdout);
             return 0;
         }
@@ -58,6 +62,13 @@ int main(int argc, char** argv) {
     }
     // The library's message boxes and dialogs as real windows over the viewer.
     pelmora::InstallQtUiBackend();
+    if (diagram.endsWith(QStringLiteral(".m"), Qt::CaseInsensitive)) {
+        NetworkWindow window;
+        window.show();
+        if (window.OpenCase(diagram, colors, figures) && bEditColors)
+            QTimer::singleShot(300, &window, &NetworkWindow::EditVoltageColors);
+        return app.exec();
+    }
     ViewerWindow window;
     window.show();
     if (!diagram.isEmpty() && window.OpenDiagram(diagram, colors, figures) && bEditColors)
