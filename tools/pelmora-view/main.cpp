@@ -1,8 +1,8 @@
 // pelmora-view: a diagram and power-flow case viewer, a host of the library on Qt Widgets.
 //   pelmora-view [FILE.dia|CASE.m [--voltage-colors FILE.Fig] [--figures FILE.TXT]]
-//                [--edit-colors]
-// A file ending in .m is a MATPOWER case. --edit-colors opens the voltage colour dialog over
-// the picture once it is shown.
+//                [--edit-colors] [--find BUS]
+// A file ending in .m is a MATPOWER case; --find brings its bus of that number or name to the
+// middle. --edit-colors opens the voltage colour dialog over the picture once it is shown.
 #include "NetworkWindow.h"
 #include "ViewerWindow.h"
 
@@ -18,7 +18,7 @@
 namespace {
 
 const char kUsage[] = "usage: pelmora-view [FILE.dia|CASE.m [--voltage-colors FILE.Fig] "
-                      "[--figures FILE.TXT]] [--edit-colors]\n";
+                      "[--figures FILE.TXT]] [--edit-colors] [--find BUS]\n";
 
 } // namespace
 
@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
             std::fputs(
                 "\nShows a single-line diagram, or a power-flow case (a file ending in .m),\n"
                 "coloured by its voltage table; --edit-colors opens the voltage colour dialog\n"
-                "once it is shown.\n",
+                "once it is shown; --find brings a case's bus of that number or name to the\n"
+                "middle.\n",
                 stdout);
             return 0;
         }
@@ -44,14 +45,15 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString diagram, colors, figures;
+    QString diagram, colors, figures, find;
     bool bEditColors = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--edit-colors") {
             bEditColors = true;
-        } else if ((args[i] == "--voltage-colors" || args[i] == "--figures") &&
+        } else if ((args[i] == "--voltage-colors" || args[i] == "--figures" ||
+                    args[i] == "--find") &&
                    i + 1 < args.size()) {
-            (args[i] == "--figures" ? figures : colors) = args[i + 1];
+            (args[i] == "--figures" ? figures : args[i] == "--find" ? find : colors) = args[i + 1];
             ++i;
         } else if (!args[i].startsWith('-') && diagram.isEmpty()) {
             diagram = args[i];
@@ -65,8 +67,12 @@ int main(int argc, char** argv) {
     if (diagram.endsWith(QStringLiteral(".m"), Qt::CaseInsensitive)) {
         NetworkWindow window;
         window.show();
-        if (window.OpenCase(diagram, colors, figures) && bEditColors)
-            QTimer::singleShot(300, &window, &NetworkWindow::EditVoltageColors);
+        if (window.OpenCase(diagram, colors, figures)) {
+            if (!find.isEmpty())
+                QTimer::singleShot(300, &window, [&window, find] { window.Find(find); });
+            if (bEditColors)
+                QTimer::singleShot(300, &window, &NetworkWindow::EditVoltageColors);
+        }
         return app.exec();
     }
     ViewerWindow window;
