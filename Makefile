@@ -115,7 +115,7 @@ bench: configure-release
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
 FUZZ_TARGETS := VoltFileFuzz FigureFileFuzz FigureDrawFuzz StreamDrawFuzz RotationFuzz GbkFuzz \
-                DiagramFuzz FigureLinesFuzz JsonFuzz RasterQtFuzz
+                DiagramFuzz FigureLinesFuzz JsonFuzz RasterQtFuzz NetworkCaseFuzz
 fuzz: deps
 	$(call install-missing,clang libclang-rt-14-dev)
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(call GENERATOR,build-fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON -DPELMORA_TESTS=OFF

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string_view>
@@ -124,6 +125,32 @@ TEST(CaseFileTest, TheFixtureItselfIsGood) {
     EXPECT_EQ(c->buses.size(), 2u);
     EXPECT_EQ(c->generators.size(), 1u);
     EXPECT_EQ(c->branches.size(), 1u);
+}
+
+// The title is the first comment line with words in it: rules of '%' alone above it are passed
+// over, not read past their end.
+TEST(CaseFileTest, RulesOfPercentSignsAboveTheTitleArePassedOver) {
+    Error error;
+    const size_t end = kGood.find('\n') + 1;
+    const std::optional<Case> c = ParseCase(
+        kGood.substr(0, end) + "%%%%%%%%\n%%\n%   Ruled off.\n" + kGood.substr(end), error);
+    ASSERT_TRUE(c) << error.nLine << ": " << error.message;
+    EXPECT_EQ(c->title, "Ruled off.");
+}
+
+// A number too small for a double is 0, as MATLAB reads it; one too large is an infinity,
+// which a column the diagram reads refuses, as a word with more after the number is refused.
+TEST(CaseFileTest, NumbersBeyondADoubleAreZeroOrInfinity) {
+    Error error;
+    const std::optional<Case> c =
+        ParseCase(Replace(kGood, "2 1 10 5 0 0", "2 1 0.0001e-400 -1e-999 0 0"), error);
+    ASSERT_TRUE(c) << error.nLine << ": " << error.message;
+    EXPECT_EQ(c->buses[1].dPd, 0.0);
+    EXPECT_EQ(c->buses[1].dQd, 0.0);
+    EXPECT_FALSE(ParseCase(Replace(kGood, "2 1 10 5 0 0", "2 1 10 5 0 12345e999"), error));
+    EXPECT_NE(error.message.find("is not a finite number"), std::string::npos) << error.message;
+    EXPECT_FALSE(ParseCase(Replace(kGood, "2 1 10 5", "2 1 1e999x 5"), error));
+    EXPECT_EQ(error.message, "mpc.bus: '1e999x' is not a number");
 }
 
 // What the format allows and real files do: comments after rows, rows continued with '...',

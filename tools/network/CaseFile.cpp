@@ -64,6 +64,41 @@ bool IsDelimiter(char c) {
     }
 }
 
+// Whether a decimal number that a double cannot hold is too large for it (else too small):
+// the place of its first significant digit, and its exponent, say which.
+bool Overflows(std::string_view s) {
+    const size_t e = s.find_first_of("eE");
+    const std::string_view mantissa = s.substr(0, e);
+    long long nPlace = 0; // the first significant digit's power of ten
+    bool bPoint = false, bFound = false;
+    for (char c : mantissa) {
+        if (c == '.') {
+            bPoint = true;
+        } else if (!bFound && c == '0') {
+            nPlace -= bPoint;
+        } else if (!bFound) {
+            bFound = true;
+            nPlace = bPoint ? nPlace - 1 : 0;
+        } else if (!bPoint) {
+            ++nPlace;
+        }
+    }
+    long long nExponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = s.substr(e + 1);
+        const bool bMinus = !digits.empty() && digits[0] == '-';
+        if (!digits.empty() && (digits[0] == '-' || digits[0] == '+'))
+            digits.remove_prefix(1);
+        const auto [p, ec] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), nExponent);
+        if (ec == std::errc::result_out_of_range)
+            nExponent = std::numeric_limits<long long>::max() / 2;
+        if (bMinus)
+            nExponent = -nExponent;
+    }
+    return nPlace + nExponent > 0;
+}
+
 // A whole word as a number, as MATLAB writes them: a sign, digits with a point, an exponent,
 // or Inf and NaN.
 bool ParseNumber(std::string_view s, double& d) {
@@ -81,8 +116,8 @@ bool ParseNumber(std::string_view s, double& d) {
             return false;
         const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
         // Out of range is a number too: MATLAB reads it as Inf or 0.
-        if (ec == std::errc::result_out_of_range)
-            d = HUGE_VAL;
+        if (ec == std::errc::result_out_of_range && p == s.data() + s.size())
+            d = Overflows(s) ? HUGE_VAL : 0.0;
         else if (ec != std::errc() || p != s.data() + s.size())
             return false;
     }
@@ -564,7 +599,8 @@ std::string Title(std::string_view text, const std::string& name) {
             line.remove_suffix(1);
         if (line.empty() || line[0] != '%')
             return {};
-        line.remove_prefix(line.find_first_not_of('%'));
+        const size_t text0 = line.find_first_not_of('%');
+        line.remove_prefix(text0 == std::string_view::npos ? line.size() : text0);
         const size_t word = line.find_first_not_of(" \t");
         if (word == std::string_view::npos) {
             i = end;
