@@ -1,15 +1,20 @@
 // Power-flow cases as a host draws them, against Graphviz and against plain QPainter, in one
 // run: reading, laying out and painting each case against Graphviz's own layout of the same
 // graph (every bus a node, every branch an edge, the same engine), and a repaint of the
-// 2000-bus case at fit against QPainter drawing the same lines and boxes itself. Each row is
-// judged by the median of its repetitions, and printed with their spread; the peak heap per
-// bus shows how memory grows with the case.
+// 2000-bus case at fit in the viewer's paint path against QPainter drawing the very lines,
+// rectangles, ellipses, arcs, polygons and texts that the library sends to its target. Each
+// row is judged by the median of its repetitions, and printed with their spread; the peak
+// memory per bus shows how memory grows with the case.
 //
 // The cases are read from ../shared/cases beside the repository, and the 10,000-bus one is
-// made by tools/network/synthetic-case.sh into the temporary folder.
+// made by tools/network/synthetic-case.sh into the temporary folder. Its rows take most of the
+// run; --benchmark_filter=-case10000 leaves them out.
 #include "Case.h"
 #include "Layout.h"
 #include "Network.h"
+#include "NetworkView.h"
+
+#include "platform/Gbk.h"
 
 #include <pelmora/Qt.h>
 
@@ -19,12 +24,16 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <map>
+#include <numbers>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -134,66 +143,199 @@ const NetworkScene& Scene2000() {
     return *scene;
 }
 
+const QSize kView(1600, 1000);
+
+// The zoom and offset at which the viewer shows the whole scene in a view of that size.
+std::pair<double, QPointF> Fit(const NetworkScene& s) {
+    const double margin = 16;
+    const double zoom = std::min((kView.width() - 2 * margin) / s.Width(),
+                                 (kView.height() - 2 * margin) / s.Height());
+    return {zoom, QPointF((kView.width() - s.Width() * zoom) / 2,
+                          (kView.height() - s.Height() * zoom) / 2)};
+}
+
 void BM_Repaint2000(benchmark::State& state) {
     if (!std::filesystem::exists(kCases + "case_ACTIVSg2000.m")) {
         state.SkipWithError("no case_ACTIVSg2000.m beside the repository");
         return;
     }
     const NetworkScene& s = Scene2000();
-    QImage image(1600, 1000, QImage::Format_RGB32);
-    for (auto _ : state)
-        PaintAtFit(s, image);
+    const auto [zoom, offset] = Fit(s);
+    QImage image(kView, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::gray);
+        QPainter painter(&image);
+        NetworkView::Paint(painter, s, zoom, offset);
+    }
 }
 
 QColor ColorOf(COLORREF cr) {
     return QColor(int(cr & 0xFF), int((cr >> 8) & 0xFF), int((cr >> 16) & 0xFF));
 }
 
-// The same lines, bars, circles and boxes drawn straight with QPainter, and the same texts.
+// One shape as plain QPainter draws it, with the pen and brush the library had selected.
+struct Shape {
+    enum Kind { Line, Polyline, Rect, Ellipse, Polygon, Arc, Pie, Text } kind;
+    QPen pen;
+    QBrush brush;
+    std::vector<QPointF> points; // Line, Polyline, Polygon; Text: its baseline's start
+    QRectF rect;                 // Rect, Ellipse, Arc, Pie
+    int nStart = 0, nSpan = 0;   // Arc, Pie: in sixteenths of a degree
+    QString text;
+    QFont font;
+};
+
+// A target that keeps every call the scene's painting sends it, as the shape plain QPainter
+// draws for it, instead of drawing it.
+class Recorder : public pelmora::QtPainterTarget {
+public:
+    explicit Recorder(QPainter* pPainter) : QtPainterTarget(pPainter) { SetSmooth(true); }
+    std::vector<Shape> shapes;
+
+    void Line(const pelmora::DrawState& st, POINT a, POINT b) override {
+        Add(Shape::Line, st).points = {QPointF(a.x, a.y), QPointF(b.x, b.y)};
+    }
+    void Polyline(const pelmora::DrawState& st, const POINT* pts, int n) override {
+        Shape& sh = Add(Shape::Polyline, st);
+        for (int i = 0; i < n; ++i)
+            sh.points.emplace_back(pts[i].x, pts[i].y);
+    }
+    void Rectangle(const pelmora::DrawState& st, const RECT& rc) override {
+        Add(Shape::Rect, st).rect = Box(rc);
+    }
+    void Ellipse(const pelmora::DrawState& st, const RECT& rc) override {
+        Add(Shape::Ellipse, st).rect = Box(rc);
+    }
+    void Polygon(const pelmora::DrawState& st, const POINT* pts, int n) override {
+        Shape& sh = Add(Shape::Polygon, st);
+        for (int i = 0; i < n; ++i)
+            sh.points.emplace_back(pts[i].x, pts[i].y);
+    }
+    void Arc(const pelmora::DrawState& st, const RECT& rc, POINT a, POINT b) override {
+        Sweep(Add(Shape::Arc, st), rc, a, b);
+    }
+    void Pie(const pelmora::DrawState& st, const RECT& rc, POINT a, POINT b) override {
+        Sweep(Add(Shape::Pie, st), rc, a, b);
+    }
+    void Text(const pelmora::DrawState& st, int x, int y, const CString& text) override {
+        Shape& sh = Add(Shape::Text, st);
+        sh.pen = QPen(ColorOf(st.crText));
+        sh.font = Font();
+        sh.text = QString::fromStdString(pelmora::GbkToUtf8Lossy(text.Str()));
+        // Placed as the library places it: by the alignment, from the top.
+        const QFontMetrics fm(sh.font);
+        double left = x;
+        if ((st.nTextAlign & TA_CENTER) == TA_RIGHT)
+            left -= fm.horizontalAdvance(sh.text);
+        else if ((st.nTextAlign & TA_CENTER) == TA_CENTER)
+            left -= fm.horizontalAdvance(sh.text) / 2;
+        sh.points = {QPointF(left, y + fm.ascent())};
+    }
+
+private:
+    static QRectF Box(const RECT& rc) {
+        return QRectF(rc.left + 0.5, rc.top + 0.5, rc.right - rc.left - 1, rc.bottom - rc.top - 1);
+    }
+    static void Sweep(Shape& sh, const RECT& rc, POINT a, POINT b) {
+        sh.rect = Box(rc);
+        const QPointF c = sh.rect.center();
+        auto angle = [&](POINT p) {
+            return std::atan2(-(p.y - c.y()), p.x - c.x()) * 180 / std::numbers::pi;
+        };
+        double span = angle(b) - angle(a);
+        if (span <= 0)
+            span += 360;
+        sh.nStart = int(std::lround(angle(a) * 16));
+        sh.nSpan = int(std::lround(span * 16));
+    }
+    Shape& Add(Shape::Kind kind, const pelmora::DrawState& st) {
+        Shape& sh = shapes.emplace_back();
+        sh.kind = kind;
+        if (st.pen.lopnStyle == PS_NULL) {
+            sh.pen = QPen(Qt::NoPen);
+        } else {
+            sh.pen = QPen(ColorOf(st.pen.lopnColor), std::max<LONG>(1, st.pen.lopnWidth.x),
+                          st.pen.lopnStyle == PS_DASH  ? Qt::DashLine
+                          : st.pen.lopnStyle == PS_DOT ? Qt::DotLine
+                                                       : Qt::SolidLine,
+                          Qt::RoundCap, Qt::RoundJoin);
+        }
+        sh.brush =
+            st.brush.lbStyle == BS_NULL ? QBrush(Qt::NoBrush) : QBrush(ColorOf(st.brush.lbColor));
+        return sh;
+    }
+};
+
+// What the 2000-bus scene sends its target, recorded once.
+const std::vector<Shape>& Shapes2000() {
+    static std::vector<Shape> shapes;
+    if (shapes.empty()) {
+        QImage scratch(1, 1, QImage::Format_RGB32);
+        QPainter painter(&scratch);
+        Recorder recorder(&painter);
+        CDC dc(&recorder);
+        Scene2000().Paint(dc, recorder);
+        shapes = std::move(recorder.shapes);
+    }
+    return shapes;
+}
+
+// The same shapes drawn straight with QPainter at the same zoom: the pen, brush and font set
+// only when they change, as a hand-written painting would.
 void BM_Repaint2000Plain(benchmark::State& state) {
     if (!std::filesystem::exists(kCases + "case_ACTIVSg2000.m")) {
         state.SkipWithError("no case_ACTIVSg2000.m beside the repository");
         return;
     }
     const NetworkScene& s = Scene2000();
-    QImage image(1600, 1000, QImage::Format_RGB32);
+    const std::vector<Shape>& shapes = Shapes2000();
+    const auto [zoom, offset] = Fit(s);
+    QImage image(kView, QImage::Format_RGB32);
     for (auto _ : state) {
-        image.fill(Qt::white);
+        image.fill(Qt::gray);
         QPainter painter(&image);
+        painter.translate(offset);
+        painter.scale(zoom, zoom);
+        painter.fillRect(QRectF(0, 0, s.Width(), s.Height()), Qt::white);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double k =
-            std::min(double(image.width()) / s.Width(), double(image.height()) / s.Height());
-        painter.scale(k, k);
-        for (const NetworkScene::Connection& l : s.Connections()) {
-            QPen pen(ColorOf(l.cr), l.nWidth, l.bDashed ? Qt::DashLine : Qt::SolidLine);
-            painter.setPen(pen);
-            std::vector<QPoint> pts;
-            for (const CPoint& p : l.points)
-                pts.emplace_back(p.x, p.y);
-            painter.drawPolyline(pts.data(), int(pts.size()));
-        }
-        for (const NetworkScene::Bar& b : s.Bars()) {
-            painter.setPen(QPen(ColorOf(b.cr), b.nWidth, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(b.from.x, b.from.y, b.to.x, b.to.y);
-        }
-        painter.setBrush(Qt::NoBrush);
-        for (const NetworkScene::Placed& f : s.Figures()) {
-            painter.setPen(QPen(ColorOf(f.colors[0]), 1));
-            painter.drawLine(f.focus[0].x, f.focus[0].y, f.at.x, f.at.y);
-            painter.drawEllipse(QPoint(f.at.x, f.at.y), 10, 10);
-            if (f.colors.size() > 1) {
-                painter.setPen(QPen(ColorOf(f.colors[1]), 1));
-                painter.drawEllipse(QPoint(f.at.x, f.at.y + 8), 10, 10);
+        const Shape* pLast = nullptr;
+        for (const Shape& sh : shapes) {
+            if (!pLast || sh.pen != pLast->pen)
+                painter.setPen(sh.pen);
+            if (!pLast || sh.brush != pLast->brush)
+                painter.setBrush(sh.brush);
+            switch (sh.kind) {
+            case Shape::Line:
+                painter.drawLine(sh.points[0], sh.points[1]);
+                break;
+            case Shape::Polyline:
+                painter.drawPolyline(sh.points.data(), int(sh.points.size()));
+                break;
+            case Shape::Rect:
+                painter.drawRect(sh.rect);
+                break;
+            case Shape::Ellipse:
+                painter.drawEllipse(sh.rect);
+                break;
+            case Shape::Polygon:
+                painter.drawPolygon(sh.points.data(), int(sh.points.size()), Qt::OddEvenFill);
+                break;
+            case Shape::Arc:
+                painter.drawArc(sh.rect, sh.nStart, sh.nSpan);
+                break;
+            case Shape::Pie:
+                painter.drawPie(sh.rect, sh.nStart, sh.nSpan);
+                break;
+            case Shape::Text:
+                if (!pLast || pLast->kind != Shape::Text || sh.font != pLast->font)
+                    painter.setFont(sh.font);
+                painter.drawText(sh.points[0], sh.text);
+                break;
             }
+            pLast = &sh;
         }
-        painter.setPen(Qt::black);
-        QFont font = painter.font();
-        font.setPixelSize(11);
-        painter.setFont(font);
-        for (size_t i = 0; i < s.LabelCount(); ++i)
-            painter.drawText(QPoint(int(i % 100) * 90, int(i / 100) * 90),
-                             QStringLiteral("BUS 1234 0"));
     }
+    state.counters["shapes"] = double(shapes.size());
 }
 
 const char* const kNames[] = {"case9",   "case14",           "case30",      "case118",
@@ -244,24 +386,36 @@ std::optional<Stat> StatOf(const Collector& c, const std::string& name) {
     return Stat{v[v.size() / 2], v.front(), v.back()};
 }
 
-// The heap's peak while one case is read, laid out and resolved, per bus.
+// A field of /proc/self/status in bytes (VmRSS, VmHWM).
+long long StatusBytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return std::atoll(line.c_str() + key.size() + 1) * 1024;
+    return 0;
+}
+
+// The resident memory's peak while one case is read, laid out (Graphviz's own allocations
+// included) and resolved, above what was resident before, per bus. The kernel's peak is reset
+// first, and the heap gives back what it holds free.
 double PeakBytesPerBus(const std::string& name, size_t& nBuses) {
+    nBuses = 0;
+    if (PathOf(name).empty() || !std::filesystem::exists(PathOf(name)))
+        return 0;
     malloc_trim(0);
-    const size_t before = mallinfo2().uordblks;
-    size_t peak = before;
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long long before = StatusBytes("VmRSS");
     std::string error;
     {
         const std::optional<Case> c = ReadCaseFile(PathOf(name), error);
         if (!c)
             return 0;
-        peak = std::max(peak, size_t(mallinfo2().uordblks));
         const std::optional<std::vector<Point>> at = LayOut(*c, Engine::Auto, error);
-        peak = std::max(peak, size_t(mallinfo2().uordblks));
         const NetworkScene s = NetworkScene::Build(*c, *at, Shared().doc, Labels::Auto);
-        peak = std::max(peak, size_t(mallinfo2().uordblks));
         nBuses = c->buses.size();
     }
-    return double(peak - before) / double(nBuses);
+    return double(StatusBytes("VmHWM") - before) / double(nBuses);
 }
 
 } // namespace
@@ -296,12 +450,28 @@ int main(int argc, char** argv) {
             Join("GraphvizLayout/", name), 1.5);
     row("repaint case_ACTIVSg2000 at fit / QPainter", "Repaint2000", "Repaint2000Plain", 2.0);
 
-    std::printf("\n%-20s %8s %20s\n", "case", "buses", "peak heap bytes/bus");
+    // Memory: the peak per bus stays the same as the case grows, the smaller cases aside, whose
+    // few kilobytes are mostly what any case costs.
+    std::printf("\n%-20s %8s %22s\n", "case", "buses", "peak resident bytes/bus");
+    std::map<std::string, double> perBus;
     for (const char* name : kNames) {
         size_t nBuses = 0;
-        const double perBus = PeakBytesPerBus(name, nBuses);
-        if (nBuses)
-            std::printf("%-20s %8zu %20.0f\n", name, nBuses, perBus);
+        const double d = PeakBytesPerBus(name, nBuses);
+        if (nBuses) {
+            perBus[name] = d;
+            std::printf("%-20s %8zu %22.0f\n", name, nBuses, d);
+        }
+    }
+    if (perBus.count("case10000") && perBus.count("case_ACTIVSg2000")) {
+        const double ratio = perBus["case10000"] / perBus["case_ACTIVSg2000"];
+        const bool bMet = ratio <= 1.5;
+        bAll = bAll && bMet;
+        std::printf("\n%-44s %12.0f %12.0f %8.2f %18s %6.2f %s\n",
+                    "peak bytes/bus, case10000 / case_ACTIVSg2000", perBus["case10000"],
+                    perBus["case_ACTIVSg2000"], ratio, "-", 1.5, bMet ? "yes" : "NO");
+    } else {
+        std::printf("\n%-44s %s\n", "peak bytes/bus, case10000 / case_ACTIVSg2000",
+                    "(skipped: case not at hand)");
     }
     CFigure::RemoveAllFigures();
     return bAll ? 0 : 1;
