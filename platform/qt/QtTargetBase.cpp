@@ -226,7 +226,10 @@ void QtTargetBase::Text(const DrawState& st, int x, int y, const CString& text) 
     const QString s = QString::fromStdString(GbkToUtf8Lossy(text.Str()));
     const QFont font = Font();
     const QFontMetrics fm(font, m_pPainter->device());
-    const int nWidth = fm.horizontalAdvance(s);
+    // The advance takes a shaping of the text of its own: only a text placed by its right end
+    // or its middle, or on an opaque box, needs it.
+    const bool bWidth = (st.nTextAlign & TA_CENTER) != TA_LEFT || st.nBkMode == OPAQUE;
+    const int nWidth = bWidth ? fm.horizontalAdvance(s) : 0;
     const int nHeight = fm.ascent() + fm.descent();
     int left = int(p.x), top = int(p.y);
     switch (st.nTextAlign & TA_CENTER) {
