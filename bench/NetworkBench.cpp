@@ -27,13 +27,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <map>
 #include <numbers>
+#include <regex>
 #include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -420,7 +422,21 @@ double PeakBytesPerBus(const std::string& name, size_t& nBuses) {
 
 } // namespace
 
+// Whether --benchmark_filter (a regular expression, or one after '-' that excludes) lets the
+// benchmark of this name run; the memory pass follows the case rows' filter.
+bool Selected(const std::string& filter, const std::string& name) {
+    if (filter.empty() || filter == "all" || filter == ".")
+        return true;
+    const bool bNegative = filter[0] == '-';
+    const std::regex re(bNegative ? filter.substr(1) : filter);
+    return std::regex_search(name, re) != bNegative;
+}
+
 int main(int argc, char** argv) {
+    std::string filter;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--benchmark_filter="))
+            filter = argv[i] + std::strlen("--benchmark_filter=");
     Shared();
     Register();
     benchmark::Initialize(&argc, argv);
@@ -434,7 +450,8 @@ int main(int argc, char** argv) {
                    double goal) {
         const std::optional<Stat> a = StatOf(collector, lib), b = StatOf(collector, base);
         if (!a || !b) {
-            std::printf("%-44s %s\n", label.c_str(), "(skipped: case not at hand)");
+            std::printf("%-44s %s\n", label.c_str(),
+                        "(not run: filtered out, or case not at hand)");
             return;
         }
         const double ratio = a->median / b->median;
@@ -456,6 +473,8 @@ int main(int argc, char** argv) {
     std::map<std::string, double> perBus;
     for (const char* name : kNames) {
         size_t nBuses = 0;
+        if (!Selected(filter, Join("Network/", name)))
+            continue;
         const double d = PeakBytesPerBus(name, nBuses);
         if (nBuses) {
             perBus[name] = d;
@@ -471,7 +490,7 @@ int main(int argc, char** argv) {
                     perBus["case_ACTIVSg2000"], ratio, "-", 1.5, bMet ? "yes" : "NO");
     } else {
         std::printf("\n%-44s %s\n", "peak bytes/bus, case10000 / case_ACTIVSg2000",
-                    "(skipped: case not at hand)");
+                    "(not run: filtered out, or case not at hand)");
     }
     CFigure::RemoveAllFigures();
     return bAll ? 0 : 1;
