@@ -2,6 +2,7 @@
 
 #include "platform/ColorPicker.h"
 #include "platform/Dialog.h"
+#include "platform/UserInput.h"
 #include "platform/WndState.h"
 
 #include <cstdio>
@@ -89,8 +90,7 @@ int ScriptedBackend::RunModalDialog(CDialog& dlg) {
     if (step.script && !dlg.IsEnded())
         step.script(dlg);
     if (!dlg.IsEnded())
-        AfxSendMessage(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(AfxFindChild(dlg.m_hWnd, IDCANCEL)));
+        AfxUserCancel(dlg.m_hWnd);
     if (!dlg.IsEnded()) {
         Fail("dialog " + std::to_string(nID) + " stayed open after Esc");
         dlg.EndDialog(IDCANCEL);
@@ -169,8 +169,7 @@ void DialogDriver::Click(int nID) {
         Fail("control " + std::to_string(nID) + " is not a button");
         return;
     }
-    AfxSetFocusWindow(h);
-    AfxSendMessage(h, BM_CLICK);
+    AfxUserClick(h);
 }
 
 void DialogDriver::Type(int nID, const std::string& text) {
@@ -181,9 +180,7 @@ void DialogDriver::Type(int nID, const std::string& text) {
         Fail("control " + std::to_string(nID) + " is not an edit");
         return;
     }
-    AfxSetFocusWindow(h);
-    CWnd::FromHandle(h)->SetWindowText(AfxUtf8(text.c_str()));
-    Command(nID, EN_CHANGE, h);
+    AfxUserType(h, AfxUtf8(text.c_str()));
 }
 
 void DialogDriver::PickComboItem(int nID, int nIndex) {
@@ -198,9 +195,7 @@ void DialogDriver::PickComboItem(int nID, int nIndex) {
         Fail("combo box " + std::to_string(nID) + " has no item " + std::to_string(nIndex));
         return;
     }
-    AfxSetFocusWindow(h);
-    AfxSendMessage(h, CB_SETCURSEL, WPARAM(nIndex));
-    Command(nID, CBN_SELCHANGE, h);
+    AfxUserPick(h, nIndex);
 }
 
 void DialogDriver::PickComboItem(int nID, const std::string& text) {
@@ -227,30 +222,30 @@ void DialogDriver::ChooseColor(int nID, COLORREF crColor) {
     pPicker->ApplyUserColor(crColor);
 }
 
-void DialogDriver::SelectRow(int nID, int nRow) {
+HWND DialogDriver::UsableRow(int nID, int nRow) const {
     HWND h = Usable(nID);
     if (!h)
-        return;
+        return nullptr;
     const WndState& st = *AfxWndState(h);
     if (st.kind != WndKind::ListBox) {
         Fail("control " + std::to_string(nID) + " is not a list box");
-        return;
+        return nullptr;
     }
     if (nRow < 0 || nRow >= int(st.items.size())) {
         Fail("list " + std::to_string(nID) + " has no row " + std::to_string(nRow));
-        return;
+        return nullptr;
     }
-    AfxSetFocusWindow(h);
-    AfxSendMessage(h, LB_SETCURSEL, WPARAM(nRow));
-    if (st.dwStyle & LBS_NOTIFY)
-        Command(nID, LBN_SELCHANGE, h);
+    return h;
+}
+
+void DialogDriver::SelectRow(int nID, int nRow) {
+    if (HWND h = UsableRow(nID, nRow))
+        AfxUserSelectRow(h, nRow);
 }
 
 void DialogDriver::DoubleClickRow(int nID, int nRow) {
-    SelectRow(nID, nRow);
-    HWND h = Control(nID);
-    if (h && !m_dlg.IsEnded() && (AfxWndState(h)->dwStyle & LBS_NOTIFY))
-        Command(nID, LBN_DBLCLK, h);
+    if (HWND h = UsableRow(nID, nRow))
+        AfxUserDoubleClickRow(h, nRow);
 }
 
 void DialogDriver::PressEnter() {
@@ -278,7 +273,7 @@ void DialogDriver::PressEscape() {
         Fail("Esc pressed after the dialog ended");
         return;
     }
-    Command(IDCANCEL, BN_CLICKED, AfxFindChild(m_dlg.m_hWnd, IDCANCEL));
+    AfxUserCancel(m_dlg.m_hWnd);
 }
 
 void DialogDriver::Close() {
@@ -286,7 +281,7 @@ void DialogDriver::Close() {
         Fail("closed after the dialog ended");
         return;
     }
-    AfxSendMessage(m_dlg.m_hWnd, WM_CLOSE);
+    AfxUserClose(m_dlg.m_hWnd);
 }
 
 std::string DialogDriver::Text(int nID) const {

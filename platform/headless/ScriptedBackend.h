@@ -87,10 +87,10 @@ private:
 };
 
 // Drives a dialog of a script as a user would, through its windows: every action arrives as
-// the messages a real dialog would get, so the dialog's message map, its overrides and its
-// controls' own behaviour all take part. Acting on a control that is missing, disabled or
-// hidden, or on a dialog that has ended, fails through the scripted backend in force (or
-// prints and aborts when none is).
+// the messages a real dialog would get (through UserInput.h, as the Qt backend's do), so the
+// dialog's message map, its overrides and its controls' own behaviour all take part. Acting on a
+// control that is missing, disabled or hidden, or on a dialog that has ended, fails through the
+// scripted backend in force (or prints and aborts when none is).
 class DialogDriver {
 public:
     explicit DialogDriver(CDialog& dlg);
@@ -140,6 +140,8 @@ private:
     HWND Control(int nID) const;
     // The control's window when a user could act on it now.
     HWND Usable(int nID) const;
+    // The list's window when a user could act on it now and it has the row.
+    HWND UsableRow(int nID, int nRow) const;
     void Command(int nID, UINT nCode, HWND hCtl);
     void Fail(const std::string& what) const;
 

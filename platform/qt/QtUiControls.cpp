@@ -2,6 +2,7 @@
 
 #include "platform/ColorPicker.h"
 #include "platform/Dialog.h"
+#include "platform/UserInput.h"
 #include "platform/WndState.h"
 #include "platform/qt/QtPainterTarget.h"
 #include "platform/qt/QtUiDialog.h"
@@ -111,19 +112,8 @@ void QtUiListBox::paintEvent(QPaintEvent* pEvent) {
     AfxQtPaintOwnerDrawn(m_dlg, m_hWnd, viewport(), pEvent->rect());
 }
 
-void QtUiListBox::Notify(UINT nCode) {
-    const WndState& st = *AfxWndState(m_hWnd);
-    if ((st.dwStyle & LBS_NOTIFY) && st.pParent)
-        AfxSendMessage(AfxHandle(st.pParent), WM_COMMAND, MAKEWPARAM(WORD(st.nID), WORD(nCode)),
-                       reinterpret_cast<LPARAM>(m_hWnd));
-}
-
 void QtUiListBox::Select(int nRow) {
-    m_dlg.Deliver([&] {
-        AfxSetFocusWindow(m_hWnd);
-        if (AfxSendMessage(m_hWnd, LB_SETCURSEL, WPARAM(nRow)) != LB_ERR)
-            Notify(LBN_SELCHANGE);
-    });
+    m_dlg.Deliver([&] { AfxUserSelectRow(m_hWnd, nRow); });
 }
 
 void QtUiListBox::mousePressEvent(QMouseEvent* pEvent) {
@@ -141,11 +131,7 @@ void QtUiListBox::mouseDoubleClickEvent(QMouseEvent* pEvent) {
     const int nRow = RowAt(pEvent->position().toPoint());
     if (nRow < 0)
         return;
-    Select(nRow);
-    m_dlg.Deliver([&] {
-        if (AfxIsWindow(m_hWnd) && !m_dlg.Dialog().IsEnded())
-            Notify(LBN_DBLCLK);
-    });
+    m_dlg.Deliver([&] { AfxUserDoubleClickRow(m_hWnd, nRow); });
 }
 
 void QtUiListBox::keyPressEvent(QKeyEvent* pEvent) {

@@ -33,10 +33,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // Selects the row as the user does: the focus, LB_SETCURSEL, then LBN_SELCHANGE to the
-    // parent when the list notifies.
+    // Selects the row as the user does (AfxUserSelectRow).
     void Select(int nRow);
-    void Notify(UINT nCode);
 
     QtUiDialog& m_dlg;
     HWND m_hWnd;

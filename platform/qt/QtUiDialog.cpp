@@ -3,6 +3,7 @@
 #include "platform/Dialog.h"
 #include "platform/Exception.h"
 #include "platform/UiBackend.h"
+#include "platform/UserInput.h"
 #include "platform/qt/QtUiBackend.h"
 #include "platform/qt/QtUiControls.h"
 
@@ -33,13 +34,6 @@ CString Keep(const QString& s) {
 
 QRect Geometry(const WndState& st) {
     return QRect(st.rcWindow.left, st.rcWindow.top, st.rcWindow.Width(), st.rcWindow.Height());
-}
-
-// What a user's action on a control sends to its dialog.
-void Command(const WndState& st, UINT nCode) {
-    if (st.pParent)
-        AfxSendMessage(AfxHandle(st.pParent), WM_COMMAND, MAKEWPARAM(WORD(st.nID), WORD(nCode)),
-                       reinterpret_cast<LPARAM>(AfxHandle(const_cast<WndState*>(&st))));
 }
 
 Qt::Alignment StaticAlignment(DWORD dwStyle) {
@@ -178,10 +172,7 @@ QWidget* QtUiDialog::MakeWidget(HWND h) {
         } else if (IsCheckBox(st)) {
             auto* c = new QCheckBox(this);
             connect(c, &QCheckBox::clicked, this, [this, h] {
-                Deliver([h] {
-                    AfxSetFocusWindow(h);
-                    AfxSendMessage(h, BM_CLICK);
-                });
+                Deliver([h] { AfxUserClick(h); });
                 Sync(h); // the check mark is the framework's
             });
             w = c;
@@ -189,12 +180,8 @@ QWidget* QtUiDialog::MakeWidget(HWND h) {
             auto* b = new QPushButton(this);
             b->setAutoDefault(true);
             b->setDefault((st.dwStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
-            connect(b, &QPushButton::clicked, this, [this, h] {
-                Deliver([h] {
-                    AfxSetFocusWindow(h);
-                    AfxSendMessage(h, BM_CLICK);
-                });
-            });
+            connect(b, &QPushButton::clicked, this,
+                    [this, h] { Deliver([h] { AfxUserClick(h); }); });
             w = b;
         }
         break;
@@ -202,24 +189,15 @@ QWidget* QtUiDialog::MakeWidget(HWND h) {
         auto* e = new QLineEdit(this);
         e->setAlignment(EditAlignment(st.dwStyle));
         e->setFrame((st.dwStyle & WS_BORDER) || (st.dwExStyle & WS_EX_CLIENTEDGE));
-        connect(e, &QLineEdit::textEdited, this, [this, h](const QString& text) {
-            Deliver([&] {
-                CWnd::FromHandle(h)->SetWindowText(Keep(text));
-                Command(*AfxWndState(h), EN_CHANGE);
-            });
-        });
+        connect(e, &QLineEdit::textEdited, this,
+                [this, h](const QString& text) { Deliver([&] { AfxUserType(h, Keep(text)); }); });
         w = e;
         break;
     }
     case WndKind::ComboBox: {
         auto* c = new QComboBox(this);
-        connect(c, &QComboBox::activated, this, [this, h](int nIndex) {
-            Deliver([&] {
-                AfxSetFocusWindow(h);
-                AfxSendMessage(h, CB_SETCURSEL, WPARAM(nIndex));
-                Command(*AfxWndState(h), CBN_SELCHANGE);
-            });
-        });
+        connect(c, &QComboBox::activated, this,
+                [this, h](int nIndex) { Deliver([&] { AfxUserPick(h, nIndex); }); });
         w = c;
         break;
     }
@@ -397,10 +375,7 @@ void QtUiDialog::FollowQtFocus(QWidget* pNow) {
 }
 
 void QtUiDialog::reject() {
-    Deliver([this] {
-        AfxSendMessage(m_dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(AfxFindChild(m_dlg.m_hWnd, IDCANCEL)));
-    });
+    Deliver([this] { AfxUserCancel(m_dlg.m_hWnd); });
 }
 
 void QtUiDialog::moveEvent(QMoveEvent* pEvent) {
@@ -424,7 +399,7 @@ void QtUiDialog::changeEvent(QEvent* pEvent) {
 
 void QtUiDialog::closeEvent(QCloseEvent* pEvent) {
     pEvent->ignore();
-    Deliver([this] { AfxSendMessage(m_dlg.m_hWnd, WM_CLOSE); });
+    Deliver([this] { AfxUserClose(m_dlg.m_hWnd); });
 }
 
 } // namespace pelmora
