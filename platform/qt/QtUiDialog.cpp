@@ -141,81 +141,123 @@ QWidget* QtUiDialog::BuddyOf(const std::vector<HWND>& children, size_t nLabel) c
     return nullptr;
 }
 
+// The adapters: for each kind of control, the widget that shows it and how the widget takes
+// the control's text and state. Geometry, enabling and visibility are common to all (Sync).
+
+QtUiDialog::Adapter QtUiDialog::MakeStatic(HWND, const WndState& st) {
+    if (st.dwStyle & SS_ETCHEDHORZ) {
+        auto* f = new QFrame(this);
+        f->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        return {f, nullptr};
+    }
+    auto* l = new QLabel(this);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(StaticAlignment(st.dwStyle));
+    if (st.dwStyle & SS_SUNKEN) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setLineWidth(1);
+    }
+    return {l, [l](const WndState&, const QString& text) { l->setText(text); }};
+}
+
+QtUiDialog::Adapter QtUiDialog::MakeButton(HWND h, const WndState& st) {
+    if ((st.dwStyle & BS_TYPEMASK) == BS_GROUPBOX) {
+        auto* g = new QGroupBox(this);
+        g->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return {g, [g](const WndState&, const QString& text) { g->setTitle(text); }};
+    }
+    if (IsOwnerDrawnButton(st)) {
+        auto* b = new QtUiOwnerButton(*this, h, this);
+        return {b, [b](const WndState&, const QString& text) {
+                    b->setText(text);
+                    // The face need not show the text (a colour picker shows a swatch): the
+                    // tooltip tells the buttons apart.
+                    b->setToolTip(AfxQtWithoutMnemonic(text));
+                    b->update();
+                }};
+    }
+    if (IsCheckBox(st)) {
+        auto* c = new QCheckBox(this);
+        connect(c, &QCheckBox::clicked, this, [this, h] {
+            Deliver([h] { AfxUserClick(h); });
+            Sync(h); // the check mark is the framework's
+        });
+        return {c, [c](const WndState& s, const QString& text) {
+                    c->setText(text);
+                    c->setCheckState(s.nCheck == BST_CHECKED         ? Qt::Checked
+                                     : s.nCheck == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                                     : Qt::Unchecked);
+                }};
+    }
+    auto* b = new QPushButton(this);
+    b->setAutoDefault(true);
+    b->setDefault((st.dwStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    connect(b, &QPushButton::clicked, this, [this, h] { Deliver([h] { AfxUserClick(h); }); });
+    return {b, [b](const WndState&, const QString& text) { b->setText(text); }};
+}
+
+QtUiDialog::Adapter QtUiDialog::MakeEdit(HWND h, const WndState& st) {
+    auto* e = new QLineEdit(this);
+    e->setAlignment(EditAlignment(st.dwStyle));
+    e->setFrame((st.dwStyle & WS_BORDER) || (st.dwExStyle & WS_EX_CLIENTEDGE));
+    connect(e, &QLineEdit::textEdited, this,
+            [this, h](const QString& text) { Deliver([&] { AfxUserType(h, Keep(text)); }); });
+    return {e, [e](const WndState&, const QString& text) {
+                if (e->text() != text)
+                    e->setText(text);
+            }};
+}
+
+QtUiDialog::Adapter QtUiDialog::MakeCombo(HWND h, const WndState&) {
+    auto* c = new QComboBox(this);
+    connect(c, &QComboBox::activated, this,
+            [this, h](int nIndex) { Deliver([&] { AfxUserPick(h, nIndex); }); });
+    return {c, [c](const WndState& s, const QString&) {
+                QStringList items;
+                for (const ListItem& item : s.items)
+                    items << Show(item.strText);
+                QStringList now;
+                for (int i = 0; i < c->count(); ++i)
+                    now << c->itemText(i);
+                if (now != items) {
+                    c->clear();
+                    c->addItems(items);
+                }
+                c->setCurrentIndex(s.nCurSel);
+                if (s.nItemHeight > 0 && s.nDropHeight > 0)
+                    c->setMaxVisibleItems(std::max(1, s.nDropHeight / s.nItemHeight));
+            }};
+}
+
+QtUiDialog::Adapter QtUiDialog::MakeList(HWND h, const WndState&) {
+    auto* l = new QtUiListBox(*this, h, this);
+    return {l, [l](const WndState&, const QString&) { l->Sync(); }};
+}
+
+QtUiDialog::Adapter QtUiDialog::MakeOther(HWND, const WndState&) {
+    auto* f = new QFrame(this);
+    f->setFrameStyle(QFrame::Box | QFrame::Plain);
+    return {f, nullptr};
+}
+
 QWidget* QtUiDialog::MakeWidget(HWND h) {
     const WndState& st = *AfxWndState(h);
-    QWidget* w = nullptr;
-    const bool bTabStop = (st.dwStyle & WS_TABSTOP) != 0;
-    switch (st.kind) {
-    case WndKind::Static: {
-        if (st.dwStyle & SS_ETCHEDHORZ) {
-            auto* f = new QFrame(this);
-            f->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-            w = f;
-            break;
-        }
-        auto* l = new QLabel(this);
-        l->setTextFormat(Qt::PlainText);
-        l->setAlignment(StaticAlignment(st.dwStyle));
-        if (st.dwStyle & SS_SUNKEN) {
-            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            l->setLineWidth(1);
-        }
-        w = l;
-        break;
-    }
-    case WndKind::Button:
-        if ((st.dwStyle & BS_TYPEMASK) == BS_GROUPBOX) {
-            w = new QGroupBox(this);
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        } else if (IsOwnerDrawnButton(st)) {
-            w = new QtUiOwnerButton(*this, h, this);
-        } else if (IsCheckBox(st)) {
-            auto* c = new QCheckBox(this);
-            connect(c, &QCheckBox::clicked, this, [this, h] {
-                Deliver([h] { AfxUserClick(h); });
-                Sync(h); // the check mark is the framework's
-            });
-            w = c;
-        } else {
-            auto* b = new QPushButton(this);
-            b->setAutoDefault(true);
-            b->setDefault((st.dwStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
-            connect(b, &QPushButton::clicked, this,
-                    [this, h] { Deliver([h] { AfxUserClick(h); }); });
-            w = b;
-        }
-        break;
-    case WndKind::Edit: {
-        auto* e = new QLineEdit(this);
-        e->setAlignment(EditAlignment(st.dwStyle));
-        e->setFrame((st.dwStyle & WS_BORDER) || (st.dwExStyle & WS_EX_CLIENTEDGE));
-        connect(e, &QLineEdit::textEdited, this,
-                [this, h](const QString& text) { Deliver([&] { AfxUserType(h, Keep(text)); }); });
-        w = e;
-        break;
-    }
-    case WndKind::ComboBox: {
-        auto* c = new QComboBox(this);
-        connect(c, &QComboBox::activated, this,
-                [this, h](int nIndex) { Deliver([&] { AfxUserPick(h, nIndex); }); });
-        w = c;
-        break;
-    }
-    case WndKind::ListBox:
-        w = new QtUiListBox(*this, h, this);
-        break;
-    default: {
-        auto* f = new QFrame(this);
-        f->setFrameStyle(QFrame::Box | QFrame::Plain);
-        w = f;
-        break;
-    }
-    }
+    using Make = Adapter (QtUiDialog::*)(HWND, const WndState&);
+    static const std::map<WndKind, Make> kAdapters = {
+        {WndKind::Static, &QtUiDialog::MakeStatic}, {WndKind::Button, &QtUiDialog::MakeButton},
+        {WndKind::Edit, &QtUiDialog::MakeEdit},     {WndKind::ComboBox, &QtUiDialog::MakeCombo},
+        {WndKind::ListBox, &QtUiDialog::MakeList},
+    };
+    const auto it = kAdapters.find(st.kind);
+    Adapter adapter = (this->*(it == kAdapters.end() ? &QtUiDialog::MakeOther : it->second))(h, st);
+    QWidget* w = adapter.pWidget;
+    m_syncs[h] = std::move(adapter.sync);
     // Tab stops take the focus from Tab and clicks, other controls from clicks only; labels,
     // lines and group boxes never.
     const bool bNeverFocused =
         st.kind == WndKind::Static ||
         (st.kind == WndKind::Button && (st.dwStyle & BS_TYPEMASK) == BS_GROUPBOX);
+    const bool bTabStop = (st.dwStyle & WS_TABSTOP) != 0;
     w->setFocusPolicy(bNeverFocused ? Qt::NoFocus : bTabStop ? Qt::StrongFocus : Qt::ClickFocus);
     w->setFont(m_font);
     return w;
@@ -237,43 +279,8 @@ void QtUiDialog::Sync(HWND h) {
         w->setGeometry(Geometry(st));
     w->setEnabled(!(st.dwStyle & WS_DISABLED));
     w->setVisible((st.dwStyle & WS_VISIBLE) != 0);
-    const QString text = Show(st.strText);
-    if (auto* l = dynamic_cast<QLabel*>(w)) {
-        l->setText(text);
-    } else if (auto* g = dynamic_cast<QGroupBox*>(w)) {
-        g->setTitle(text);
-    } else if (auto* c = dynamic_cast<QCheckBox*>(w)) {
-        c->setText(text);
-        c->setCheckState(st.nCheck == BST_CHECKED         ? Qt::Checked
-                         : st.nCheck == BST_INDETERMINATE ? Qt::PartiallyChecked
-                                                          : Qt::Unchecked);
-    } else if (auto* b = dynamic_cast<QAbstractButton*>(w)) {
-        b->setText(text);
-        // An owner-drawn face need not show its text (a colour picker shows a swatch): the
-        // tooltip tells the buttons apart.
-        if (dynamic_cast<QtUiOwnerButton*>(b))
-            b->setToolTip(AfxQtWithoutMnemonic(text));
-        b->update();
-    } else if (auto* e = dynamic_cast<QLineEdit*>(w)) {
-        if (e->text() != text)
-            e->setText(text);
-    } else if (auto* c = dynamic_cast<QComboBox*>(w)) {
-        QStringList items;
-        for (const ListItem& item : st.items)
-            items << Show(item.strText);
-        QStringList now;
-        for (int i = 0; i < c->count(); ++i)
-            now << c->itemText(i);
-        if (now != items) {
-            c->clear();
-            c->addItems(items);
-        }
-        c->setCurrentIndex(st.nCurSel);
-        if (st.nItemHeight > 0 && st.nDropHeight > 0)
-            c->setMaxVisibleItems(std::max(1, st.nDropHeight / st.nItemHeight));
-    } else if (auto* l = dynamic_cast<QtUiListBox*>(w)) {
-        l->Sync();
-    }
+    if (const auto& sync = m_syncs[h])
+        sync(st, Show(st.strText));
     m_bSyncing = false;
 }
 
@@ -350,6 +357,7 @@ void QtUiDialog::WindowDestroyed(HWND hWnd) {
         for (auto& [h, w] : m_widgets)
             w->hide();
         m_widgets.clear();
+        m_syncs.clear();
         return;
     }
     auto it = m_widgets.find(hWnd);
@@ -357,6 +365,7 @@ void QtUiDialog::WindowDestroyed(HWND hWnd) {
         it->second->hide();
         it->second->deleteLater();
         m_widgets.erase(it);
+        m_syncs.erase(hWnd);
     }
 }
 

@@ -60,6 +60,19 @@ protected:
     void changeEvent(QEvent* pEvent) override;
 
 private:
+    // One control's widget and how it takes the control's text and state (none for a widget
+    // that shows neither).
+    struct Adapter {
+        QWidget* pWidget;
+        std::function<void(const WndState& st, const QString& text)> sync;
+    };
+    Adapter MakeStatic(HWND hWnd, const WndState& st);
+    Adapter MakeButton(HWND hWnd, const WndState& st);
+    Adapter MakeEdit(HWND hWnd, const WndState& st);
+    Adapter MakeCombo(HWND hWnd, const WndState& st);
+    Adapter MakeList(HWND hWnd, const WndState& st);
+    Adapter MakeOther(HWND hWnd, const WndState& st);
+    // The control's widget from the adapter of its kind.
     QWidget* MakeWidget(HWND hWnd);
     // The control that the mnemonic of label nLabel (in template order) focuses.
     QWidget* BuddyOf(const std::vector<HWND>& children, size_t nLabel) const;
@@ -71,6 +84,7 @@ private:
     CDialog& m_dlg;
     QFont m_font;
     std::map<HWND, QWidget*> m_widgets;
+    std::map<HWND, std::function<void(const WndState&, const QString&)>> m_syncs;
     QEventLoop m_loop;
     bool m_bSyncing = false;
     bool m_bNamesDocument = false;
