@@ -6,9 +6,11 @@
 #include "symbols/FigDoc_p.h"
 #include "symbols/Figure.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,15 +28,27 @@ public:
     std::vector<std::string> texts;
 };
 
+// The one backend of both loads: a backend of each would take over the boxes of the other
+// once both were made.
+RecordingBackend& Backend() {
+    static RecordingBackend backend;
+    return backend;
+}
+
 // The registry as words, in code order.
 struct Registry : CFigure {
     static std::vector<long long> Dump() {
+        std::vector<std::pair<WORD, CFigure*>> figures;
+        for (POSITION pos = c_shapes.GetStartPosition(); pos;) {
+            WORD w;
+            void* p;
+            c_shapes.GetNextAssoc(pos, w, p);
+            figures.emplace_back(w, static_cast<CFigure*>(p));
+        }
+        std::sort(figures.begin(), figures.end());
         std::vector<long long> out;
-        for (unsigned w = 0; w <= 0xFFFF; ++w) {
-            void* p = nullptr;
-            if (!c_shapes.Lookup(WORD(w), p))
-                continue;
-            CFigure& f = *static_cast<CFigure*>(p);
+        for (const auto& [w, pFigure] : figures) {
+            CFigure& f = *pFigure;
             out.push_back(w);
             for (char c : std::string(f.GetBlockName()))
                 out.push_back(c);
@@ -69,7 +83,7 @@ struct Load {
 };
 
 template <class File> Load LoadWith(const std::string& path) {
-    static RecordingBackend backend;
+    RecordingBackend& backend = Backend();
     backend.texts.clear();
     CFigure::RemoveAllFigures();
     Load load{false, false, {}, {}};
