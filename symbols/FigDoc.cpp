@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -316,6 +317,22 @@ void Close(CFigure& figure, const StreamBuffer& stream, int nWords) {
     data.SetAt(nWords, DWORD(kEnd));
 }
 
+// A figure pointer for each of the 65,536 codes, all null at first, in pages of 256 codes
+// that are made when a code of theirs is first used: a load of a few figures zeroes a few
+// pages, not the whole table.
+class CodeTable {
+public:
+    CFigure*& operator[](WORD w) {
+        std::unique_ptr<CFigure*[]>& page = m_pages[w >> 8];
+        if (!page)
+            page = std::make_unique<CFigure*[]>(256);
+        return page[w & 0xFF];
+    }
+
+private:
+    std::unique_ptr<CFigure*[]> m_pages[256];
+};
+
 } // namespace
 
 void CFigDoc::Serialize(CArchive&) {}
@@ -357,7 +374,7 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     // same code displaces is unreachable, and nothing but this load knows of it. Between boxes
     // only this load changes the registry, so an entry here is always the registry's own entry
     // for its code; after a box the entries that are not are dropped.
-    std::vector<CFigure*> made(size_t(WORD(~0u)) + 1);
+    CodeTable made;
     // The codes whose entry in made is set, each once (and perhaps some whose entry was
     // dropped), so that what a box may have changed is checked without a walk of every code.
     std::vector<WORD> madeCodes;
