@@ -958,53 +958,6 @@ void StrokePath(PixelSet& out, const Pen& pen, const Point* pts, size_t n, bool 
     stroker.Finish();
 }
 
-// Whether the pen inks just the pixels of the 1-pixel path: one pixel wide and solid.
-bool InksPath(const Pen& pen) {
-    if (pen.nWidth > 1)
-        return false;
-    for (int n : pen.dashes)
-        if (n > 0)
-            return false;
-    return true;
-}
-
-// With a pen, GDI fills only the pixels that the figure's 1-pixel path leaves: they show
-// through the gaps of a dashed pen. Takes those pixels out of the fill. The outline is drawn
-// by then; when the pen inks just the path, it is the path.
-void LeavePath(Shape& shape, const Style& style, const Point* pts, size_t n) {
-    if (!style.pen || shape.fill.IsEmpty())
-        return;
-    // Kept between calls for their buffers; neither is in use when this is called again.
-    thread_local PixelSet tl_path(RECT{0, 0, 0, 0});
-    thread_local PixelSet tl_fill(RECT{0, 0, 0, 0});
-    const RECT& rcClip = shape.fill.Clip();
-    const std::vector<Run>* pCut = nullptr;
-    if (InksPath(*style.pen)) {
-        pCut = &shape.outline.Runs();
-    } else {
-        tl_path.Reset(rcClip);
-        StrokePath(tl_path, Pen{}, pts, n, true);
-        pCut = &tl_path.Runs();
-    }
-    const std::vector<Run>& cut = *pCut;
-    PixelSet& fill = tl_fill;
-    fill.Reset(rcClip);
-    size_t j = 0;
-    for (const Run& r : shape.fill.Runs()) {
-        while (j < cut.size() && (cut[j].y < r.y || (cut[j].y == r.y && cut[j].x1 <= r.x0)))
-            ++j;
-        int x = r.x0;
-        for (size_t k = j; k < cut.size() && cut[k].y == r.y && cut[k].x0 < r.x1; ++k) {
-            if (cut[k].x0 > x)
-                fill.Add(r.y, x, cut[k].x0);
-            x = std::max(x, cut[k].x1);
-        }
-        if (x < r.x1)
-            fill.Add(r.y, x, r.x1);
-    }
-    std::swap(shape.fill, fill);
-}
-
 // An inside-frame pen wider than 1 keeps its band inside the box: the path moves in by half
 // the pen's width.
 Box FrameBox(const Style& style, Box box) {
@@ -1170,7 +1123,6 @@ void ArcShape(Shape& shape, const RECT& rcClip, const Style& style, Box box, Poi
                    &shape.lateGaps);
     if (style.bFill) {
         FillPolygon(shape.fill, pts.data(), int(pts.size()));
-        LeavePath(shape, style, pts.data(), pts.size());
     }
 }
 
@@ -1219,7 +1171,6 @@ void Ellipse(Shape& shape, const RECT& rcClip, const Style& style, Box box) {
                        tl_work.spans);
         spans.Path(pts, true);
         spans.Fill(shape.fill);
-        LeavePath(shape, style, pts.data(), pts.size());
     }
 }
 
@@ -1232,7 +1183,6 @@ void Polygon(Shape& shape, const RECT& rcClip, const Style& style, const Point* 
                    &shape.lateGaps);
     if (style.bFill) {
         FillPolygon(shape.fill, pts, nCount, style.bWinding);
-        LeavePath(shape, style, pts, size_t(nCount));
     }
 }
 

@@ -144,6 +144,9 @@ struct Shape {
         gaps.Reset(rcClip);
         lateGaps.Reset(rcClip);
     }
+    // GDI fills an ellipse, pie, chord or polygon over its whole 1-pixel path, then strokes:
+    // the gaps of a dashed pen show the fill when the background mode is transparent. A
+    // rectangle's fill stops inside its outline.
     PixelSet fill;
     PixelSet outline;
     // The gaps of a dashed 1-pixel pen, which GDI paints in the background colour when the

@@ -224,9 +224,31 @@ case("pen_dot_gap_over_dot", 40, 20, "clear 0x808080", "pen dot 1 0x000000",
      poly("polyline", [(2, 16), (31, 16), (2, 16)]))
 case("pen_dot_ellipse_filled", 44, 36, "pen dot 1 0x000000", "brush solid 0x0000FF",
      "ellipse 2 2 42 34")
-# transparent: the path's pixels in the gaps show the background, not the fill
+# transparent: an ellipse's fill covers its path, and shows in the gaps
 case("pen_dash_ellipse_filled_transparent", 44, 36, "clear 0x808080", "bkmode transparent",
      "pen dash 1 0x000000", "brush solid 0x0000FF", "ellipse 2 2 42 34")
+# the same for ellipses of many sizes and both parities, under dots, whose gaps are many
+sizes = [(5, 5), (5, 12), (6, 9), (7, 7), (8, 5), (9, 16), (10, 19), (12, 7), (13, 13),
+         (16, 11), (19, 23), (23, 14), (24, 24), (31, 18)]
+cells, x, y, row = [], 2, 2, 0
+for w, h in sizes:
+    if x + w > 94:
+        x, y, row = 2, y + row + 3, 0
+    cells.append("ellipse %d %d %d %d" % (x, y, x + w, y + h))
+    x, row = x + w + 3, max(row, h)
+case("pen_dot_ellipses_filled_transparent", 96, y + row + 2, "clear 0x808080",
+     "bkmode transparent", "pen dot 1 0x000000", "brush solid 0x0000FF", *cells)
+case("pen_dot_pie_filled_transparent", 44, 36, "clear 0x808080", "bkmode transparent",
+     "pen dot 1 0x000000", "brush solid 0x0000FF", "pie 2 2 42 34 42 2 2 30")
+case("pen_dot_chord_filled_transparent", 44, 36, "clear 0x808080", "bkmode transparent",
+     "pen dot 1 0x000000", "brush solid 0x0000FF", "chord 2 2 42 34 42 30 2 6")
+case("pen_dot_polygon_filled_transparent", 40, 40, "clear 0x808080", "bkmode transparent",
+     "pen dot 1 0x000000", "brush solid 0x0000FF", poly("polygon", star))
+case("pen_dashdot_polygon_winding_transparent", 40, 40, "clear 0x808080",
+     "bkmode transparent", "fillmode winding", "pen dashdot 1 0x000000",
+     "brush solid 0x00FF00", poly("polygon", star))
+case("pen_dot_rectangle_filled_transparent", 40, 30, "clear 0x808080", "bkmode transparent",
+     "pen dot 1 0x000000", "brush solid 0x0000FF", "rectangle 3 3 37 27")
 case("pen_dash_pie_filled", 44, 36, "pen dash 1 0x000000", "brush solid 0x0000FF",
      "pie 2 2 42 34 42 2 2 30")
 case("pen_dot_polygon_filled", 40, 40, "pen dot 1 0x000000", "brush solid 0x0000FF",
