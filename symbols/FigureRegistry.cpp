@@ -19,6 +19,12 @@ struct WalkOrder {
 
 unsigned long long g_nClearings = 0;
 
+void Delete(CFigure* pFigure) {
+    delete pFigure;
+}
+
+FigureRegistry::Freer g_pfnFree = Delete;
+
 bool Holds(const CFigure* pFigure, float fVoltage) {
     // A NaN fails both comparisons and so is held by no range.
     return pFigure && pFigure->m_fUpper > fVoltage && pFigure->m_fLower < fVoltage;
@@ -79,10 +85,16 @@ void FigureRegistry::RemoveAll() {
         WORD wType;
         void* p;
         shapes.GetNextAssoc(pos, wType, p);
-        delete static_cast<CFigure*>(p);
+        g_pfnFree(static_cast<CFigure*>(p));
     }
     shapes.RemoveAll();
     ++g_nClearings;
+}
+
+FigureRegistry::Freer FigureRegistry::SetFreer(Freer pfnFree) {
+    const Freer pfnOld = g_pfnFree;
+    g_pfnFree = pfnFree ? pfnFree : Delete;
+    return pfnOld;
 }
 
 unsigned long long FigureRegistry::Clearings() {

@@ -19,6 +19,11 @@ public:
     static CFigure* FindByVoltage(float fVoltage);
     // Frees every registered figure and empties the registry.
     static void RemoveAll();
+    // For tests: what RemoveAll frees each figure with (delete unless set), so that a test can
+    // keep a figure's storage and make another figure in it, as an allocator may. Answers the
+    // one set before; nullptr sets delete again.
+    using Freer = void (*)(CFigure*);
+    static Freer SetFreer(Freer pfnFree);
     // Counts the RemoveAll calls: a caller that holds figures it made across a message box
     // learns from it whether they may have been freed, which their addresses cannot tell (a
     // new figure may be given the address of a freed one).

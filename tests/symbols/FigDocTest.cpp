@@ -2,6 +2,7 @@
 #include "platform/Gbk.h"
 #include "symbols/FigDoc_p.h"
 #include "symbols/Figure.h"
+#include "symbols/FigureRegistry_p.h"
 
 #include "FigureSupport.h"
 #include "Support.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -718,22 +720,25 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_STREQ(Registry::At(40)->GetBlockName(), "X");
                 EXPECT_EQ(Stream(Registry::At(40)), (std::vector<LONG>{1, 7, 7, 7, 7, 7, 7, kEnd}));
             }},
-        // The host makes figures of the same code until the allocator hands one the address
-        // that the load's figure had (it soon does, where freed memory is reused at once): the
-        // load must not take that figure for its own.
+        // The host empties the registry and makes a figure of the same code in the storage
+        // that the load's figure had, as an allocator that hands freed memory out again at
+        // once does: the load must not take that figure for its own.
         ReentrantCase{"HandlerMakesAFigureWhereTheLoadsWasFreed",
                       [](const TempDir&) {
-                          const CFigure* pLoads = Registry::At(40);
+                          static CFigure* s_pLoads;
+                          s_pLoads = Registry::At(40);
+                          // The load's figure is ended but its storage kept.
+                          const auto pfnOld = figure::FigureRegistry::SetFreer([](CFigure* p) {
+                              if (p == s_pLoads)
+                                  p->~CFigure();
+                              else
+                                  delete p;
+                          });
                           CFigure::RemoveAllFigures();
-                          std::vector<CFigure*> displaced;
+                          figure::FigureRegistry::SetFreer(pfnOld);
                           CRect rc(0, 0, 0, 0);
-                          CFigure* pHost = new CFigure(40, "H", rc, 2);
-                          for (int i = 0; i < 16 && pHost != pLoads; ++i) {
-                              displaced.push_back(pHost);
-                              pHost = new CFigure(40, "H", rc, 2);
-                          }
-                          for (CFigure* p : displaced)
-                              delete p; // displaced by the next one, no longer registered
+                          CFigure* pHost = new (s_pLoads) CFigure(40, "H", rc, 2);
+                          ASSERT_EQ(Registry::At(40), pHost);
                           pHost->GetData()->Add(DWORD(kEnd));
                       },
                       {40, 50},
