@@ -388,12 +388,16 @@ void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     // while it is up. After a box only the figures that the registry still holds as this
     // load made them are this load's; the open definition goes on only if its figure is one.
     // When the registry's map has not changed at all since just before the box, nothing needs
-    // checking; after a box whose moment is not known (bKnown false), everything does.
-    const unsigned long long nClearings = FigureRegistry::Clearings();
+    // checking; after a box whose moment is not known (bKnown false), everything does. The
+    // clearings are counted from the end of the last box, so that one box's clearing does not
+    // disown the figures that the load makes after it.
+    unsigned long long nClearings = FigureRegistry::Clearings();
     auto afterBox = [&](WORD wOpen, unsigned long long nGeneration, bool bKnown) {
-        if (FigureRegistry::Clearings() != nClearings) {
+        const unsigned long long nNow = FigureRegistry::Clearings();
+        if (nNow != nClearings) {
             // Every figure of this load was freed; a figure of the registry now may sit at the
             // address of one of them and still be another's.
+            nClearings = nNow;
             forgetMade();
             pOpen = nullptr;
             return;

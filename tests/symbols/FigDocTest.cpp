@@ -748,6 +748,24 @@ INSTANTIATE_TEST_SUITE_P(
                       }}),
     [](const testing::TestParamInfo<ReentrantCase>& info) { return info.param.name; });
 
+// A handler that empties the registry in one focus-point box frees the figures made so far,
+// and only those: a figure that the load makes after that box is the load's own, and its
+// definition goes on after a box of its own.
+TEST_F(FigDocTest, AClearingInOneBoxLeavesTheFiguresOfLaterBoxesAlone) {
+    const std::string path =
+        Write(Begin("A", 30) + "END\n" + Begin("T", 40, "2 0,-14") + "LINE 0 1 0 0 1 1\nEND\n" +
+              Begin("U", 45, "2 0,-14") + "LINE 0 1 2 2 3 3\nEND\n");
+    m_ui.AnswerMessageBox(IDOK, FocusBox(3, 1), MB_OK | MB_ICONERROR,
+                          [] { CFigure::RemoveAllFigures(); })
+        .AnswerMessageBox(IDOK, FocusBox(6, 1), MB_OK | MB_ICONERROR);
+    EXPECT_NE(CFigure::OpenFigureFile(path.c_str(), FALSE), 0);
+    EXPECT_EQ(m_ui.PendingSteps(), 0);
+    const auto entries = Registry::Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].first, 45);
+    EXPECT_EQ(Stream(Registry::At(45)), (std::vector<LONG>{1, 0, 1, 2, 2, 3, 3, kEnd}));
+}
+
 // Paths that the loader must refuse at once rather than block on or read for ever.
 class FigDocRefuses : public FigDocTest, public testing::WithParamInterface<HostileCase> {};
 
