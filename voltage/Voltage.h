@@ -58,32 +58,31 @@ inline bool Covers(double dLowerSpan, double dUpperSpan, double v) {
 }
 
 // The search of CVoltageArray::FindVoltage, defined here so that the colour query, which runs
-// for every element a host paints, compiles it into its own loop.
+// for every element a host paints, compiles it into its own loop. A row is read only once the
+// rows before it have been tested: a host that grows the array through the base's SetSize or
+// SetAtGrow leaves null slots, and a slot behind the covering row is never touched.
 inline CVoltage* FirstCovering(const CVoltageArray& rows, float fVoltage) {
     const double dTolerance = 0.1f;
     const double v = fVoltage;
     void* const* pRows = rows.GetData();
     const int nRows = rows.GetSize();
+    auto covers = [&](const CVoltage* p) {
+        return Covers(double(p->m_fLower) - dTolerance, double(p->m_fUpper) + dTolerance, v);
+    };
     int i = 0;
-    // Four rows at a time, their limits all read before the first of them is tested: when a
-    // test goes the way the processor did not foresee, the rows after it are at hand already.
+    // Four rows at a time: the next rows are asked of the memory before the first of them is
+    // tested, so that they are at hand when a test goes the way the processor did not foresee.
+    // A prefetch is only a hint and reads nothing, a null slot included.
     for (; i + 4 <= nRows; i += 4) {
-        CVoltage* p[4];
-        double dLower[4], dUpper[4];
-        for (int k = 0; k < 4; ++k) {
-            p[k] = static_cast<CVoltage*>(pRows[i + k]);
-            dLower[k] = double(p[k]->m_fLower) - dTolerance;
-            dUpper[k] = double(p[k]->m_fUpper) + dTolerance;
-        }
+        for (int k = 1; k < 4; ++k)
+            __builtin_prefetch(pRows[i + k]);
         for (int k = 0; k < 4; ++k)
-            if (Covers(dLower[k], dUpper[k], v))
-                return p[k];
+            if (covers(static_cast<const CVoltage*>(pRows[i + k])))
+                return static_cast<CVoltage*>(pRows[i + k]);
     }
-    for (; i < nRows; ++i) {
-        CVoltage* p = static_cast<CVoltage*>(pRows[i]);
-        if (Covers(double(p->m_fLower) - dTolerance, double(p->m_fUpper) + dTolerance, v))
-            return p;
-    }
+    for (; i < nRows; ++i)
+        if (covers(static_cast<const CVoltage*>(pRows[i])))
+            return static_cast<CVoltage*>(pRows[i]);
     return nullptr;
 }
 

@@ -128,6 +128,22 @@ TEST(CVoltageArrayTest, TheFirstCoveringRowWinsAtEveryPositionAndTableLength) {
     }
 }
 
+// A host that grows the array through the base's SetAtGrow leaves null slots between rows. The
+// search reads no row beyond the one that covers the voltage, so the nulls behind it are never
+// touched.
+TEST(CVoltageArrayTest, TheSearchStopsAtTheCoveringRowBeforeTheNullSlotsBehindIt) {
+    CVoltageArray a;
+    auto* pFirst = new CVoltage;
+    pFirst->m_fUpper = 110.0f;
+    pFirst->m_fLower = 35.0f;
+    a.SetAtGrow(0, pFirst);
+    a.SetAtGrow(4, new CVoltage);
+    ASSERT_EQ(a.GetSize(), 5);
+    ASSERT_EQ(a.GetAt(1), nullptr);
+    for (float v : {35.0f, 66.0f, 110.0f})
+        EXPECT_EQ(a.FindVoltage(v), pFirst) << v << " kV";
+}
+
 struct OverlapCase {
     const char* name;
     float rowUpper, rowLower;
