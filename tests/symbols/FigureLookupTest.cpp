@@ -150,6 +150,12 @@ TEST_F(FigureLookupTest, TheSearchByVoltageFollowsEveryChangeToTheRegistry) {
     Registry::Map().SetAt(11, nullptr);
     delete pOther;
     EXPECT_EQ(CFigure::FindFigure(7, 150.0f), nullptr);
+    // A key removed from the map takes its figure out of the search.
+    CFigure* pRemoved = Make(12, 145.0f, 155.0f);
+    EXPECT_EQ(CFigure::FindFigure(7, 150.0f), pRemoved);
+    Registry::Map().RemoveKey(12);
+    EXPECT_EQ(CFigure::FindFigure(7, 150.0f), nullptr);
+    delete pRemoved;
     pNew->m_fUpper = 160.0f;
     // Growth rebuilds the table and changes the walk; the search keeps to the walk.
     for (WORD w = 1000; w < 1400; w += 3)
