@@ -27,14 +27,27 @@ pelmora_tool_test(tool_figures ARGS "figures|${example}" STATUS 0
 pelmora_tool_test(tool_figures_json ARGS "figures|${example}|--json" STATUS 0
     STDOUT "\\{\"code\": 40, \"name\": \"双绕组变压器\", \"rect\": \\[-20, -20, 20, 20\\], \"lower\": 0, \"upper\": 0, \"focus\": \\[\\[0, -20\\], \\[0, 20\\]\\], \"records\": 4, \"words\": 27\\}.*\"count\": 40\n\\}\n$")
 pelmora_tool_test(tool_figures_missing_file ARGS "figures|@FILE@" STATUS 1
-    STDERR "cannot load '[^']*tool_figures_missing_file.TXT' as a symbol file")
+    STDERR "^pelmora: [^\n]*tool_figures_missing_file.TXT: cannot load it as a symbol file: \"无法打开文件“")
 # A BEGIN line without its focus count: the loader's box goes to stderr, and the tool fails.
 pelmora_tool_test(tool_figures_malformed ARGS "figures|@FILE@" STATUS 1
     CONTENT "BEGIN A 1 0 0 0 0 0 1 1\n"
-    STDERR "在第1行发现未知格式数据!.*cannot load")
-pelmora_tool_test(tool_figures_usage ARGS "figures" STATUS 2 STDERR "usage: pelmora figures FILE")
-pelmora_tool_test(tool_figures_help ARGS "figures|--help" STATUS 0 STDOUT "^usage: pelmora figures FILE.TXT")
+    STDERR "^pelmora: [^\n]*tool_figures_malformed.TXT: cannot load it as a symbol file: \"在第1行发现未知格式数据!\"\n$")
+pelmora_tool_test(tool_figures_usage ARGS "figures" STATUS 2
+    STDERR "^pelmora: figures: no file given\n\\(pelmora help figures for its usage\\)\n$")
+pelmora_tool_test(tool_figures_help ARGS "figures|--help" STATUS 0
+    STDOUT "^usage: pelmora figures FILE.TXT.*pelmora figures --check FILE.TXT")
 pelmora_tool_test(tool_colors_help ARGS "colors|--help" STATUS 0 STDOUT "^usage: pelmora colors FILE.Fig.*--from-json")
+# The command line itself: an unknown command is a usage error; help names each command's own.
+pelmora_tool_test(tool_unknown_command ARGS "frob" STATUS 2
+    STDERR "^pelmora: frob: unknown command\n\nusage: pelmora COMMAND")
+pelmora_tool_test(tool_help_all ARGS "help" STATUS 0 STDOUT "^usage: pelmora COMMAND.*help \\[COMMAND\\]")
+pelmora_tool_test(tool_help_command ARGS "help|colors" STATUS 0 STDOUT "^usage: pelmora colors FILE.Fig")
+pelmora_tool_test(tool_help_unknown ARGS "help|frob" STATUS 2 STDERR "^pelmora: frob: unknown command")
+# -o - on a terminal: refused before anything is read or written.
+add_test(NAME tool_stdout_terminal COMMAND sh -c
+    "script -qec '$<TARGET_FILE:pelmora> colors --from-json /nonexistent.json -o -' /dev/null; echo \"status $?\"")
+set_tests_properties(tool_stdout_terminal PROPERTIES
+    PASS_REGULAR_EXPRESSION "pelmora: colors: -o - writes the file's bytes to standard output, which is a terminal here[^\n]*\n[^\n]*\n?status 2")
 pelmora_tool_test(tool_figures_empty ARGS "figures|@FILE@" STATUS 0 CONTENT "// no figure here\n"
     STDOUT "0 figure\\(s\\)" STDERR "holds no figure at all")
 
@@ -73,13 +86,13 @@ foreach(preset default safe)
         CHECK "${CMAKE_COMMAND}|-E|compare_files|${PELMORA_FIGURES_WORK}/tool_colors_preset_${preset}.Fig|${PROJECT_SOURCE_DIR}/examples/${name}")
 endforeach()
 pelmora_tool_test(tool_colors_preset_unknown ARGS "colors|--preset|pretty|-o|x.Fig" STATUS 2
-    STDERR "--preset takes default or safe, not 'pretty'")
+    STDERR "^pelmora: colors: --preset takes default or safe, not 'pretty'")
 pelmora_tool_test(tool_colors_check_safe ARGS "colors|--check|${PROJECT_SOURCE_DIR}/examples/Pelmora-safe.Fig"
     STATUS 0 STDOUT "^[^\n]*Pelmora-safe.Fig: 0 finding\\(s\\)\n$")
 pelmora_tool_test(tool_colors_check_default ARGS "colors|--check|${PROJECT_SOURCE_DIR}/examples/Pelmora.Fig"
     STATUS 1 STDOUT "range 0 \\(0.2–1 kV\\) #8B5A2B and range 7 \\(750 kV\\) #208A30: ΔE2000 4.4 under deuteranopia; at least 10 wanted\n.*range 2 \\(35 kV\\) #D4A017: contrast 2.4:1 against white.*Pelmora.Fig: 9 finding\\(s\\)\n$")
 pelmora_tool_test(tool_colors_check_unreadable ARGS "colors|--check|/no/such.Fig" STATUS 1
-    STDERR "cannot read '/no/such.Fig' as a voltage-colour file")
+    STDERR "^pelmora: /no/such.Fig: cannot read it as a voltage-colour file: \"")
 # A listing that cannot reach standard output says so and fails.
 foreach(listing "figures|${example}" "figures|${example}|--json" "figures|--check|${example}"
                 "colors|${PROJECT_SOURCE_DIR}/examples/Pelmora.Fig"
@@ -87,16 +100,33 @@ foreach(listing "figures|${example}" "figures|${example}|--json" "figures|--chec
     string(REGEX REPLACE "\\|[^|]*examples/" "_" id "${listing}")
     string(MAKE_C_IDENTIFIER "${id}" id)
     pelmora_tool_test(tool_stdout_full_${id} ARGS "${listing}" STDOUT_FILE /dev/full STATUS 1
-        STDERR "cannot write to standard output")
+        STDERR "^pelmora: standard output: cannot write the listing")
 endforeach()
 # The tools' readers refuse what is not a regular file at once, as the library does.
 pelmora_tool_test(tool_colors_from_json_fifo SUFFIX .json FIFO ON
     ARGS "colors|--from-json|@FILE@|-o|${PELMORA_FIGURES_WORK}/never-fifo.Fig" STATUS 1
-    STDERR "cannot read '[^']*fifo.json': 这不是普通文件" ABSENT ${PELMORA_FIGURES_WORK}/never-fifo.Fig)
+    STDERR "^pelmora: [^\n]*fifo.json: cannot read it: \"这不是普通文件" ABSENT ${PELMORA_FIGURES_WORK}/never-fifo.Fig)
 pelmora_tool_test(tool_colors_from_json_device ARGS "colors|--from-json|/dev/zero|-o|${PELMORA_FIGURES_WORK}/never-zero.Fig"
-    STATUS 1 STDERR "cannot read '/dev/zero': 这不是普通文件" ABSENT ${PELMORA_FIGURES_WORK}/never-zero.Fig)
+    STATUS 1 STDERR "^pelmora: /dev/zero: cannot read it: \"这不是普通文件" ABSENT ${PELMORA_FIGURES_WORK}/never-zero.Fig)
+# What the dialogs refuse: a width they do not offer (65536 among them, which 16 bits would
+# turn into 0), limits the wrong way round or not numbers, ranges that overlap.
+colors_json_case(wide "ranges.0.\\.width must be a whole number from 0 to 5"
+    "{\"ranges\": [{\"lower\": 1, \"upper\": 2, \"color\": \"#FF0000\", \"width\": 9}], ${good_dc}}")
+colors_json_case(width65536 "ranges.0.\\.width must be a whole number from 0 to 5"
+    "{\"ranges\": [{\"lower\": 1, \"upper\": 2, \"color\": \"#FF0000\", \"width\": 65536}], ${good_dc}}")
+colors_json_case(reversed "ranges.1.\\.lower: the lower limit 220 kV is above the upper limit 110 kV"
+    "{\"ranges\": [{\"lower\": 1, \"upper\": 2, \"color\": \"#FF0000\", \"width\": 1}, {\"lower\": 220, \"upper\": 110, \"color\": \"#FF0000\", \"width\": 1}], ${good_dc}}")
+colors_json_case(nan "ranges.0.\\.lower: the lower limit is not a number"
+    "{\"ranges\": [{\"lower\": null, \"upper\": 2, \"color\": \"#FF0000\", \"width\": 1}], ${good_dc}}")
+colors_json_case(overlap "ranges.1.: 100-230 kV overlaps range 0, 220-500 kV"
+    "{\"ranges\": [{\"lower\": 220, \"upper\": 500, \"color\": \"#FF0000\", \"width\": 4}, {\"lower\": 100, \"upper\": 230, \"color\": \"#FF0000\", \"width\": 3}], ${good_dc}}")
+# Ranges that touch are let in, as the dialog lets in the higher after the lower.
+pelmora_tool_test(tool_colors_from_json_touching SUFFIX .json
+    ARGS "colors|--from-json|@FILE@|-o|${PELMORA_FIGURES_WORK}/touching.Fig" STATUS 0
+    CONTENT "{\"ranges\": [{\"lower\": 35, \"upper\": 110, \"color\": \"#FF0000\", \"width\": 2}, {\"lower\": 10, \"upper\": 35, \"color\": \"#FF0000\", \"width\": 1}], ${good_dc}}"
+    OUTPUT ${PELMORA_FIGURES_WORK}/touching.Fig)
 pelmora_tool_test(tool_colors_from_json_usage ARGS "colors|--from-json|x.json" STATUS 2
-    STDERR "usage: pelmora colors --from-json")
+    STDERR "^pelmora: colors: --from-json needs IN.json and -o OUT.Fig")
 
 # pelmora render, when the tool has it. The pictures' pixels are read back by a small checker;
 # colours are COLORREFs, 0x00BBGGRR.
@@ -135,18 +165,18 @@ if(TARGET PelmoraQt)
         OUTPUT ${out}/sheet.pdf OUTPUT_MATCHES "^%PDF-")
 
     pelmora_tool_test(tool_render_missing_file ARGS "render|@FILE@|-o|${out}/x.png" STATUS 1
-        STDERR "cannot load '[^']*tool_render_missing_file.TXT' as a symbol file")
+        STDERR "^pelmora: [^\n]*tool_render_missing_file.TXT: cannot load it as a symbol file: \"无法打开文件")
     pelmora_tool_test(tool_render_unknown_code ARGS "render|${example}|--code|999|-o|${out}/x.png"
         STATUS 1 STDERR "no figure with code 999")
     pelmora_tool_test(tool_render_missing_colors ARGS
         "render|${example}|--kv|110|--voltage-colors|${out}/none.Fig|-o|${out}/x.png" STATUS 1
-        STDERR "cannot read '[^']*none.Fig' as a voltage-colour file")
+        STDERR "^pelmora: [^\n]*none.Fig: cannot read it as a voltage-colour file: \"")
     foreach(bad "--scale|0" "--size|0x10" "--at|1" "--color|red" "--angle|x" "--turn|1|--angle|1"
                 "--color|1|--kv|2" "--bogus|1" "--code" "--turn|4" "--turn|-1"
                 "--color|#FF00" "--background|clear" "--format|svg")
         string(MAKE_C_IDENTIFIER "${bad}" id)
         pelmora_tool_test(tool_render_bad${id} ARGS "render|${example}|--code|1|-o|${out}/x.png|${bad}"
-            STATUS 2 STDERR "pelmora render: ")
+            STATUS 2 STDERR "^pelmora: render: [^\n]*\n\\(pelmora help render for its usage\\)\n$")
     endforeach()
     pelmora_tool_test(tool_render_bad_extension ARGS "render|${example}|-o|${out}/x.bmp" STATUS 2
         STDERR "must end in .png, .svg or .pdf")
@@ -254,12 +284,13 @@ if(TARGET PelmoraQt)
         STDERR "tool_diagram_bad_statement.dia:3: unknown statement 'wire'" ABSENT ${out}/bad.svg)
     pelmora_tool_test(tool_diagram_missing_symbols SUFFIX .dia
         ARGS "diagram|@FILE@|--voltage-colors|${fig}|-o|${out}/nosym.png" CONTENT "size 10 10\n"
-        STATUS 1 STDERR "cannot load '[^']*Figure.TXT' as a symbol file" ABSENT ${out}/nosym.png)
+        STATUS 1 STDERR "^pelmora: [^\n]*Figure.TXT: cannot load it as a symbol file" ABSENT ${out}/nosym.png)
     # A voltage no range covers: the console's question once, however many elements have it.
     pelmora_tool_test(tool_diagram_missing_voltage SUFFIX .dia
         ARGS "diagram|@FILE@|--figures|${example}|--voltage-colors|${fig}|-o|${out}/missing.png"
         CONTENT "size 100 60\nelement A plant=0 at=20,30 kv=13.8\nelement B plant=0 at=60,30 kv=13.8\n"
-        STATUS 0 STDERR "^电压等级 \\(13\\.8kV\\) 不存在，您想输入它吗？\n$" OUTPUT ${out}/missing.png)
+        STATUS 0 STDERR "^pelmora: [^\n]*Pelmora.Fig: no range covers 13.8 kV; drawn in the default colour: \"电压等级 \\(13\\.8kV\\) 不存在，您想输入它吗？\"\n$"
+        OUTPUT ${out}/missing.png)
     pelmora_tool_test(tool_diagram_usage ARGS "diagram|${dia}" STATUS 2 STDERR "no picture given")
     # Diagrams that are not regular files: refused at once, no picture.
     pelmora_tool_test(tool_diagram_fifo SUFFIX .dia FIFO ON ARGS "diagram|@FILE@|-o|${out}/fifo.png"
@@ -285,19 +316,22 @@ if(TARGET PelmoraQt)
 endif()
 
 # pelmora figures --check: what the reader would repair or drop, line by line.
+# pelmora colors --check: what a voltage table holds that the dialogs refuse or set right.
+set(tool_dir ${PROJECT_SOURCE_DIR}/tools/pelmora)
 add_executable(pelmora_tool_tests ${CMAKE_CURRENT_LIST_DIR}/FigureCheckTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PaletteCheckTest.cpp
-    ${PROJECT_SOURCE_DIR}/tools/pelmora/FigureCheck.cpp ${PROJECT_SOURCE_DIR}/tools/pelmora/Common.cpp
-    ${PROJECT_SOURCE_DIR}/tools/pelmora/PaletteCheck.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/PaletteCheckTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TableCheckTest.cpp
+    ${tool_dir}/FigureCheck.cpp ${tool_dir}/Common.cpp ${tool_dir}/PaletteCheck.cpp
+    ${tool_dir}/ColorsCommand.cpp ${tool_dir}/JsonReader.cpp ${tool_dir}/TableCheck.cpp)
 target_link_libraries(pelmora_tool_tests PRIVATE PelmoraObjects GTest::gtest GTest::gtest_main)
-target_include_directories(pelmora_tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/pelmora)
+target_include_directories(pelmora_tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/pelmora
+    ${PROJECT_SOURCE_DIR}/include)
 gtest_discover_tests(pelmora_tool_tests DISCOVERY_TIMEOUT 60)
 pelmora_tool_test(tool_figures_check_clean ARGS "figures|--check|${example}" STATUS 0
     STDOUT "Figure.TXT: 0 finding\\(s\\)\n$")
 pelmora_tool_test(tool_figures_check_findings ARGS "figures|--check|@FILE@" STATUS 1
     CONTENT "BEGIN T 40 0 0 0 -6 -14 6 10 2 0,-14\nLINE 0 1\n"
     STDOUT ":1: BEGIN promises 2 focus point\\(s\\), the line holds 1.*:1: the definition of T \\(code 40\\) has no END.*:2: LINE has 2 of its 6 values.*: 3 finding\\(s\\)\n$")
-pelmora_tool_test(tool_figures_check_device ARGS "figures|--check|/dev/zero" STATUS 2
-    STDERR "cannot read '/dev/zero'")
+pelmora_tool_test(tool_figures_check_device ARGS "figures|--check|/dev/zero" STATUS 1
+    STDERR "^pelmora: /dev/zero: cannot read it: \"")
 pelmora_tool_test(tool_figures_check_usage ARGS "figures|--check" STATUS 2
-    STDERR "usage: pelmora figures --check FILE")
+    STDERR "^pelmora: figures: --check takes one symbol file")

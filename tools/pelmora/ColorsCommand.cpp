@@ -1,13 +1,16 @@
 // pelmora colors FILE [--json]: the table of a voltage-colour file.
 // pelmora colors --from-json IN.json -o OUT.Fig: a voltage-colour file from that JSON.
+// pelmora colors --check FILE: what the table holds that the dialogs would refuse or set right.
 #include "Commands.h"
 #include "Json.h"
 #include "JsonReader.h"
 #include "PaletteCheck.h"
+#include "TableCheck.h"
 
 #include <pelmora/Pelmora.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -152,9 +155,12 @@ private:
         const JsonValue* p = Need(v, "width", path);
         if (!p)
             return false;
+        // The widths that the range dialog offers; a file may hold others, which colors
+        // --check names.
         if (p->kind != JsonValue::Number || p->number != std::floor(p->number) || p->number < 0 ||
-            p->number > 65535)
-            return Fail(path + ".width must be a whole number from 0 to 65535");
+            p->number > g_nMaxWidth)
+            return Fail(path + ".width must be a whole number from 0 to " +
+                        std::to_string(g_nMaxWidth));
         w = WORD(p->number);
         return true;
     }
@@ -240,10 +246,21 @@ std::string FileBytes(const Table& t) {
     return out;
 }
 
+// The finding as a field of the JSON table.
+std::string JsonFinding(const TableFinding& f) {
+    std::string path = f.nRange < 0 ? "the table" : "ranges[" + std::to_string(f.nRange) + "]";
+    if (!f.field.empty())
+        path += "." + f.field;
+    return path + ": " + f.text;
+}
+
 // Writes the table to out, or to standard output for "-": the bytes go to a scratch file that
 // the document opens; the document then saves itself to the target, replacing it only once all
-// of it is written. The exit status.
-int WriteTable(const Table& table, const std::string& out) {
+// of it is written. A table that the dialogs would refuse is not written. Messages name the
+// source of the table. The exit status.
+int WriteTable(const Table& table, const std::string& in, const std::string& out) {
+    const bool bStdout = out == "-";
+    const std::string untouched = bStdout ? "nothing is written" : out + " is left as it was";
     char scratch[] = "/tmp/pelmora-colors-XXXXXX";
     const int fd = mkstemp(scratch);
     const std::string bytes = FileBytes(table);
@@ -252,30 +269,33 @@ int WriteTable(const Table& table, const std::string& out) {
         close(fd);
     int nStatus = 0;
     if (!bWritten) {
-        std::fprintf(stderr, "pelmora colors: cannot write a scratch file\n");
-        nStatus = 1;
+        nStatus = Message(in, std::string("cannot write a scratch file: ") + std::strerror(errno));
     } else {
         CVoltDoc doc;
-        CountingConsole console;
+        CountingConsole console(in);
         if (!doc.OnOpenDocument(scratch) || console.Boxes() > 0 ||
             doc.m_voltages.GetSize() != int(table.ranges.size())) {
-            std::fprintf(stderr, "pelmora colors: the table does not read back\n");
-            nStatus = 1;
+            nStatus = Message(in, "the table does not read back" + console.Reason());
         } else {
-            // For "-" the document saves over the scratch file, which then goes to stdout.
-            const bool bStdout = out == "-";
-            doc.SetPathName(bStdout ? CString(scratch) : PathArgument(out));
-            if (!doc.SaveVoltDoc() || console.Boxes() > 0) {
-                std::fprintf(stderr, "pelmora colors: cannot write '%s'\n", out.c_str());
-                nStatus = 1;
-            } else if (bStdout) {
-                std::ifstream saved(scratch, std::ios::binary);
-                const std::string data{std::istreambuf_iterator<char>(saved),
-                                       std::istreambuf_iterator<char>()};
-                if (!saved || std::fwrite(data.data(), 1, data.size(), stdout) != data.size() ||
-                    std::fflush(stdout) != 0) {
-                    std::fprintf(stderr, "pelmora colors: cannot write to standard output\n");
-                    nStatus = 1;
+            // A table that the dialogs would refuse is not written; the first such finding
+            // names its field.
+            const TableFindings findings = CheckTable(doc);
+            const auto refused = std::find_if(findings.begin(), findings.end(),
+                                              [](const TableFinding& f) { return f.bRefused; });
+            if (refused != findings.end()) {
+                nStatus = Message(in, JsonFinding(*refused) + "; " + untouched);
+            } else {
+                // For "-" the document saves over the scratch file, which then goes to stdout.
+                doc.SetPathName(bStdout ? CString(scratch) : PathArgument(out));
+                if (!doc.SaveVoltDoc() || console.Boxes() > 0) {
+                    nStatus = Message(bStdout ? in : out, "cannot write it" + console.Reason());
+                } else if (bStdout) {
+                    std::ifstream saved(scratch, std::ios::binary);
+                    const std::string data{std::istreambuf_iterator<char>(saved),
+                                           std::istreambuf_iterator<char>()};
+                    if (!saved || std::fwrite(data.data(), 1, data.size(), stdout) != data.size() ||
+                        std::fflush(stdout) != 0)
+                        nStatus = Message("standard output", "cannot write the table");
                 }
             }
         }
@@ -296,30 +316,26 @@ int FromJson(const Args& args) {
             (args[i] == "-o" ? out : in) = args[i + 1];
             ++i;
         } else if (args[i] == "--from-json" || args[i] == "-o") {
-            std::fprintf(stderr, "pelmora colors: option '%s' needs a value\n", args[i].c_str());
-            return 2;
+            return UsageError("colors", "option '" + args[i] + "' needs a value");
         } else {
-            std::fprintf(stderr, "pelmora colors: unexpected argument '%s'\n", args[i].c_str());
-            return 2;
+            return UsageError("colors", "unexpected argument '" + args[i] + "'");
         }
     }
-    if (in.empty() || out.empty()) {
-        std::fputs("usage: pelmora colors --from-json IN.json -o OUT.Fig|-\n", stderr);
+    if (in.empty() || out.empty())
+        return UsageError("colors", "--from-json needs IN.json and -o OUT.Fig (or -o -)");
+    if (out == "-" && !RefuseTerminal("colors"))
         return 2;
-    }
     std::string text;
-    if (!ReadWholeFile("colors", in, kMaxJson, text))
+    if (!ReadWholeFile(in, kMaxJson, text))
         return 1;
+    const std::string untouched = out == "-" ? "nothing is written" : out + " is left as it was";
     std::string error;
     const std::optional<JsonValue> root = ParseJson(text, &error);
     Table table;
     TableReader reader;
-    if (!root || !reader.Read(*root, table)) {
-        std::fprintf(stderr, "pelmora colors: %s: %s; '%s' is left as it was\n", in.c_str(),
-                     root ? reader.Error().c_str() : error.c_str(), out.c_str());
-        return 1;
-    }
-    return WriteTable(table, out);
+    if (!root || !reader.Read(*root, table))
+        return Message(in, (root ? reader.Error() : error) + "; " + untouched);
+    return WriteTable(table, in, out);
 }
 
 int FromPreset(const Args& args) {
@@ -329,31 +345,28 @@ int FromPreset(const Args& args) {
             (args[i] == "-o" ? out : name) = args[i + 1];
             ++i;
         } else {
-            std::fprintf(stderr, "pelmora colors: unexpected argument '%s'\n", args[i].c_str());
-            return 2;
+            return UsageError("colors", "unexpected argument '" + args[i] + "'");
         }
     }
-    if (name != "default" && name != "safe") {
-        std::fprintf(stderr, "pelmora colors: --preset takes default or safe, not '%s'\n",
-                     name.c_str());
+    if (name != "default" && name != "safe")
+        return UsageError("colors", "--preset takes default or safe, not '" + name + "'");
+    if (out.empty())
+        return UsageError("colors", "--preset needs -o OUT.Fig (or -o -)");
+    if (out == "-" && !RefuseTerminal("colors"))
         return 2;
-    }
-    if (out.empty()) {
-        std::fputs("usage: pelmora colors --preset default|safe -o OUT.Fig|-\n", stderr);
-        return 2;
-    }
-    return WriteTable(PresetTable(name == "safe"), out);
+    return WriteTable(PresetTable(name == "safe"), "--preset " + name, out);
 }
 
-// A file with the wrong magic number opens as an empty table after a notice; the tool counts
-// that as a file it cannot read.
-bool OpenTable(const std::string& file, CVoltDoc& doc) {
-    CountingConsole console;
-    if (doc.OnOpenDocument(PathArgument(file)) && console.Boxes() == 0)
-        return true;
-    std::fprintf(stderr, "pelmora colors: cannot read '%s' as a voltage-colour file\n",
-                 file.c_str());
-    return false;
+// Opens the file as the library does. False, after the tool's line, when it cannot.
+bool OpenTable(CVoltDoc& doc, const std::string& file) {
+    CountingConsole console(file);
+    // A file with the wrong magic number opens as an empty table after a notice; the tool
+    // counts that as a file it cannot read.
+    if (!doc.OnOpenDocument(PathArgument(file)) || console.Boxes() > 0) {
+        Message(file, "cannot read it as a voltage-colour file" + console.Reason());
+        return false;
+    }
+    return true;
 }
 
 // A range as the findings name it: "range 3 (66–110 kV)".
@@ -371,17 +384,23 @@ Rgb RgbOf(COLORREF cr) {
     return Rgb{GetRValue(cr), GetGValue(cr), GetBValue(cr)};
 }
 
-// colors --check FILE: the colours of every range, the DC and the default colour, against each
-// other in every vision and against white paper.
-int CheckColors(const Args& args) {
-    if (args.size() != 2) {
-        std::fputs("usage: pelmora colors --check FILE.Fig\n", stderr);
-        return 2;
-    }
+// colors --check FILE: what the table holds that the dialogs would refuse or set right, each
+// as "FILE: range N: text"; then the colours of every range, the DC and the default colour,
+// against each other in every vision and against white paper; then the count.
+int Check(const Args& args) {
+    if (args.size() != 2)
+        return UsageError("colors", "--check takes one voltage-colour file");
     const std::string& file = args[1];
     CVoltDoc doc;
-    if (!OpenTable(file, doc))
+    if (!OpenTable(doc, file))
         return 1;
+    const TableFindings table = CheckTable(doc);
+    for (const TableFinding& f : table) {
+        if (f.nRange < 0)
+            std::printf("%s: %s\n", file.c_str(), f.text.c_str());
+        else
+            std::printf("%s: range %d: %s\n", file.c_str(), f.nRange, f.text.c_str());
+    }
     std::vector<PaletteEntry> entries;
     for (int i = 0; i < doc.m_voltages.GetSize(); ++i) {
         const CVoltage& v = *doc.m_voltages.GetVoltage(i);
@@ -392,13 +411,14 @@ int CheckColors(const Args& args) {
         PaletteEntry{"the DC colour " + Hex(doc.m_crDCColor), RgbOf(doc.m_crDCColor)});
     entries.push_back(
         PaletteEntry{"the default colour " + Hex(doc.m_crDefColor), RgbOf(doc.m_crDefColor)});
-    const std::vector<PaletteFinding> findings = CheckPalette(entries);
-    for (const PaletteFinding& f : findings)
+    const std::vector<PaletteFinding> palette = CheckPalette(entries);
+    for (const PaletteFinding& f : palette)
         std::printf("%s: %s\n", file.c_str(), DescribeFinding(f, entries).c_str());
-    std::printf("%s: %zu finding(s)\n", file.c_str(), findings.size());
-    if (!FinishStandardOutput("colors"))
+    const size_t nFindings = table.size() + palette.size();
+    std::printf("%s: %zu finding(s)\n", file.c_str(), nFindings);
+    if (!FinishStandardOutput())
         return 1;
-    return findings.empty() ? 0 : 1;
+    return nFindings == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -409,25 +429,19 @@ int RunColors(const Args& args) {
     if (!args.empty() && (args[0] == "--from-json" || args[0] == "-o"))
         return FromJson(args);
     if (!args.empty() && args[0] == "--check")
-        return CheckColors(args);
+        return Check(args);
     std::string file;
     bool bJson;
     if (!ParseFileArguments("colors", args, file, bJson))
         return 2;
     CVoltDoc doc;
-    CountingConsole console;
-    // A file with the wrong magic number opens as an empty table after a notice; the tool
-    // counts that as a file it cannot read.
-    if (!doc.OnOpenDocument(PathArgument(file)) || console.Boxes() > 0) {
-        std::fprintf(stderr, "pelmora colors: cannot read '%s' as a voltage-colour file\n",
-                     file.c_str());
+    if (!OpenTable(doc, file))
         return 1;
-    }
     if (bJson)
         PrintJson(doc);
     else
         PrintText(doc);
-    return FinishStandardOutput("colors") ? 0 : 1;
+    return FinishStandardOutput() ? 0 : 1;
 }
 
 } // namespace pelmora::tool

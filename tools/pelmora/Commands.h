@@ -22,7 +22,7 @@ int RunColors(const Args& args);
 int RunFigures(const Args& args);
 // Warns on stderr when the symbol file looks like UTF-8 text rather than GBK (its names would
 // show garbled), and, with bEmpty, when the registry it filled holds no figure.
-void WarnAboutSymbolFile(const char* lpszCommand, const std::string& file, bool bEmpty);
+void WarnAboutSymbolFile(const std::string& file, bool bEmpty);
 
 #ifdef PELMORA_TOOL_RENDER
 // Only in a tool built with the Qt backend.
@@ -105,31 +105,48 @@ bool ParseColorArgument(const std::string& s, COLORREF& cr);
 // Flushes standard output at the end of a listing and tells whether everything reached it;
 // false after a message on stderr (a full disk, a closed pipe), which the command reports
 // with exit status 1.
-bool FinishStandardOutput(const char* lpszCommand);
+bool FinishStandardOutput();
 
 // Reads a whole regular file named on the command line (UTF-8) through the library's file
 // layer, at most nMax bytes; false after a message on stderr naming the file and the cause.
-bool ReadWholeFile(const char* lpszCommand, const std::string& file, size_t nMax,
-                   std::string& bytes);
+bool ReadWholeFile(const std::string& file, size_t nMax, std::string& bytes);
+
+// For -o -: false, after a usage message, when standard output is a terminal, which has no use
+// for a file's bytes.
+bool RefuseTerminal(const char* lpszCommand);
 
 // The arguments FILE [--json] of a command. FALSE, after a usage message, when they are not.
 bool ParseFileArguments(const char* lpszCommand, const Args& args, std::string& file, bool& bJson);
 
-// The console backend, counting the boxes shown, so a command can tell that the library
-// reported a problem.
+// The tool's messages on standard error: each is one line "pelmora: SUBJECT: message", the
+// subject being the file it is about (FILE:LINE for one of its lines) or, for a usage error,
+// the command. Usage errors return 2, the others 1.
+int Message(const std::string& subject, const std::string& message);
+int UsageError(const char* lpszCommand, const std::string& message);
+
+// The console backend for the tool's commands: it gives each box the safe answer, as the
+// console does, and keeps its text rather than printing it, so that the command's own line
+// can quote it (Quoted) where it says what the box meant. Texts not taken are printed when it
+// goes, as lines of the subject given.
 class CountingConsole : public ConsoleBackend {
 public:
-    CountingConsole() : m_pPrevious(AfxSetUiBackend(this)) {}
-    ~CountingConsole() override { AfxSetUiBackend(m_pPrevious); }
-    int MessageBox(const CString& text, UINT nType) override {
-        ++m_nBoxes;
-        return ConsoleBackend::MessageBox(text, nType);
-    }
+    explicit CountingConsole(std::string subject)
+        : m_subject(std::move(subject)), m_pPrevious(AfxSetUiBackend(this)) {}
+    ~CountingConsole() override;
+    int MessageBox(const CString& text, UINT nType) override;
     int Boxes() const { return m_nBoxes; }
+    // The texts of the boxes shown and not yet taken, each in double quotes as it stands (in
+    // UTF-8, its line breaks as spaces), separated by spaces; they count as taken.
+    std::string Quoted();
+    // ": " and Quoted() when a box was shown, else nothing.
+    std::string Reason();
+    // The texts not yet taken, each as Quoted() quotes it; they count as taken.
+    std::vector<std::string> TakeTexts();
 
 private:
+    std::string m_subject;
     int m_nBoxes = 0;
+    std::vector<std::string> m_texts;
     UiBackend* m_pPrevious;
 };
-
 } // namespace pelmora::tool

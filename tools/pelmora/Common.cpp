@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unistd.h>
 
 namespace pelmora::tool {
 
@@ -83,7 +84,7 @@ private:
 
 } // namespace
 
-void WarnAboutSymbolFile(const char* lpszCommand, const std::string& file, bool bEmpty) {
+void WarnAboutSymbolFile(const std::string& file, bool bEmpty) {
     // A piece at a time through the library's file layer, so that memory stays small whatever
     // the file's size; a file that does not read is not warned about here.
     Utf8Scan scan;
@@ -98,64 +99,95 @@ void WarnAboutSymbolFile(const char* lpszCommand, const std::string& file, bool 
     if (pFailure)
         pFailure->Delete();
     else if (scan.LooksLikeUtf8())
-        std::fprintf(stderr,
-                     "pelmora %s: warning: '%s' looks like UTF-8 text; symbol files are GBK, so "
-                     "its names will be garbled (convert it with iconv -f UTF-8 -t GBK)\n",
-                     lpszCommand, file.c_str());
+        Message(file, "warning: it looks like UTF-8 text; symbol files are GBK, so its names "
+                      "will be garbled (convert it with iconv -f UTF-8 -t GBK)");
     if (bEmpty && CFigure::GetFigureCount() == 0)
-        std::fprintf(stderr, "pelmora %s: warning: '%s' holds no figure at all\n", lpszCommand,
-                     file.c_str());
+        Message(file, "warning: it holds no figure at all");
 }
 
-bool FinishStandardOutput(const char* lpszCommand) {
+int Message(const std::string& subject, const std::string& message) {
+    std::fprintf(stderr, "pelmora: %s: %s\n", subject.c_str(), message.c_str());
+    return 1;
+}
+
+int UsageError(const char* lpszCommand, const std::string& message) {
+    std::fprintf(stderr, "pelmora: %s: %s\n(pelmora help %s for its usage)\n", lpszCommand,
+                 message.c_str(), lpszCommand);
+    return 2;
+}
+
+CountingConsole::~CountingConsole() {
+    AfxSetUiBackend(m_pPrevious);
+    for (const std::string& text : TakeTexts())
+        Message(m_subject, text);
+}
+
+int CountingConsole::MessageBox(const CString& text, UINT nType) {
+    ++m_nBoxes;
+    // The box's lines as one, without the breaks that end it.
+    std::string s = AfxToUtf8(text);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    std::string line = "\"";
+    for (char c : s)
+        line += c == '\n' || c == '\r' ? ' ' : c;
+    line += '"';
+    // Blank lines between a box's paragraphs leave runs of spaces.
+    std::string squeezed;
+    for (char c : line)
+        if (c != ' ' || squeezed.empty() || squeezed.back() != ' ')
+            squeezed += c;
+    m_texts.push_back(std::move(squeezed));
+    return AfxSafeAnswer(nType);
+}
+
+std::vector<std::string> CountingConsole::TakeTexts() {
+    return std::exchange(m_texts, {});
+}
+
+std::string CountingConsole::Quoted() {
+    std::string s;
+    for (const std::string& text : TakeTexts())
+        s += (s.empty() ? "" : " ") + text;
+    return s;
+}
+
+std::string CountingConsole::Reason() {
+    const std::string s = Quoted();
+    return s.empty() ? s : ": " + s;
+}
+
+bool FinishStandardOutput() {
     const int nErr = std::fflush(stdout) != 0 ? errno : 0;
     if (nErr == 0 && !std::ferror(stdout))
         return true;
-    std::fprintf(stderr, "pelmora %s: cannot write to standard output: %s\n", lpszCommand,
-                 nErr ? std::strerror(nErr) : "a write failed");
+    Message("standard output", std::string("cannot write the listing: ") +
+                                   (nErr ? std::strerror(nErr) : "a write failed"));
     return false;
 }
 
-bool ReadWholeFile(const char* lpszCommand, const std::string& file, size_t nMax,
-                   std::string& bytes) {
+bool ReadWholeFile(const std::string& file, size_t nMax, std::string& bytes) {
     const int nErr = AfxReadSystemFile(file, nMax, bytes);
     if (nErr == 0)
         return true;
     if (nErr == EFBIG)
-        std::fprintf(stderr, "pelmora %s: cannot read '%s': it is larger than %zu MiB\n",
-                     lpszCommand, file.c_str(), nMax >> 20);
+        Message(file, "cannot read it: it is larger than " + std::to_string(nMax >> 20) + " MiB");
     else
-        std::fprintf(stderr, "pelmora %s: cannot read '%s': %s\n", lpszCommand, file.c_str(),
-                     GbkToUtf8Lossy(CFileException(CFileException::OsErrorToException(nErr), nErr)
-                                        .GetErrorMessage()
-                                        .GetString())
-                         .c_str());
+        Message(file,
+                "cannot read it: \"" +
+                    GbkToUtf8Lossy(CFileException(CFileException::OsErrorToException(nErr), nErr)
+                                       .GetErrorMessage()
+                                       .GetString()) +
+                    "\"");
     return false;
 }
 
-bool ParseWhole(const std::string& s, long long nMin, long long nMax, long long& n) {
-    if (s.empty())
-        return false;
-    errno = 0;
-    char* pEnd = nullptr;
-    n = std::strtoll(s.c_str(), &pEnd, 10);
-    return errno == 0 && *pEnd == '\0' && n >= nMin && n <= nMax;
-}
-
-bool ParseColorArgument(const std::string& s, COLORREF& cr) {
-    const bool bHash = !s.empty() && s[0] == '#';
-    const bool bHex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-    const std::string digits = bHash ? s.substr(1) : bHex ? s.substr(2) : s;
-    if (digits.empty() || !std::isxdigit((unsigned char)digits[0]) || (bHash && digits.size() != 6))
-        return false;
-    errno = 0;
-    char* pEnd = nullptr;
-    const unsigned long long n = std::strtoull(digits.c_str(), &pEnd, bHash || bHex ? 16 : 10);
-    if (errno != 0 || *pEnd != '\0' || n > 0xFFFFFF)
-        return false;
-    // #RRGGBB names red first; a COLORREF holds it in its low byte.
-    cr = bHash ? RGB((n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF) : COLORREF(n);
-    return true;
+bool RefuseTerminal(const char* lpszCommand) {
+    if (!isatty(STDOUT_FILENO))
+        return true;
+    UsageError(lpszCommand, "-o - writes the file's bytes to standard output, which is a "
+                            "terminal here; redirect it to a file or a pipe");
+    return false;
 }
 
 bool ParseFileArguments(const char* lpszCommand, const Args& args, std::string& file, bool& bJson) {
@@ -164,15 +196,18 @@ bool ParseFileArguments(const char* lpszCommand, const Args& args, std::string& 
     for (const std::string& a : args) {
         if (a == "--json") {
             bJson = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            UsageError(lpszCommand, "unknown option '" + a + "'");
+            return false;
         } else if (file.empty()) {
             file = a;
         } else {
-            std::fprintf(stderr, "pelmora %s: unexpected argument '%s'\n", lpszCommand, a.c_str());
+            UsageError(lpszCommand, "unexpected argument '" + a + "'");
             return false;
         }
     }
     if (file.empty()) {
-        std::fprintf(stderr, "usage: pelmora %s FILE [--json]\n", lpszCommand);
+        UsageError(lpszCommand, "no file given");
         return false;
     }
     return true;

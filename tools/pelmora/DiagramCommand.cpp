@@ -35,14 +35,7 @@ const char kDiagramUsage[] =
 constexpr int kMaxScale = 8;
 
 int Usage(const std::string& message) {
-    std::fprintf(stderr, "pelmora diagram: %s\n(pelmora diagram --help for the options)\n",
-                 message.c_str());
-    return 2;
-}
-
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "pelmora diagram: %s\n", message.c_str());
-    return 1;
+    return UsageError("diagram", message);
 }
 
 // A file named by the diagram: relative to the diagram's folder.
@@ -136,12 +129,14 @@ int RunDiagram(const Args& args) {
         return Usage("'" + out + "': the picture's name must end in .png, .svg or .pdf");
     if (std::string why; !CheckOutputOptions(output, suffix, bSmooth, !background.empty(), why))
         return Usage(why);
+    if (out == "-" && !RefuseTerminal("diagram"))
+        return 2;
 
     // A damaged diagram stops here, before anything is drawn or written.
     std::string error;
     const std::optional<diagram::Diagram> d = diagram::ReadDiagramFile(file, error);
     if (!d) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "pelmora: %s\n", error.c_str());
         return 1;
     }
     if (figures.empty())
@@ -152,42 +147,44 @@ int RunDiagram(const Args& args) {
                                                        : d->voltageColors);
 
     if (!StartQtForPictures())
-        return Fail("cannot start Qt's graphics");
+        return Message("diagram", "cannot start Qt's graphics");
     CVoltDoc doc;
     {
-        CountingConsole console;
+        CountingConsole console(colors);
         if (!doc.OnOpenDocument(PathArgument(colors)) || console.Boxes() > 0)
-            return Fail("cannot read '" + colors + "' as a voltage-colour file");
+            return Message(colors, "cannot read it as a voltage-colour file" + console.Reason());
     }
     int nStatus = 0;
     {
-        CountingConsole console;
+        CountingConsole console(figures);
         if (!CFigure::OpenFigureFile(PathArgument(figures), FALSE) || console.Boxes() > 0)
-            nStatus = Fail("cannot load '" + figures + "' as a symbol file");
+            nStatus = Message(figures, "cannot load it as a symbol file" + console.Reason());
     }
     if (nStatus == 0) {
         diagram::Error e;
         std::optional<diagram::Scene> scene;
-        // The document asks about each voltage no range covers while its countdown lasts; the
-        // console prints the question and answers No.
-        int nAsked = 0;
+        // The document asks about each voltage no range covers while its countdown lasts (the
+        // console answers No); the questions come in the order of the voltages missing.
+        std::vector<std::string> questions;
         if (diagram::ApplyGroups(*d, e)) {
-            CountingConsole console;
+            CountingConsole console(colors);
             scene = diagram::Scene::Build(*d, doc, e, style);
-            nAsked = console.Boxes();
+            questions = console.TakeTexts();
         }
         if (!scene) {
-            std::fprintf(stderr, "%s\n", diagram::FormatError(file, e).c_str());
+            std::fprintf(stderr, "pelmora: %s\n", diagram::FormatError(file, e).c_str());
             nStatus = 1;
         } else {
-            // The voltages asked about come first; the rest are noted here, once each.
+            // Each voltage missing from the table once, with the question the library asked
+            // about it, if it asked.
             const std::vector<float>& missing = scene->MissingVoltages();
-            for (size_t i = size_t(std::min<int>(nAsked, int(missing.size()))); i < missing.size();
-                 ++i)
-                std::fprintf(stderr,
-                             "pelmora diagram: no range covers %g kV; drawn in the "
-                             "default colour\n",
-                             double(missing[i]));
+            for (size_t i = 0; i < missing.size(); ++i) {
+                char szKv[32];
+                std::snprintf(szKv, sizeof szKv, "%g", double(missing[i]));
+                Message(colors, std::string("no range covers ") + szKv +
+                                    " kV; drawn in the default colour" +
+                                    (i < questions.size() ? ": " + questions[i] : ""));
+            }
             PictureSpec spec;
             spec.nWidth = scene->Width() * nScale;
             spec.nHeight = scene->Height() * nScale;
@@ -206,7 +203,7 @@ int RunDiagram(const Args& args) {
             if (!WriteOutput(
                     spec, output, titleBlock, out, suffix,
                     [&](CDC& dc, QtPainterTarget& target) { scene->Paint(dc, target); }, why))
-                nStatus = Fail(why);
+                nStatus = Message(out == "-" ? "standard output" : out, why);
         }
     }
     CFigure::RemoveAllFigures();

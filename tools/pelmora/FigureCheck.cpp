@@ -296,13 +296,13 @@ int RunFigureCheck(const std::string& file) {
     // the check holds the whole file, so a file far larger than any symbol library is refused.
     constexpr size_t kMaxBytes = size_t(256) << 20;
     std::string bytes;
-    if (!ReadWholeFile("figures", file, kMaxBytes, bytes))
-        return 2;
+    if (!ReadWholeFile(file, kMaxBytes, bytes))
+        return 1;
     const std::vector<Finding> findings = CheckFigureFile(bytes);
     for (const Finding& finding : findings)
         std::printf("%s:%d: %s\n", file.c_str(), finding.nLine, finding.text.c_str());
     std::printf("%s: %d finding(s)\n", file.c_str(), int(findings.size()));
-    if (!FinishStandardOutput("figures"))
+    if (!FinishStandardOutput())
         return 1;
     return findings.empty() ? 0 : 1;
 }

@@ -22,7 +22,7 @@ struct Finding {
 std::vector<Finding> CheckFigureFile(std::string_view bytes);
 
 // Prints the findings for the file as "FILE:LINE: text", then a count; 0 when there were
-// none, 1 when there were some, 2 when the file cannot be read.
+// none, 1 when there were some or the file cannot be read.
 int RunFigureCheck(const std::string& file);
 
 } // namespace pelmora::tool

@@ -102,10 +102,8 @@ void PrintJson(const std::vector<std::pair<WORD, CFigure*>>& figures) {
 int RunFigures(const Args& args) {
     // --check FILE: what the reader would repair or drop, rather than the figures.
     if (!args.empty() && args[0] == "--check") {
-        if (args.size() != 2) {
-            std::fprintf(stderr, "usage: pelmora figures --check FILE\n");
-            return 2;
-        }
+        if (args.size() != 2)
+            return UsageError("figures", "--check takes one symbol file");
         return RunFigureCheck(args[1]);
     }
     std::string file;
@@ -114,23 +112,20 @@ int RunFigures(const Args& args) {
         return 2;
     int nStatus = 0;
     {
-        CountingConsole console;
+        CountingConsole console(file);
         // Without the summary every box is a report of a problem: the file did not open or
         // read, or a line of it is malformed.
-        if (!CFigure::OpenFigureFile(PathArgument(file), FALSE) || console.Boxes() > 0) {
-            std::fprintf(stderr, "pelmora figures: cannot load '%s' as a symbol file\n",
-                         file.c_str());
-            nStatus = 1;
-        }
+        if (!CFigure::OpenFigureFile(PathArgument(file), FALSE) || console.Boxes() > 0)
+            nStatus = Message(file, "cannot load it as a symbol file" + console.Reason());
     }
     if (nStatus == 0) {
-        WarnAboutSymbolFile("figures", file, true);
+        WarnAboutSymbolFile(file, true);
         std::vector<std::pair<WORD, CFigure*>> figures = FiguresByCode();
         if (bJson)
             PrintJson(figures);
         else
             PrintText(figures);
-        if (!FinishStandardOutput("figures"))
+        if (!FinishStandardOutput())
             nStatus = 1;
     }
     CFigure::RemoveAllFigures();

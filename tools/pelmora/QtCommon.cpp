@@ -57,7 +57,11 @@ bool WritePicture(const PictureWriter& writer, const std::string& out, const std
     if (out != "-") {
         if (writer.Write(QString::fromStdString(out), draw, &why))
             return true;
-        error = why.toStdString();
+        // The writer names the file, which the tool's line names already as its subject.
+        const QString quoted = QStringLiteral("'%1'").arg(QString::fromStdString(out));
+        if (why.startsWith(quoted + QStringLiteral(": ")))
+            why.remove(0, quoted.size() + 2);
+        error = why.replace(quoted, QStringLiteral("it")).toStdString();
         return false;
     }
     // Standard output: the picture is made whole in memory first, so a failure leaves nothing

@@ -90,8 +90,15 @@ struct Options {
     bool bSmooth = false; // --smooth, or a vector picture that takes it by default
 };
 
-bool Fail(const std::string& message) {
-    std::fprintf(stderr, "pelmora render: %s\n", message.c_str());
+// A usage error, said in the tool's way; false.
+bool Usage(const std::string& message) {
+    UsageError("render", message);
+    return false;
+}
+
+// A problem with a file, said in the tool's way; false.
+bool Fail(const std::string& subject, const std::string& message) {
+    Message(subject, message);
     return false;
 }
 
@@ -121,7 +128,7 @@ bool ParseOptions(const Args& args, Options& o) {
         std::string why;
         if (const int nTaken = TakeOutputOption(args, i, o.output, why); nTaken != 0) {
             if (nTaken < 0)
-                return Fail(why);
+                return Usage(why);
             continue;
         }
         if (a == "--smooth") {
@@ -134,12 +141,12 @@ bool ParseOptions(const Args& args, Options& o) {
         }
         if (a.empty() || a[0] != '-') {
             if (!o.file.empty())
-                return Fail("unexpected argument '" + a + "'");
+                return Usage("unexpected argument '" + a + "'");
             o.file = a;
             continue;
         }
         if (i + 1 >= args.size())
-            return Fail("option '" + a + "' needs a value");
+            return Usage("option '" + a + "' needs a value");
         const std::string& v = args[++i];
         long long n;
         if (a == "-o" || a == "--output") {
@@ -148,29 +155,29 @@ bool ParseOptions(const Args& args, Options& o) {
             o.contactSheet = v;
         } else if (a == "--code") {
             if (!ParseInt(v, 0, 65535, n))
-                return Fail("--code takes a type code from 0 to 65535, not '" + v + "'");
+                return Usage("--code takes a type code from 0 to 65535, not '" + v + "'");
             o.code = int(n);
         } else if (a == "--at") {
             std::pair<int, int> p;
             if (!ParsePair(v, ',', -1000000, 1000000, p))
-                return Fail("--at takes X,Y in figure units, not '" + v + "'");
+                return Usage("--at takes X,Y in figure units, not '" + v + "'");
             o.at = p;
         } else if (a == "--size") {
             std::pair<int, int> p;
             if (!ParsePair(v, 'x', 1, kMaxSide, p) || (long long)p.first * p.second > kMaxPixels)
-                return Fail("--size takes WxH in pixels, each from 1 to " +
-                            std::to_string(kMaxSide) + " and " + std::to_string(kMaxPixels) +
-                            " pixels at most, not '" + v + "'");
+                return Usage("--size takes WxH in pixels, each from 1 to " +
+                             std::to_string(kMaxSide) + " and " + std::to_string(kMaxPixels) +
+                             " pixels at most, not '" + v + "'");
             o.size = p;
         } else if (a == "--scale") {
             if (!ParseInt(v, 1, kMaxScale, n))
-                return Fail("--scale takes a whole number from 1 to " + std::to_string(kMaxScale) +
-                            ", not '" + v + "'");
+                return Usage("--scale takes a whole number from 1 to " + std::to_string(kMaxScale) +
+                             ", not '" + v + "'");
             o.scale = int(n);
         } else if (a == "--color") {
             COLORREF cr;
             if (!ParseColor(v, cr))
-                return Fail("--color takes a colour 0xBBGGRR, not '" + v + "'");
+                return Usage("--color takes a colour #RRGGBB or 0xBBGGRR, not '" + v + "'");
             o.color = cr;
         } else if (a == "--group-colors") {
             o.groupColors.clear();
@@ -180,8 +187,9 @@ bool ParseOptions(const Args& args, Options& o) {
                 COLORREF cr;
                 const std::string item = v.substr(start, end - start);
                 if (!ParseColor(item, cr))
-                    return Fail("--group-colors takes colours 0xBBGGRR separated by commas, not '" +
-                                v + "'");
+                    return Usage("--group-colors takes colours #RRGGBB or 0xBBGGRR separated by "
+                                 "commas, not '" +
+                                 v + "'");
                 o.groupColors.push_back(cr);
                 if (end == std::string::npos)
                     break;
@@ -192,7 +200,7 @@ bool ParseOptions(const Args& args, Options& o) {
             char* pEnd = nullptr;
             const float f = std::strtof(v.c_str(), &pEnd);
             if (v.empty() || errno != 0 || *pEnd != '\0' || !std::isfinite(f))
-                return Fail("--kv takes a voltage in kV, not '" + v + "'");
+                return Usage("--kv takes a voltage in kV, not '" + v + "'");
             o.kv = f;
         } else if (a == "--voltage-colors") {
             o.voltageColors = v;
@@ -201,58 +209,59 @@ bool ParseOptions(const Args& args, Options& o) {
             char* pEnd = nullptr;
             const double d = std::strtod(v.c_str(), &pEnd);
             if (v.empty() || errno != 0 || *pEnd != '\0' || !std::isfinite(d))
-                return Fail("--angle takes an angle in radians, not '" + v + "'");
+                return Usage("--angle takes an angle in radians, not '" + v + "'");
             o.angle = d;
         } else if (a == "--turn") {
             if (!ParseInt(v, 0, 3, n))
-                return Fail("--turn takes a turn number from 0 to 3, not '" + v + "'");
+                return Usage("--turn takes a turn number from 0 to 3, not '" + v + "'");
             o.turn = int(n);
         } else if (a == "--style") {
             if (v != "color" && v != "print")
-                return Fail("--style takes color or print, not '" + v + "'");
+                return Usage("--style takes color or print, not '" + v + "'");
             o.bPrint = v == "print";
         } else if (a == "--background") {
             o.bBackground = true;
             o.bTransparent = v == "transparent";
             if (!o.bTransparent && !ParseColor(v, o.background))
-                return Fail("--background takes #RRGGBB, 0xBBGGRR or transparent, not '" + v + "'");
+                return Usage("--background takes #RRGGBB, 0xBBGGRR or transparent, not '" + v +
+                             "'");
         } else if (a == "--format") {
             if (v != "png" && v != "svg" && v != "pdf")
-                return Fail("--format takes png, svg or pdf, not '" + v + "'");
+                return Usage("--format takes png, svg or pdf, not '" + v + "'");
             o.format = v;
         } else {
-            return Fail("unknown option '" + a + "'");
+            return Usage("unknown option '" + a + "'");
         }
     }
     if (o.file.empty())
-        return Fail("no symbol file given");
+        return Usage("no symbol file given");
     if (!o.contactSheet.empty()) {
         if (PictureFormat(o.contactSheet, "") != "pdf" || o.contactSheet == "-")
-            return Fail("--contact-sheet takes a PDF file, not '" + o.contactSheet + "'");
+            return Usage("--contact-sheet takes a PDF file, not '" + o.contactSheet + "'");
         if (o.code)
-            return Fail("--contact-sheet and --code exclude each other");
+            return Usage("--contact-sheet and --code exclude each other");
         // A page size is the contact sheet's; the other pictures are not on pages.
         o.sheetPage = o.output.page;
         o.output.page.reset();
         if (o.bBackground)
-            return Fail("the contact sheet prints on white paper; --background goes with -o");
+            return Usage("the contact sheet prints on white paper; --background goes with -o");
     }
     if (o.out.empty() && (o.bAll || o.contactSheet.empty()))
-        return Fail(o.bAll ? "--all needs -o DIR, the folder for the pictures"
-                           : "no picture given: -o OUT.png, OUT.svg, OUT.pdf or -");
+        return Usage(o.bAll ? "--all needs -o DIR, the folder for the pictures"
+                            : "no picture given: -o OUT.png, OUT.svg, OUT.pdf or -");
     if (o.bAll) {
         if (o.code)
-            return Fail("--all and --code exclude each other");
+            return Usage("--all and --code exclude each other");
         if (!QFileInfo(QString::fromStdString(o.out)).isDir())
-            return Fail("--all writes into a folder; '" + o.out + "' is not one");
+            return Usage("--all writes into a folder; '" + o.out + "' is not one");
         if (o.format.empty())
             o.format = "png";
     } else if (!o.out.empty()) {
         if (!o.format.empty() && o.out != "-")
-            return Fail("--format goes with -o - or --all only; a file's name gives its format");
+            return Usage("--format goes with -o - or --all only; a file's name gives its format");
         o.format = PictureFormat(o.out, o.format);
         if (o.format.empty())
-            return Fail("'" + o.out + "': the picture's name must end in .png, .svg or .pdf");
+            return Usage("'" + o.out + "': the picture's name must end in .png, .svg or .pdf");
     } else {
         o.format = "pdf";
     }
@@ -263,21 +272,21 @@ bool ParseOptions(const Args& args, Options& o) {
     if (o.out.empty())
         checked = OutputOptions{};
     if (std::string why; !CheckOutputOptions(checked, o.format, o.bSmooth, o.bBackground, why))
-        return Fail(why);
+        return Usage(why);
     // An SVG holds the shapes as paths, not as the pixels of one resolution.
     if (o.format == "svg")
         o.bSmooth = true;
     if (int(o.color.has_value()) + int(!o.groupColors.empty()) + int(o.kv.has_value()) > 1)
-        return Fail("--color, --group-colors and --kv exclude each other");
+        return Usage("--color, --group-colors and --kv exclude each other");
     if (o.bPrint && (o.color || !o.groupColors.empty() || o.kv || o.bBackground))
-        return Fail("--style print draws black on white; it excludes --color, --group-colors, "
-                    "--kv and --background");
+        return Usage("--style print draws black on white; it excludes --color, --group-colors, "
+                     "--kv and --background");
     if (o.kv.has_value() != !o.voltageColors.empty())
-        return Fail("--kv and --voltage-colors go together");
+        return Usage("--kv and --voltage-colors go together");
     if (o.angle && o.turn)
-        return Fail("--angle and --turn exclude each other");
+        return Usage("--angle and --turn exclude each other");
     if (!o.code && (o.at || o.size))
-        return Fail("--at and --size need --code");
+        return Usage("--at and --size need --code");
     return true;
 }
 
@@ -321,14 +330,19 @@ bool MakeDrawing(const Options& o, Drawing& d) {
         d.bArray = true;
     } else if (o.kv) {
         CVoltDoc doc;
-        {
-            CountingConsole console;
-            if (!doc.OnOpenDocument(PathArgument(o.voltageColors)) || console.Boxes() > 0)
-                return Fail("cannot read '" + o.voltageColors + "' as a voltage-colour file");
-        }
+        CountingConsole console(o.voltageColors);
+        if (!doc.OnOpenDocument(PathArgument(o.voltageColors)) || console.Boxes() > 0)
+            return Fail(o.voltageColors,
+                        "cannot read it as a voltage-colour file" + console.Reason());
         // A voltage that no range covers asks the user; the console answers No and the
         // document gives its default colour.
         d.colors = {doc.GetVoltageColor(*o.kv)};
+        if (console.Boxes() > 0) {
+            char szKv[32];
+            std::snprintf(szKv, sizeof szKv, "%g", double(*o.kv));
+            Message(o.voltageColors, std::string("no range covers ") + szKv +
+                                         " kV; drawn in the default colour" + console.Reason());
+        }
     } else {
         d.colors = {o.color.value_or(0x000000)};
     }
@@ -345,7 +359,8 @@ bool Write(PictureSpec spec, const Options& o, const PictureWriter::DrawFunction
         o.voltageColors,
         {}};
     std::string error;
-    return WriteOutput(spec, o.output, titleBlock, o.out, o.format, draw, error) || Fail(error);
+    return WriteOutput(spec, o.output, titleBlock, o.out, o.format, draw, error) ||
+           Fail(o.out == "-" ? "standard output" : o.out, error);
 }
 
 bool RenderOne(const Options& o, Drawing& d, CFigure& figure) {
@@ -363,8 +378,8 @@ bool RenderOne(const Options& o, Drawing& d, CFigure& figure) {
         const double w = (std::ceil(right) - std::floor(left) + 1 + 2 * kMargin) * nScale;
         const double h = (std::ceil(bottom) - std::floor(top) + 1 + 2 * kMargin) * nScale;
         if (w > kMaxSide || h > kMaxSide || w * h > double(kMaxPixels))
-            return Fail("figure " + std::to_string(*o.code) +
-                        " is too large for a picture at this scale; give --size");
+            return Fail(o.file, "figure " + std::to_string(*o.code) +
+                                    " is too large for a picture at this scale; give --size");
         nWidth = int(w);
         nHeight = int(h);
     }
@@ -427,7 +442,7 @@ bool RenderSheet(const Options& o, Drawing& d, const std::vector<CFigure*>& figu
     const int nRows = int((cells.size() + size_t(nColumns) - 1) / size_t(nColumns));
     const double w = cellW * nColumns, h = cellH * nRows;
     if (w > kMaxSide || h > kMaxSide || w * h > double(kMaxPixels))
-        return Fail("the sheet is too large at this scale; give a smaller --scale");
+        return Fail(o.file, "the sheet is too large at this scale; give a smaller --scale");
 
     PictureSpec spec;
     spec.nWidth = int(w);
@@ -484,7 +499,7 @@ bool RenderSheet(const Options& o, Drawing& d, const std::vector<CFigure*>& figu
     }
     QString why;
     return diagram::WritePdfPages(QString::fromStdString(o.contactSheet), setup, pages, &why) ||
-           Fail(why.toStdString());
+           Fail(o.contactSheet, why.toStdString());
 }
 
 // A figure's file in the catalogue: CODE.EXT, or CODE-NAME.EXT with the characters that a file
@@ -524,30 +539,26 @@ int RunRender(const Args& args) {
         return 0;
     }
     Options o;
-    if (!ParseOptions(args, o)) {
-        std::fputs("(pelmora render --help for the options)\n", stderr);
+    if (!ParseOptions(args, o))
         return 2;
-    }
+    if (o.out == "-" && !RefuseTerminal("render"))
+        return 2;
     // The tool draws pictures only: it never needs a display.
-    if (!StartQtForPictures()) {
-        Fail("cannot start Qt's graphics");
-        return 1;
-    }
+    if (!StartQtForPictures())
+        return Message("render", "cannot start Qt's graphics");
     Drawing d;
     if (!MakeDrawing(o, d))
         return 1;
 
     int nStatus = 0;
     {
-        CountingConsole console;
+        CountingConsole console(o.file);
         // Without the summary every box reports a problem with the file.
-        if (!CFigure::OpenFigureFile(PathArgument(o.file), FALSE) || console.Boxes() > 0) {
-            Fail("cannot load '" + o.file + "' as a symbol file");
-            nStatus = 1;
-        }
+        if (!CFigure::OpenFigureFile(PathArgument(o.file), FALSE) || console.Boxes() > 0)
+            nStatus = Message(o.file, "cannot load it as a symbol file" + console.Reason());
     }
     if (nStatus == 0) {
-        WarnAboutSymbolFile("render", o.file, false);
+        WarnAboutSymbolFile(o.file, false);
         std::vector<CFigure*> figures;
         for (const auto& entry : FiguresByCode())
             figures.push_back(entry.second);
@@ -555,14 +566,12 @@ int RunRender(const Args& args) {
             auto it = std::find_if(figures.begin(), figures.end(),
                                    [&](CFigure* p) { return p->m_wType == *o.code; });
             if (it == figures.end()) {
-                Fail("no figure with code " + std::to_string(*o.code) + " in '" + o.file + "'");
-                nStatus = 1;
+                nStatus = Message(o.file, "no figure with code " + std::to_string(*o.code));
             } else if (!RenderOne(o, d, **it)) {
                 nStatus = 1;
             }
         } else if (figures.empty()) {
-            Fail("'" + o.file + "' holds no figures");
-            nStatus = 1;
+            nStatus = Message(o.file, "it holds no figures");
         } else if (o.bAll) {
             for (CFigure* pFigure : figures) {
                 Options one = o;
