@@ -132,6 +132,9 @@ class CountingConsole : public ConsoleBackend {
 public:
     explicit CountingConsole(std::string subject)
         : m_subject(std::move(subject)), m_pPrevious(AfxSetUiBackend(this)) {}
+    // Without a subject each box is printed at once as the console prints it, and only
+    // counted.
+    CountingConsole() : CountingConsole(std::string()) {}
     ~CountingConsole() override;
     int MessageBox(const CString& text, UINT nType) override;
     int Boxes() const { return m_nBoxes; }

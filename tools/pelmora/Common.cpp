@@ -124,6 +124,8 @@ CountingConsole::~CountingConsole() {
 
 int CountingConsole::MessageBox(const CString& text, UINT nType) {
     ++m_nBoxes;
+    if (m_subject.empty())
+        return ConsoleBackend::MessageBox(text, nType);
     // The box's lines as one, without the breaks that end it.
     std::string s = AfxToUtf8(text);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
