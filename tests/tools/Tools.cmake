@@ -302,7 +302,7 @@ if(TARGET PelmoraQt)
     endforeach()
     # A picture whose name is a FIFO is refused and the FIFO stays.
     pelmora_tool_test(tool_diagram_picture_fifo SUFFIX .png FIFO ON ARGS "diagram|${dia}|-o|@FILE@"
-        STATUS 1 STDERR "cannot write '[^']*picture_fifo.png': not a regular file"
+        STATUS 1 STDERR "^pelmora: [^\n]*picture_fifo.png: cannot write it: not a regular file"
         CHECK "test|-p|${PELMORA_FIGURES_WORK}/tool_diagram_picture_fifo.png")
 
     get_property(tests DIRECTORY PROPERTY TESTS)

@@ -184,6 +184,31 @@ bool ReadWholeFile(const std::string& file, size_t nMax, std::string& bytes) {
     return false;
 }
 
+bool ParseWhole(const std::string& s, long long nMin, long long nMax, long long& n) {
+    if (s.empty())
+        return false;
+    errno = 0;
+    char* pEnd = nullptr;
+    n = std::strtoll(s.c_str(), &pEnd, 10);
+    return errno == 0 && *pEnd == '\0' && n >= nMin && n <= nMax;
+}
+
+bool ParseColorArgument(const std::string& s, COLORREF& cr) {
+    const bool bHash = !s.empty() && s[0] == '#';
+    const bool bHex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    const std::string digits = bHash ? s.substr(1) : bHex ? s.substr(2) : s;
+    if (digits.empty() || !std::isxdigit((unsigned char)digits[0]) || (bHash && digits.size() != 6))
+        return false;
+    errno = 0;
+    char* pEnd = nullptr;
+    const unsigned long long n = std::strtoull(digits.c_str(), &pEnd, bHash || bHex ? 16 : 10);
+    if (errno != 0 || *pEnd != '\0' || n > 0xFFFFFF)
+        return false;
+    // #RRGGBB names red first; a COLORREF holds it in its low byte.
+    cr = bHash ? RGB((n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF) : COLORREF(n);
+    return true;
+}
+
 bool RefuseTerminal(const char* lpszCommand) {
     if (!isatty(STDOUT_FILENO))
         return true;
