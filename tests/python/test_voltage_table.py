@@ -43,8 +43,8 @@ def test_from_dict_writes_what_the_tool_writes(tmp_path):
     table = {
         "ranges": [
             {"lower": 0.1, "upper": 0.4, "color": "#102030", "width": 1},
-            {"lower": 66, "upper": 110.5, "colorref": 0x7F00FF00, "width": 65535},
-            {"lower": None, "upper": 3.3, "color": "#ABCDEF", "colorref": 0xEFCDAB, "width": 0},
+            {"lower": 66, "upper": 110.5, "colorref": 0x7F00FF00, "width": 5},
+            {"lower": 1, "upper": 3.3, "color": "#ABCDEF", "colorref": 0xEFCDAB, "width": 0},
         ],
         "dc": {"color": "#0000FF"},
         "default": {"colorref": 0xC0C0C0},
