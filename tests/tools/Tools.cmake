@@ -249,7 +249,7 @@ if(TARGET PelmoraQt)
                 "--date|2024-01-01" "--crop|--dpi|192|--page|A4")
         string(MAKE_C_IDENTIFIER "${bad}" id)
         pelmora_tool_test(tool_diagram_bad${id} ARGS "diagram|${dia}|-o|${out}/x.png|${bad}"
-            STATUS 2 STDERR "pelmora diagram: ")
+            STATUS 2 STDERR "^pelmora: diagram: ")
     endforeach()
     pelmora_tool_test(tool_diagram_page_png ARGS "diagram|${dia}|--page|A4|-o|${out}/x.png" STATUS 2
         STDERR "--page goes with a PDF")

@@ -51,17 +51,22 @@ std::string PictureFormat(const std::string& out, const std::string& format) {
     return suffix == "png" || suffix == "svg" || suffix == "pdf" ? suffix : std::string();
 }
 
+// The writers name the file, which the tool's line names already as its subject: "'x.png':
+// …" loses its name, "cannot write 'x.png' as PNG" says "it".
+static std::string WithoutName(QString why, const std::string& out) {
+    const QString quoted = QStringLiteral("'%1'").arg(QString::fromStdString(out));
+    if (why.startsWith(quoted + QStringLiteral(": ")))
+        why.remove(0, quoted.size() + 2);
+    return why.replace(quoted, QStringLiteral("it")).toStdString();
+}
+
 bool WritePicture(const PictureWriter& writer, const std::string& out, const std::string& format,
                   const PictureWriter::DrawFunction& draw, std::string& error) {
     QString why;
     if (out != "-") {
         if (writer.Write(QString::fromStdString(out), draw, &why))
             return true;
-        // The writer names the file, which the tool's line names already as its subject.
-        const QString quoted = QStringLiteral("'%1'").arg(QString::fromStdString(out));
-        if (why.startsWith(quoted + QStringLiteral(": ")))
-            why.remove(0, quoted.size() + 2);
-        error = why.replace(quoted, QStringLiteral("it")).toStdString();
+        error = WithoutName(why, out);
         return false;
     }
     // Standard output: the picture is made whole in memory first, so a failure leaves nothing
@@ -106,7 +111,7 @@ bool WriteVia(const std::string& out, const std::string& format,
     if (out != "-") {
         if (write(QString::fromStdString(out), &why))
             return true;
-        error = why.toStdString();
+        error = WithoutName(why, out);
         return false;
     }
     QTemporaryDir dir;
