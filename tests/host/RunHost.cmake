@@ -82,6 +82,12 @@ while(TRUE)
     string(REGEX MATCH "^(#include[^\n]*\n|\n)*" head "${block}")
     string(LENGTH "${head}" n)
     string(SUBSTRING "${block}" ${n} -1 code)
+    # The version snippet is also a program of its own, as a host would write it alone: it
+    # names nothing of the module, and must find the module loaded all the same.
+    if(code MATCHES "AfxFindModuleVersion")
+        file(WRITE ${WORK_DIR}/build/readme_version.cpp "#include <cstdio>\n${head}\nint main() {\n"
+            "${code}std::printf(\"[%s]\\n\", version.GetString());\nreturn 0;\n}\n")
+    endif()
     if(head MATCHES "<pelmora/Qt.h>")
         string(APPEND qt_includes "${head}")
         string(APPEND qt_body "{\n${code}}\n")
@@ -106,7 +112,7 @@ foreach(i RANGE 1 ${nPrograms})
         list(APPEND programs readme_program_${i})
     endif()
 endforeach()
-foreach(t readme_snippets readme_snippets_qt ${programs})
+foreach(t readme_snippets readme_snippets_qt readme_version ${programs})
     if(NOT EXISTS ${WORK_DIR}/build/${t})
         message(FATAL_ERROR "${t} was not built")
     endif()
@@ -126,6 +132,18 @@ separate_arguments(pc UNIX_COMMAND "${pc}")
 separate_arguments(cxxflags UNIX_COMMAND "${flags}")
 run(${CXX} -std=c++20 ${cxxflags} ${HOST_SOURCE}/host.cpp ${pc} -o ${WORK_DIR}/build/pc_host)
 run_host(pc_host ${WORK_DIR}/build/pc_host ${prefix}/${DATADIR}/pelmora/Pelmora.Fig)
+
+# The README's version snippet alone, through CMake and through pkg-config, with a linker that
+# drops the libraries whose symbols nothing names: the version is found all the same.
+run(${CXX} -std=c++20 ${cxxflags} -Wl,--as-needed ${WORK_DIR}/build/readme_version.cpp ${pc}
+    -o ${WORK_DIR}/build/pc_readme_version)
+foreach(t readme_version pc_readme_version)
+    execute_process(COMMAND ${WORK_DIR}/build/${t} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+        ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0 OR NOT out STREQUAL "[2.0.0.1]\n")
+        message(FATAL_ERROR "${t} does not find the module's version (${rc}): ${out}")
+    endif()
+endforeach()
 
 # The Qt host through pelmora-qt.pc, when the package has the Qt backend.
 if(EXISTS ${prefix}/${LIBDIR}/pkgconfig/pelmora-qt.pc)
