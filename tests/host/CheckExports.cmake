@@ -1,32 +1,11 @@
-# Lists the dynamic symbols the module defines: fails on any outside its boundary and on any
-# member of the boundary that is not there.
+# Lists the dynamic symbols the module defines: each member of its boundary must be there, and
+# nothing else: no other private member, no type information, no instance of a template.
 execute_process(COMMAND nm -D --defined-only -C ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
-string(REPLACE "\n" ";" lines "${out}")
-set(bad "")
-set(boundary "CVoltageArray|CVoltDoc|CFigureHeader|CFigure")
-foreach(line IN LISTS lines)
-    if(line STREQUAL "")
-        continue()
-    endif()
-    string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" sym "${line}")
-    # Instances of the standard library's templates are the library's own business, and the
-    # sanitizers add markers of their own.
-    if(sym MATCHES "^(std::|__gnu_cxx::|void std::|_init$|_fini$|__bss_start$|_edata$|_end$|__odr_asan|__asan|__ubsan|__sanitizer)")
-        continue()
-    endif()
-    if(sym MATCHES "^((typeinfo|typeinfo name|vtable) for )?(${boundary})(::|$)")
-        continue()
-    endif()
-    if(sym MATCHES "^[A-Za-z_:<>, *&]+ (${boundary})::")
-        continue()
-    endif()
-    list(APPEND bad "${sym}")
-endforeach()
-# Every member of the boundary is there, data included.
-set(required
+# The boundary, member by member; module/Pelmora.map exports the same list.
+set(boundary
     "CVoltageArray::CVoltageArray()" "CVoltageArray::~CVoltageArray()"
     "CVoltageArray::Find(CVoltage*)" "CVoltageArray::FindVoltage(float)"
     "CVoltageArray::FindVoltage(float, float, CVoltage*)" "vtable for CVoltageArray"
@@ -49,9 +28,30 @@ set(required
     "CFigure::FindFigure(unsigned short, float)" "CFigure::GetDefPlantType(int, float)"
     "CFigure::GetDefaultFigure(int, float)" "CFigure::Draw(CDC*, CPoint&, unsigned int, double)"
     "CFigure::Draw(CDC*, CPoint&, unsigned int*, int, double)"
-    "CFigure::Draw(CDC*, CPoint&, unsigned int*, int, int)" "vtable for CFigure")
-foreach(name IN LISTS required)
-    string(FIND "${out}" " ${name}\n" at)
+    "CFigure::Draw(CDC*, CPoint&, unsigned int*, int, int)" "vtable for CFigure"
+    # Called by the inline colour query and figure lookup of the installed headers.
+    "CVoltDoc::AskForMissing(float)" "CFigure::FindByVoltage(float)")
+string(REPLACE "\n" ";" lines "${out}")
+set(bad "")
+set(found "")
+foreach(line IN LISTS lines)
+    if(line STREQUAL "")
+        continue()
+    endif()
+    string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" sym "${line}")
+    # The linker's own markers, and the sanitizers' when they are built in.
+    if(sym MATCHES "^(_init|_fini|__bss_start|_edata|_end)$|^(__odr_asan|__asan|__ubsan|__sanitizer)")
+        continue()
+    endif()
+    list(FIND boundary "${sym}" at)
+    if(at EQUAL -1)
+        list(APPEND bad "${sym}")
+    else()
+        list(APPEND found "${sym}")
+    endif()
+endforeach()
+foreach(name IN LISTS boundary)
+    list(FIND found "${name}" at)
     if(at EQUAL -1)
         list(APPEND bad "missing: ${name}")
     endif()

@@ -23,7 +23,9 @@ endfunction()
 
 set(flags "-Wall -Wextra -Wpedantic -Werror")
 if(SANITIZE)
-    string(APPEND flags " -fsanitize=address,undefined")
+    # The module's classes carry no exported type information, which the dynamic-type check
+    # needs.
+    string(APPEND flags " -fsanitize=address,undefined -fno-sanitize=vptr")
 endif()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
