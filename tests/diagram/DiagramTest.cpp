@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -292,6 +293,113 @@ TEST_F(CommaLocaleSceneTest, NumbersHaveADecimalPoint) {
     EXPECT_EQ(d->elements[0].dAngle, 37.5);
     EXPECT_FALSE(Build("size 9 9\nelement A plant=499 at=1,1 kv=0.5\n", error));
     EXPECT_NE(error.message.find("plant type 499 at 0.5 kV"), std::string::npos) << error.message;
+}
+
+// Conductors of different voltages that cross or touch, their drawn widths included, with no
+// element where they meet: each as "A kV x,y-x,y meets B kV x,y-x,y". Segments of one
+// voltage may meet anywhere; a winding's lead and the next winding's meet only in a figure.
+std::vector<std::string> Clashes(const Scene& scene) {
+    struct P {
+        double x, y;
+    };
+    auto closest = [](P p, P a, P b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, n = dx * dx + dy * dy;
+        const double t =
+            n > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / n, 0.0, 1.0) : 0;
+        return P{a.x + t * dx, a.y + t * dy};
+    };
+    auto distance = [](P p, P q) { return std::hypot(p.x - q.x, p.y - q.y); };
+    auto cross = [](P o, P a, P b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    // The nearest points of two segments: where they cross, or an end and its nearest point.
+    auto nearest = [&](P a, P b, P c, P d) -> std::pair<P, P> {
+        const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c),
+                     d4 = cross(a, b, d);
+        if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
+            ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
+            const double t = d1 / (d1 - d2);
+            const P x{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            return {x, x};
+        }
+        std::pair<P, P> best{a, closest(a, c, d)};
+        for (const std::pair<P, P>& p :
+             {std::pair<P, P>{b, closest(b, c, d)}, std::pair<P, P>{closest(c, a, b), c},
+              std::pair<P, P>{closest(d, a, b), d}})
+            if (distance(p.first, p.second) < distance(best.first, best.second))
+                best = p;
+        return best;
+    };
+    auto name = [](const Scene::Segment& s) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%g%s kV %d,%d-%d,%d", double(s.kv.fKv),
+                      s.kv.bDc ? "dc" : "", int(s.from.x), int(s.from.y), int(s.to.x), int(s.to.y));
+        return std::string(buf);
+    };
+    const std::vector<Scene::Segment> segments = scene.Segments();
+    const std::vector<CRect> boxes = scene.ElementBoxes();
+    std::vector<std::string> clashes;
+    for (size_t i = 0; i < segments.size(); ++i)
+        for (size_t j = i + 1; j < segments.size(); ++j) {
+            const Scene::Segment &s = segments[i], &t = segments[j];
+            if (s.kv.fKv == t.kv.fKv && s.kv.bDc == t.kv.bDc)
+                continue;
+            const auto [p, q] =
+                nearest(P{double(s.from.x), double(s.from.y)}, P{double(s.to.x), double(s.to.y)},
+                        P{double(t.from.x), double(t.from.y)}, P{double(t.to.x), double(t.to.y)});
+            // Touching: the drawn strokes meet or leave no pixel between them.
+            if (distance(p, q) > (s.nWidth + t.nWidth) / 2.0 + 1)
+                continue;
+            const P m{(p.x + q.x) / 2, (p.y + q.y) / 2};
+            const bool bInElement = std::any_of(boxes.begin(), boxes.end(), [&](const CRect& rc) {
+                return m.x >= rc.left && m.x <= rc.right && m.y >= rc.top && m.y <= rc.bottom;
+            });
+            if (!bInElement)
+                clashes.push_back(name(s) + " meets " + name(t));
+        }
+    return clashes;
+}
+
+// The check finds what it is for, and lets pass what an element joins or one voltage draws.
+TEST_F(SceneTest, ConductorsOfDifferentVoltagesMeetOnlyInAnElement) {
+    struct Row {
+        const char* name;
+        const char* text;
+        size_t nClashes;
+    };
+    const Row rows[] = {
+        {"crossing", "line 10,50 90,50 kv=35\nline 50,10 50,90 kv=110\n", 1},
+        {"touching end to side", "line 10,50 90,50 kv=35\nline 50,52 50,90 kv=110\n", 1},
+        {"a line on a bus of another voltage",
+         "bus B from=10,50 to=90,50 kv=110\n"
+         "line B@50 50,90 kv=35\n",
+         1},
+        {"one voltage", "line 10,50 90,50 kv=35\nline 50,10 50,90 kv=35\n", 0},
+        {"a winding's leads in the transformer",
+         "element T plant=11 at=50,50 kv=220,110\n"
+         "line 50,0 T.0 kv=220\nline T.0 90,30 kv=110\n",
+         0},
+        {"apart", "line 10,50 90,50 kv=35\nline 10,60 90,60 kv=110\n", 0},
+    };
+    for (const Row& r : rows) {
+        Error error;
+        const std::optional<Scene> scene = Build(std::string("size 100 100\n") + r.text, error);
+        ASSERT_TRUE(scene) << r.name << ": " << error.message;
+        EXPECT_EQ(Clashes(*scene).size(), r.nClashes) << r.name;
+    }
+}
+
+// The example reads as its wiring is: no conductor touches one of another voltage unless an
+// element joins them.
+TEST_F(SceneTest, TheExamplesConductorsMeetOtherVoltagesOnlyInElements) {
+    std::string error;
+    const std::optional<Diagram> d = ReadDiagramFile(kExamples + "substation.dia", error);
+    ASSERT_TRUE(d) << error;
+    Error e;
+    ASSERT_TRUE(ApplyGroups(*d, e)) << e.message;
+    const std::optional<Scene> scene = Scene::Build(*d, m_doc, e);
+    ASSERT_TRUE(scene) << e.message;
+    EXPECT_EQ(Clashes(*scene), std::vector<std::string>{});
 }
 
 TEST_F(SceneTest, TheExampleHasFortyElementsOnFourLevelsAndADcLink) {

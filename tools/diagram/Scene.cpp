@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <numbers>
+#include <numeric>
 #include <string_view>
 
 namespace pelmora::diagram {
@@ -222,7 +223,8 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error,
                                   FigureName(e) + " at " + Kv(e.windings[0].fKv) + " kV"};
             return std::nullopt;
         }
-        Figure f{pFigure, place(e.at), {}, e.nTurn, e.dAngle * std::numbers::pi / 180.0, {}, {}};
+        Figure f{pFigure, place(e.at), {}, {}, e.nTurn, e.dAngle * std::numbers::pi / 180.0,
+                 {},      {}};
         for (const Voltage& v : e.windings)
             f.colors.push_back(palette.Ink(v));
         const double dAngle = e.nTurn ? TurnAngle(e.nTurn) : f.dAngle;
@@ -233,6 +235,7 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error,
             points.emplace_back(turned.x + f.at.x, turned.y + f.at.y);
         }
         const CRect box = TurnRect(pFigure->GetFigureRect(), dAngle);
+        f.box = CRect(box.left + f.at.x, box.top + f.at.y, box.right + f.at.x, box.bottom + f.at.y);
         f.label = Gbk(e.label);
         f.labelAt = e.labelAt ? CPoint(f.at.x + e.labelAt->x, f.at.y + e.labelAt->y)
                               : CPoint(f.at.x + box.right + 4, f.at.y + box.top);
@@ -242,13 +245,13 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error,
         buses.emplace(b.id, &b);
         const int nWidth = palette.Width(b.kv);
         s.m_buses.push_back(
-            Polyline{{place(b.from), place(b.to)}, palette.Ink(b.kv), 2 * nWidth + 2, {}});
+            Polyline{{place(b.from), place(b.to)}, palette.Ink(b.kv), 2 * nWidth + 2, {}, b.kv});
         if (!b.label.empty())
             s.m_labels.push_back(Label{CPoint(place(b.from).x, place(b.from).y - nWidth - 4),
                                        Gbk(b.label), kLabelSize, TA_LEFT | TA_BOTTOM, kInk});
     }
     for (const Connection& c : d.connections) {
-        Polyline line{{}, palette.Ink(c.kv), palette.Width(c.kv), palette.Dashes(c.kv)};
+        Polyline line{{}, palette.Ink(c.kv), palette.Width(c.kv), palette.Dashes(c.kv), c.kv};
         auto end = [&](const End& e) -> std::optional<CPoint> {
             switch (e.kind) {
             case End::Free:
@@ -299,8 +302,15 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error,
     s.m_title = Gbk(d.title);
     s.m_missing = palette.Missing();
 
-    // The legend: every range of the table with its colour and width, then DC and default.
-    for (int i = 0; i < doc.m_voltages.GetSize(); ++i) {
+    // The legend: every range of the table with its colour and width, from the highest
+    // voltage down as the voltage colour dialog lists them (equal upper limits in the table's
+    // order), then DC and default.
+    std::vector<int> order(size_t(doc.m_voltages.GetSize()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return doc.m_voltages.GetVoltage(a)->m_fUpper > doc.m_voltages.GetVoltage(b)->m_fUpper;
+    });
+    for (int i : order) {
         const CVoltage* p = doc.m_voltages.GetVoltage(i);
         std::string text = p->m_fLower == p->m_fUpper
                                ? Kv(p->m_fUpper) + " kV"
@@ -319,6 +329,23 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error,
     const int nLegendHeight = 40 + kLegendRow * int(s.m_legend.size()) + 12;
     s.m_nHeight = kTitleBand + std::max(d.nHeight, nLegendHeight);
     return s;
+}
+
+std::vector<Scene::Segment> Scene::Segments() const {
+    std::vector<Segment> segments;
+    for (const std::vector<Polyline>* pLines : {&m_buses, &m_lines})
+        for (const Polyline& line : *pLines)
+            for (size_t i = 1; i < line.points.size(); ++i)
+                segments.push_back(
+                    Segment{line.points[i - 1], line.points[i], line.nWidth, line.kv});
+    return segments;
+}
+
+std::vector<CRect> Scene::ElementBoxes() const {
+    std::vector<CRect> boxes;
+    for (const Figure& f : m_figures)
+        boxes.push_back(f.box);
+    return boxes;
 }
 
 void Scene::Paint(CDC& dc, QtPainterTarget& target) const {

@@ -43,10 +43,22 @@ public:
     // Paints everything at the target's mapping; the background is the caller's.
     void Paint(CDC& dc, QtPainterTarget& target) const;
 
+    // A straight piece of a connection or a bus as it is drawn, with the voltage it carries,
+    // so that the drawing can be checked for conductors that meet where they must not.
+    struct Segment {
+        CPoint from, to;
+        int nWidth;
+        Voltage kv;
+    };
+    std::vector<Segment> Segments() const;
+    // Where each element's figure stands: its rectangle, turned, at the element's place.
+    std::vector<CRect> ElementBoxes() const;
+
 private:
     struct Figure {
         CFigure* pFigure;
         CPoint at;
+        CRect box; // the turned rectangle, at the element's place
         std::vector<COLORREF> colors;
         int nTurn;
         double dAngle; // radians, when nTurn is 0
@@ -58,6 +70,7 @@ private:
         COLORREF cr;
         int nWidth;
         std::vector<int> dashes; // empty: solid
+        Voltage kv;
     };
     struct Label {
         CPoint at;
