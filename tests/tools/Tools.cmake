@@ -198,18 +198,19 @@ if(TARGET PelmoraQt)
         STDERR "looks like UTF-8 text; symbol files are GBK")
 
     # pelmora diagram on the example: the 500 kV bus (canvas y 200, 44 below the title band)
-    # in the table's 500 kV colour, ten pixels wide; the legend's 220 kV swatch.
+    # in the table's 500 kV colour, ten pixels wide; the legend, from the highest voltage down:
+    # the 500 kV swatch second, the 220 kV swatch fourth.
     set(dia ${PROJECT_SOURCE_DIR}/examples/substation.dia)
     pelmora_tool_test(tool_diagram_png ARGS "diagram|${dia}|-o|${out}/diagram.png" STATUS 0
-        CHECK "${check}|${out}/diagram.png|1666x984|600,244=0x1040E0|600,239=0x1040E0|600,248=0x1040E0|600,250=0xFFFFFF|1436,179=0xB02C60|1436,223=0x1040E0")
+        CHECK "${check}|${out}/diagram.png|1666x984|600,244=0x1040E0|600,239=0x1040E0|600,248=0x1040E0|600,250=0xFFFFFF|1436,157=0xB02C60|1436,113=0x1040E0")
     pelmora_tool_test(tool_diagram_svg ARGS "diagram|${dia}|-o|${out}/diagram.svg" STATUS 0
         OUTPUT ${out}/diagram.svg OUTPUT_MATCHES "^<\\?xml" CHECK "${check}|${out}/diagram.svg|1666x984|600,244=0x1040E0")
     pelmora_tool_test(tool_diagram_pdf ARGS "diagram|${dia}|-o|${out}/diagram.pdf" STATUS 0
         OUTPUT ${out}/diagram.pdf OUTPUT_MATCHES "^%PDF-")
     # Print style: the 500 kV bus in black where the colour picture has the table's red; in the
-    # legend the 220 kV row (the fifth) shows its pattern, and no swatch.
+    # legend the 220 kV row (the fourth) shows its pattern, and no swatch.
     pelmora_tool_test(tool_diagram_print ARGS "diagram|${dia}|--style|print|-o|${out}/print.png" STATUS 0
-        CHECK "${check}|${out}/print.png|1666x984|600,244=0x000000|600,250=0xFFFFFF|1436,173=0xFFFFFF|1436,179=0x000000")
+        CHECK "${check}|${out}/print.png|1666x984|600,244=0x000000|600,250=0xFFFFFF|1436,151=0xFFFFFF|1436,157=0x000000")
     pelmora_tool_test(tool_render_print ARGS "render|${example}|--code|500|--style|print|-o|${out}/print1.png"
         STATUS 0 CHECK "${check}|${out}/print1.png|49x17|10,8=0x000000|0,0=0xFFFFFF")
     pelmora_tool_test(tool_render_print_and_color ARGS
