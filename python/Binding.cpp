@@ -85,8 +85,8 @@ bool ParseMissingVoltageQuestion(const CString& text, double& kv) {
     return pEnd && *pEnd == '\0';
 }
 
-PythonBackend::PythonBackend(py::handle handler)
-    : m_handler(handler), m_pPrevious(AfxSetUiBackend(this)) {}
+PythonBackend::PythonBackend(py::handle handler, std::optional<double> kvAsked)
+    : m_handler(handler), m_kvAsked(kvAsked), m_pPrevious(AfxSetUiBackend(this)) {}
 
 PythonBackend::~PythonBackend() {
     AfxSetUiBackend(m_pPrevious);
@@ -109,6 +109,14 @@ int PythonBackend::MessageBox(const CString& text, UINT nType) {
     // exception reaches the caller when the library returns.
     if (m_handlerError)
         return IDNO;
+    if (m_kvAsked) {
+        // The library asks about the voltage as a float; the question is the one about the
+        // caller's voltage when its text is the one the library writes for that float.
+        CString asked;
+        asked.Format(62006, double(float(*m_kvAsked)));
+        if (asked == text)
+            kv = *m_kvAsked;
+    }
     py::gil_scoped_acquire gil;
     try {
         return py::cast<bool>(m_handler(kv)) ? IDYES : IDNO;

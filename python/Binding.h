@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,8 +68,11 @@ std::string FormatColor(COLORREF cr); // "#RRGGBB"
 // lifetime, under the library's lock.
 class PythonBackend : public ConsoleBackend {
 public:
-    // The handler is borrowed: its owner keeps it alive for the call.
-    explicit PythonBackend(py::handle handler = py::handle());
+    // The handler is borrowed: its owner keeps it alive for the call. A call about one voltage
+    // names it in kvAsked: the question about it gives the handler that voltage as the caller
+    // wrote it, where otherwise the handler gets the number of the question's text (one decimal).
+    explicit PythonBackend(py::handle handler = py::handle(),
+                           std::optional<double> kvAsked = std::nullopt);
     ~PythonBackend() override;
     PythonBackend(const PythonBackend&) = delete;
     PythonBackend& operator=(const PythonBackend&) = delete;
@@ -83,6 +87,7 @@ public:
 
 private:
     py::handle m_handler; // called only with the GIL held
+    std::optional<double> m_kvAsked;
     std::vector<std::string> m_messages;
     std::exception_ptr m_handlerError;
     UiBackend* m_pPrevious;

@@ -75,7 +75,10 @@ public:
 
     py::array_t<std::uint8_t> Image() const; // height x width x 4, RGBA
     py::bytes Png() const;
-    std::string Svg() const;
+    // The SVG file's bytes (UTF-8), as png() and pdf() give theirs; SvgText() the same
+    // decoded, which Jupyter's _repr_svg_ wants.
+    py::bytes Svg() const;
+    std::string SvgText() const;
     py::bytes Pdf() const;
 
 private:

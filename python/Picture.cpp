@@ -84,9 +84,13 @@ std::string Picture::VectorFile(const char* lpszSuffix, bool bSmooth) const {
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-std::string Picture::Svg() const {
+std::string Picture::SvgText() const {
     // An SVG holds the shapes as paths, not the pixels of one resolution.
     return VectorFile("svg", true);
+}
+
+py::bytes Picture::Svg() const {
+    return py::bytes(SvgText());
 }
 
 py::bytes Picture::Pdf() const {
@@ -338,10 +342,10 @@ void BindPictures(py::module_& m) {
                                "What could not be drawn as asked (a network's missing figures).")
         .def("image", &Picture::Image, "The pixels: a NumPy array, height x width x 4 (RGBA).")
         .def("png", &Picture::Png, "The picture as PNG bytes.")
-        .def("svg", &Picture::Svg, "The picture as SVG text, with vector shapes.")
+        .def("svg", &Picture::Svg, "The picture as SVG bytes (UTF-8), with vector shapes.")
         .def("pdf", &Picture::Pdf, "The picture as PDF bytes, one page of its size.")
         .def("_repr_png_", &Picture::Png)
-        .def("_repr_svg_", &Picture::Svg)
+        .def("_repr_svg_", &Picture::SvgText)
         .def("__repr__", [](const Picture& p) {
             return "<pelmora.Picture " + std::to_string(p.Width()) + "x" +
                    std::to_string(p.Height()) + ">";

@@ -164,7 +164,7 @@ public:
 
     std::string Color(double kv) {
         const COLORREF cr = WithLibrary([&] {
-            PythonBackend ui(m_handler);
+            PythonBackend ui(m_handler, kv);
             const COLORREF c = Guarded([&] { return m_doc->GetVoltageColor(float(kv)); });
             ui.RethrowHandlerError();
             return c;
@@ -422,14 +422,17 @@ void BindVoltageTable(py::module_& m) {
              "The colour of the first range covering the voltage, as '#RRGGBB'. A voltage no "
              "range covers is asked about (see on_missing_voltage) while the warning countdown "
              "lasts, else it gets the default colour.")
-        .def("width", &VoltageTable::Width, py::arg("kv"), "The line width for the voltage.")
+        .def("width", &VoltageTable::Width, py::arg("kv"),
+             "The line width for the voltage; nothing is asked.")
         .def_property("dc_color", &VoltageTable::DcColor, &VoltageTable::SetDcColor)
         .def_property("default_color", &VoltageTable::DefaultColor, &VoltageTable::SetDefaultColor)
         .def_property("warning", &VoltageTable::Warning, &VoltageTable::SetWarning,
                       "How many more times a missing voltage is asked about; 0: never.")
         .def_property("on_missing_voltage", &VoltageTable::Handler, &VoltageTable::SetHandler,
                       "None (the console answers No), or a callable that gets the voltage "
-                      "in kV and returns True to open the editor or False.")
+                      "in kV and returns True to open the editor or False. From color(kv) it "
+                      "gets kv as given; while a diagram or a network is drawn, the voltage "
+                      "of the question's text, to one decimal.")
         .def("to_dict", &VoltageTable::ToDict,
              "The table as `pelmora colors --json` prints it, as Python values.")
         .def_static("from_dict", &VoltageTable::FromDict, py::arg("table"),

@@ -53,7 +53,7 @@ def _png(self, angle=0.0, turn=None, colors=None, scale=1, style="exact", backgr
 
 def _svg(self, angle=0.0, turn=None, colors=None, scale=1, background="#FFFFFF"):
     """The figure as SVG text, with vector shapes; the arguments as for render()."""
-    return self.picture(angle, turn, colors, scale, "smooth", background).svg()
+    return self.picture(angle, turn, colors, scale, "smooth", background).svg().decode("utf-8")
 
 
 Figure.render = _render

@@ -25,7 +25,10 @@ def test_the_forms(examples):
     picture = pelmora.diagram(examples / "substation.dia", smooth=True, scale=2)
     assert picture.png().startswith(b"\x89PNG")
     assert picture.pdf().startswith(b"%PDF")
-    assert "<svg" in picture.svg()
+    # SVG as bytes like the other forms; Jupyter's representation is the same text, decoded.
+    svg = picture.svg()
+    assert isinstance(svg, bytes) and b"<svg" in svg
+    assert picture._repr_svg_() == svg.decode("utf-8")
     assert picture.image().shape == (picture.height, picture.width, 4)
 
 
@@ -34,13 +37,14 @@ def test_the_handler_is_asked_about_the_diagrams_voltages(examples, monkeypatch)
     # no range covers.
     monkeypatch.chdir(examples)
     text = (examples / "substation.dia").read_text()
-    text += "bus B13 from=10,900 to=60,900 kv=13.8\nbus B20 from=70,900 to=90,900 kv=20\n"
+    text += "bus B13 from=10,900 to=60,900 kv=13.84\nbus B20 from=70,900 to=90,900 kv=20\n"
     table = pelmora.VoltageTable.open(examples / "Pelmora.Fig")
     asked = []
     table.on_missing_voltage = lambda kv: asked.append(kv) or False
     picture = pelmora.diagram(text, table=table)
+    # The library asks while it draws: the handler gets the question's one decimal.
     assert asked == [13.8, 20.0]
-    assert picture.missing_voltages == [13.8, 20.0]
+    assert picture.missing_voltages == [13.84, 20.0]
     assert table.warning == 3
 
 

@@ -65,8 +65,10 @@ def test_svg_and_the_notebook_forms(symbols):
     figure = symbols.find(61)
     svg = figure.svg(scale=2)
     assert svg.startswith("<?xml") and "<svg" in svg and "<path" in svg
+    # A figure's svg() is text; its picture's, bytes like png() and pdf().
+    assert figure.picture(scale=2, style="smooth").svg() == svg.encode("utf-8")
     assert figure._repr_png_().startswith(b"\x89PNG")
-    assert "<svg" in figure._repr_svg_()
+    assert figure._repr_svg_() == figure.svg(scale=4)
 
 
 def test_lookups(symbols):

@@ -114,13 +114,16 @@ def test_a_handler_answers_the_missing_voltage_question(examples):
 
     table.on_missing_voltage = handler
     table.warning = 3
-    assert table.color(13.8) == table.default_color
-    assert table.color(13.8) == table.default_color
+    # The handler gets the voltage as given, not the one decimal of the question's text.
+    assert table.color(13.84) == table.default_color
+    assert table.color(13.84) == table.default_color
     assert table.color(110) != table.default_color  # covered: nothing asked
-    assert table.color(20) == table.default_color
+    assert table.color(0.04) == table.default_color
     assert table.color(21) == table.default_color  # the countdown has run out
-    assert asked == [13.8, 13.8, 20.0]
+    assert asked == [13.84, 13.84, 0.04]
     assert table.warning == 0
+    assert table.width(13.84) == 1 and table.width(110) != 1  # the width asks nothing
+    assert len(asked) == 3
 
 
 def test_a_handler_that_raises_reaches_the_caller(examples):
