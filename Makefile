@@ -14,7 +14,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
                 qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-wqy-microhei locales valgrind \
                 libpng-dev poppler-utils libgraphviz-dev \
                 python3-dev pybind11-dev python3-pytest python3-numpy python3-pil \
-                python3-setuptools python3-wheel python3-pip
+                python3-setuptools python3-wheel python3-pip python3-venv
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

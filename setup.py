@@ -1,7 +1,9 @@
 """Builds pelmora._pelmora with CMake and puts it, with the libraries it loads, in the package.
 
 pyproject.toml holds the metadata; this file only adds the CMake build. Offline, with Debian's
-python3-setuptools, python3-wheel and python3-pip: pip install --no-build-isolation .
+python3-setuptools, python3-wheel, python3-pip and python3-venv, as the README shows:
+    /usr/bin/python3 -m venv --system-site-packages venv
+    venv/bin/pip install --no-build-isolation .
 """
 
 import os
@@ -14,12 +16,15 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 ROOT = pathlib.Path(__file__).resolve().parent
+# The scratch folder of the CMake build and of setuptools: build-wheel in the sources unless
+# PELMORA_WHEEL_BUILD names another (the install test builds in its own build tree).
+BUILD = pathlib.Path(os.environ.get("PELMORA_WHEEL_BUILD") or ROOT / "build-wheel").resolve()
 
 
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
-        build = ROOT / "build-wheel" / "cmake"
-        stage = ROOT / "build-wheel" / "stage"
+        build = BUILD / "cmake"
+        stage = BUILD / "stage"
         shutil.rmtree(stage, ignore_errors=True)
         jobs = os.environ.get("JOBS", "4")
         subprocess.run(
@@ -43,6 +48,6 @@ class CMakeBuild(build_ext):
 setup(
     ext_modules=[Extension("pelmora._pelmora", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
-    options={"build": {"build_base": "build-wheel/setuptools"},
-             "egg_info": {"egg_base": "build-wheel"}},
+    options={"build": {"build_base": str(BUILD / "setuptools")},
+             "egg_info": {"egg_base": str(BUILD)}},
 )
