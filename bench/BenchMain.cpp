@@ -55,13 +55,16 @@ std::vector<pelmora::bench::Goal>& Goals() {
     return goals;
 }
 
-// Keeps every repetition of every benchmark (real time per iteration and the counters) while
+// Keeps every repetition of every benchmark (CPU time per iteration and the counters) while
 // passing the aggregates on to the console, so that the table's medians and spreads come from
 // the repetitions themselves.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     struct Result {
-        std::vector<double> times; // real time per iteration of each repetition, ns
+        // CPU time per iteration of each repetition, ns. Every benchmark runs on one thread, so
+        // this is the time its own work took; on a machine that other work keeps busy the wall
+        // clock also counts the slices it waited for a core.
+        std::vector<double> times;
         std::map<std::string, std::vector<double>> counters;
     };
 
@@ -79,7 +82,7 @@ public:
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
             Result& r = m_results[name];
-            r.times.push_back(run.GetAdjustedRealTime() * Scale(run.time_unit));
+            r.times.push_back(run.GetAdjustedCPUTime() * Scale(run.time_unit));
             for (const auto& [key, counter] : run.counters)
                 r.counters[key].push_back(counter.value);
         }
