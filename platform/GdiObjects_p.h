@@ -42,7 +42,9 @@ inline HGDIOBJ Select(HGDIOBJ hObject, HGDIOBJ& slot) {
 // Coordinates may hold any 32-bit values; moving them wraps around as 32-bit device
 // arithmetic does instead of overflowing. The offset may be any 32-bit value or its negation.
 inline LONG WrapAdd(LONG a, std::int64_t d) {
-    return LONG(std::uint32_t(std::int64_t(a) + d));
+    // In 32 bits, which is the same sum modulo 2^32: the compiler keeps a point's two sums in
+    // one vector register.
+    return LONG(std::uint32_t(a) + std::uint32_t(d));
 }
 
 // A thread's transient pen and brush (see TransientObjects below), its share of the live

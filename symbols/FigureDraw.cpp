@@ -29,14 +29,11 @@ struct Colors {
     }
 };
 
-static_assert(KindOf(kRectangle).nFixedWords == KindOf(kCycle).nFixedWords,
-              "rectangles and ellipses share a renderer and a length");
-
-// Draws the records one after another. Every record is measured against the stream's size by
-// the record table's length rule before it is read, because the host may have changed the
-// stream through GetData. The renderers are inlined into the walk, unrotated or rotated, with
-// the thread's transient pen and brush, found once for all records, or with pens and brushes
-// made for each record when the transient ones are not to be had.
+// Draws the records one after another. Every record is checked against the stream's size
+// before it is read, because the host may have changed the stream through GetData; the check
+// and the drawing share one dispatch on the opcode. The renderers are inlined into the walk,
+// unrotated or rotated, with the thread's transient pen and brush, found once for all records,
+// or without them when they are not to be had.
 template <bool kRotated, bool kTransient>
 void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors, int nColors,
           COLORREF crFirst, CRotation* pRotationIn, pelmora::TransientObjects& objects) {
@@ -50,50 +47,78 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pCol
         if (i >= nSize)
             return;
         const LONG* pRecord = reinterpret_cast<const LONG*>(data.GetData()) + i;
+        // The words the record takes, by the record table as RecordLength counts them: a fixed
+        // length fits or not, a point list is measured by WordsOf. The walk ends at the end
+        // marker, an unknown opcode, a cut-off record, a negative count or an overlong list.
+        // The table's lengths are tested in each branch rather than in one shared step, whose
+        // merged length made the unrotated walk measurably slower.
+        const auto Fits = [&](long long nWords) { return i + nWords <= nSize; };
         const COLORREF crColor = colors.crCurrent;
-        // The record of the kind, drawn by the renderer: its length, or 0 when the stream cuts
-        // it short or it could not be drawn, which ends the walk. A failure armed since the
-        // walk began takes the ordinary way from then on.
-        const auto Draw = [&](const RecordKind& kind, const auto& render) {
-            const int nWords = WordsOf(kind, pRecord, nSize - i);
-            if (!nWords)
-                return 0;
+        // A record drawn with the walk's transient objects, or the ordinary way.
+        const auto Record = [&](const auto& render, const auto& ordinary) {
             if constexpr (kTransient) {
                 if (!pelmora::GdiFailureArmed()) [[likely]] {
                     render::TransientTools tools(objects);
-                    return render(tools) ? nWords : 0;
+                    return render(tools);
                 }
                 objects.Restore();
             }
-            return DrawRecord(pRecord, pDC, ptPos, crColor, pRotation) ? nWords : 0;
+            return ordinary();
         };
+        // The record's length in words once it is drawn; the walk ends where a renderer
+        // answers that it could not draw.
+        int nWords = 0;
         // Tests in the order of how often the opcodes come, rather than a jump table: the
         // branches carry the sequence of opcodes, which their predictor learns.
         const LONG nOpcode = pRecord[0];
-        int nWords;
-        if (nOpcode == kLine) [[likely]]
-            nWords = Draw(KindOf(kLine), [&](auto& tools) {
-                return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
-            });
-        else if (nOpcode == kCycle || nOpcode == kRectangle)
-            nWords = Draw(KindOf(kRectangle), [&](auto& tools) {
-                return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
-            });
-        else if (nOpcode == kArc)
-            nWords = Draw(KindOf(kArc), [&](auto& tools) {
-                return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
-            });
-        else if (nOpcode == kPolygon)
-            nWords = Draw(KindOf(kPolygon), [&](auto& tools) {
-                return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
-            });
-        else if (nOpcode == kNextColor) {
+        if (nOpcode == kLine) [[likely]] {
+            if (!Fits(KindOf(kLine).nFixedWords))
+                return;
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawLine(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = KindOf(kLine).nFixedWords;
+        } else if (nOpcode == kCycle || nOpcode == kRectangle) {
+            static_assert(KindOf(kRectangle).nFixedWords == KindOf(kCycle).nFixedWords);
+            if (!Fits(KindOf(kRectangle).nFixedWords))
+                return;
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawRectangle(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = KindOf(kRectangle).nFixedWords;
+        } else if (nOpcode == kArc) {
+            if (!Fits(KindOf(kArc).nFixedWords))
+                return;
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawArc(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = KindOf(kArc).nFixedWords;
+        } else if (nOpcode == kPolygon) {
+            const int nPolygon = WordsOf(KindOf(kPolygon), pRecord, nSize - i);
+            if (!nPolygon)
+                return;
+            if (!Record(
+                    [&](auto& tools) {
+                        return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
+                    },
+                    [&] { return DrawPolygon(pRecord, pDC, ptPos, crColor, pRotation); }))
+                return;
+            nWords = nPolygon;
+        } else if (nOpcode == kNextColor) {
             colors.Next();
             nWords = KindOf(kNextColor).nFixedWords;
-        } else
+        } else {
             return;
-        if (!nWords)
-            return;
+        }
         i += nWords;
     }
 }

@@ -98,22 +98,4 @@ bool DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF cr
     });
 }
 
-bool DrawRecord(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
-                CRotation* pRotation) {
-    MadeTools tools(pDC);
-    switch (pRecord[0]) {
-    case kLine:
-        return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
-    case kRectangle:
-    case kCycle:
-        return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
-    case kArc:
-        return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
-    case kPolygon:
-        return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
-    default:
-        return false;
-    }
-}
-
 } // namespace pelmora::figure

@@ -36,10 +36,6 @@ bool DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColo
 // raises the memory exception.
 bool DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
                  CRotation* pRotation);
-// The renderer of the record's opcode with pens and brushes made for it, for a walk whose
-// transient objects cannot be had; false also for an opcode without one.
-bool DrawRecord(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
-                CRotation* pRotation);
 
 // The same renderers for a walk of many records, inline, with the thread's transient objects
 // found once for the whole walk; each takes its pen and brush from the tools it is given. The
