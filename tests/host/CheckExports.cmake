@@ -1,5 +1,6 @@
 # Lists the dynamic symbols the module defines: each member of its boundary must be there, and
-# nothing else: no other private member, no type information, no instance of a template.
+# nothing else: no other private member, no other class's type information, no instance of a
+# template.
 execute_process(COMMAND nm -D --defined-only -C ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -9,6 +10,7 @@ set(boundary
     "CVoltageArray::CVoltageArray()" "CVoltageArray::~CVoltageArray()"
     "CVoltageArray::Find(CVoltage*)" "CVoltageArray::FindVoltage(float)"
     "CVoltageArray::FindVoltage(float, float, CVoltage*)" "vtable for CVoltageArray"
+    "typeinfo for CVoltageArray" "typeinfo name for CVoltageArray"
     "CVoltDoc::CVoltDoc()" "CVoltDoc::~CVoltDoc()" "CVoltDoc::CreateObject()"
     "CVoltDoc::GetRuntimeClass() const" "CVoltDoc::_GetBaseClass()" "CVoltDoc::classCVoltDoc"
     "CVoltDoc::messageMap" "CVoltDoc::_messageEntries" "CVoltDoc::GetMessageMap() const"
@@ -17,6 +19,7 @@ set(boundary
     "CVoltDoc::GetDefFileName()" "CVoltDoc::GetDCColor()" "CVoltDoc::GetVoltageColor(float)"
     "CVoltDoc::GetVoltageWidth(float)" "CVoltDoc::IsColorVolt()" "CVoltDoc::SetColorVolt(int)"
     "CVoltDoc::IsWarning()" "CVoltDoc::SetWarning(int)" "CVoltDoc::c_FileType" "vtable for CVoltDoc"
+    "typeinfo for CVoltDoc" "typeinfo name for CVoltDoc"
     "CFigureHeader::CFigureHeader()" "CFigureHeader::CFigureHeader(CFigureHeader const&)"
     "CFigureHeader::operator=(CFigureHeader const&)" "CFigureHeader::~CFigureHeader()"
     "CFigure::CFigure(unsigned short, char const*, CRect&, int)" "CFigure::~CFigure()"
@@ -29,6 +32,7 @@ set(boundary
     "CFigure::GetDefaultFigure(int, float)" "CFigure::Draw(CDC*, CPoint&, unsigned int, double)"
     "CFigure::Draw(CDC*, CPoint&, unsigned int*, int, double)"
     "CFigure::Draw(CDC*, CPoint&, unsigned int*, int, int)" "vtable for CFigure"
+    "typeinfo for CFigure" "typeinfo name for CFigure"
     # Called by the inline colour query and figure lookup of the installed headers.
     "CVoltDoc::AskForMissing(float)" "CFigure::FindByVoltage(float)")
 string(REPLACE "\n" ";" lines "${out}")

@@ -23,9 +23,8 @@ endfunction()
 
 set(flags "-Wall -Wextra -Wpedantic -Werror")
 if(SANITIZE)
-    # The module's classes carry no exported type information, which the dynamic-type check
-    # needs.
-    string(APPEND flags " -fsanitize=address,undefined -fno-sanitize=vptr")
+    # The dynamic-type check too: the boundary classes' type information is exported.
+    string(APPEND flags " -fsanitize=address,undefined")
 endif()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})

@@ -48,12 +48,10 @@ int main(int argc, char** argv) {
 
     // By class name: a new document saved without a path goes to the default file.
     std::unique_ptr<CObject> pObject(CRuntimeClass::CreateObject("CVoltDoc"));
-    // The framework's run-time class says what the object is; the module exports no C++ type
-    // information for dynamic_cast.
-    auto* pDoc = pObject && pObject->IsKindOf(RUNTIME_CLASS(CVoltDoc))
-                     ? static_cast<CVoltDoc*>(pObject.get())
-                     : nullptr;
-    Check(pDoc != nullptr, "create CVoltDoc by class name");
+    // The framework's run-time class and C++'s own type information agree on what it is.
+    auto* pDoc = dynamic_cast<CVoltDoc*>(pObject.get());
+    Check(pDoc != nullptr && pObject->IsKindOf(RUNTIME_CLASS(CVoltDoc)),
+          "create CVoltDoc by class name");
     if (pDoc) {
         Check(pDoc->IsWarning() == 5 && pDoc->GetDCColor() == 0x0000FF, "initial values");
         Check(pDoc->SaveVoltDoc() != 0, "save the new document");
