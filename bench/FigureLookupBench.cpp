@@ -134,6 +134,7 @@ void BM_BaselineScanByVoltage(benchmark::State& state) {
             benchmark::DoNotOptimize(v);
             benchmark::DoNotOptimize(ScanFind(figures, v));
         }
+    state.counters["figures"] = double(figures.size());
     state.SetItemsProcessed(state.iterations() * int64_t(std::size(kVoltages)));
 }
 BENCHMARK(BM_BaselineScanByVoltage)->Arg(2)->Arg(20)->Arg(200);
