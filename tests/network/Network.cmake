@@ -52,9 +52,17 @@ add_test(NAME tool_network_layout_round_trip COMMAND sh -c
 add_test(NAME tool_network_questions COMMAND sh -c
     "set -e; $0 network $2/../shared/cases/case300.m --figures $2/examples/Figure.TXT --voltage-colors $2/examples/Transmission.Fig -o $1/c300.svg 2> $1/c300.err || exit 1; [ $(grep -c '不存在，您想输入它吗' $1/c300.err) = 5 ]; [ $(grep -c 'no range covers' $1/c300.err) = 3 ]; head -c 5 $1/c300.svg | grep -q '<?xml'"
     $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR})
+# Without a colour file the table is empty, and the tool says so; every level is asked about.
+add_test(NAME tool_network_no_colour_file COMMAND sh -c
+    "set -e; mkdir -p $1/bare; cp $2/examples/case118.m $2/examples/Figure.TXT $1/bare/; rm -f $1/bare/Pelmora.Fig $1/bare/c.png; $0 network $1/bare/case118.m -o $1/bare/c.png 2> $1/bare.err; grep -q 'no voltage-colour file beside the case' $1/bare.err; [ $(grep -c '不存在，您想输入它吗' $1/bare.err) = 3 ]; [ -s $1/bare/c.png ]; [ ! -e $1/bare/Pelmora.Fig ]"
+    $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR})
+# A picture of more than 32767 pixels a side is refused before anything is written.
+add_test(NAME tool_network_too_large COMMAND sh -c
+    "t=\"$0 network $2/examples/case118.m --figures $2/examples/Figure.TXT --voltage-colors $2/examples/Transmission.Fig\"; $t --save-layout $1/wide.csv -o $1/wide-ok.png || exit 1; sed -i 's/^1,[-0-9]*,/1,40000,/' $1/wide.csv; rm -f $1/wide.png; $t --layout $1/wide.csv -o $1/wide.png 2> $1/wide.err; s=$?; [ $s = 1 ] && grep -q 'more than 32767 a side' $1/wide.err && [ ! -e $1/wide.png ]"
+    $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR})
 if(NOT EXISTS ${network_cases}/case300.m)
     set_tests_properties(tool_network_questions PROPERTIES DISABLED TRUE)
 endif()
 set_tests_properties(tool_network_damaged tool_network_layout_round_trip tool_network_questions
-    PROPERTIES ENVIRONMENT
+    tool_network_no_colour_file tool_network_too_large PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp:print_suppressions=0")
