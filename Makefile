@@ -104,10 +104,13 @@ test-tsan: deps
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(BUILD_TSAN)/tests/pelmora_tests --gtest_filter='*Threads*'
 
 # Each path against its baseline in the same run, in the Release build; prints the table of goals.
+# The rows of the synthetic 10,000-bus case take most of the case benchmark's time:
+# make bench NETWORK_BENCH_ARGS=--benchmark_filter=-case10000 leaves them out.
+NETWORK_BENCH_ARGS ?=
 bench: configure-release
 	cmake --build $(BUILD_REL) -j $(JOBS) --target pelmora_bench pelmora_network_bench
 	$(BUILD_REL)/bench/pelmora_bench
-	$(BUILD_REL)/bench/pelmora_network_bench
+	$(BUILD_REL)/bench/pelmora_network_bench $(NETWORK_BENCH_ARGS)
 
 # Runs each fuzz target for FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus/,
 # on FUZZ_JOBS processes at a time (default 1), with fuzz/TARGET.dict where there is one. New
