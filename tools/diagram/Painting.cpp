@@ -1,9 +1,12 @@
 #include "Painting.h"
 
+#include "PrintStyle.h"
+
 #include "platform/CLocale.h"
 #include "platform/Gbk.h"
 #include "platform/qt/QtPainterTarget.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pelmora::diagram {
@@ -63,7 +66,7 @@ COLORREF Palette::Color(float fKv) {
 }
 
 void PaintLegend(CDC& dc, QtPainterTarget& target, const QString& family, int x, int y, int nWidth,
-                 const CString& heading, const std::vector<LegendRow>& rows) {
+                 const CString& heading, const std::vector<LegendRow>& rows, bool bPatterns) {
     {
         Tools frame(dc, kGrey, 1, std::nullopt);
         dc.Rectangle(x, y, x + nWidth - 8, y + LegendHeight(rows.size()));
@@ -72,16 +75,23 @@ void PaintLegend(CDC& dc, QtPainterTarget& target, const QString& family, int x,
     for (size_t i = 0; i < rows.size(); ++i) {
         const LegendRow& r = rows[i];
         const int ry = y + 40 + kLegendRow * int(i);
-        {
-            Tools swatch(dc, kInk, 1, r.cr);
-            dc.Rectangle(x + 10, ry, x + 30, ry + 14);
+        if (bPatterns) {
+            // The level's pattern, in place of the swatch, long enough to show it whole.
+            StrokeDashed(dc, {CPoint(x + 10, ry + 7), CPoint(x + 90, ry + 7)}, r.dashes,
+                         std::max(r.nWidth, 1), kInk);
+        } else {
+            {
+                Tools swatch(dc, kInk, 1, r.cr);
+                dc.Rectangle(x + 10, ry, x + 30, ry + 14);
+            }
+            if (r.nWidth > 0) {
+                Tools sample(dc, r.cr, r.nWidth, std::nullopt, r.nPenStyle);
+                dc.MoveTo(x + 38, ry + 7);
+                dc.LineTo(x + 70, ry + 7);
+            }
         }
-        if (r.nWidth > 0) {
-            Tools sample(dc, r.cr, r.nWidth, std::nullopt, r.nPenStyle);
-            dc.MoveTo(x + 38, ry + 7);
-            dc.LineTo(x + 70, ry + 7);
-        }
-        DrawText(dc, target, family, x + 80, ry, r.text, kLabelSize, TA_LEFT | TA_TOP, kInk);
+        DrawText(dc, target, family, x + (bPatterns ? 100 : 80), ry, r.text, kLabelSize,
+                 TA_LEFT | TA_TOP, kInk);
     }
 }
 

@@ -1,6 +1,7 @@
 // What a host's painting of a diagram or a network needs around the library's calls: texts in
 // GBK, kV written with a decimal point, the pen and brush of one drawing step, the voltage
-// colours of one build with the voltages no range covers, and the legend box.
+// colours of one build with the voltages no range covers, and the legend box, in colour or in
+// the print style's patterns.
 #pragma once
 
 #include <pelmora/Pelmora.h>
@@ -63,12 +64,14 @@ private:
     std::vector<float> m_missing;
 };
 
-// One row of a legend: a colour swatch, a line sample when nWidth > 0, and a text.
+// One row of a legend: a colour swatch, a line sample when nWidth > 0, and a text; in a
+// legend of patterns, the row's dash pattern in black instead of swatch and sample.
 struct LegendRow {
     CString text;
     COLORREF cr;
     int nWidth;
     int nPenStyle = PS_SOLID;
+    std::vector<int> dashes; // empty: solid
 };
 
 constexpr int kLegendRow = 22;
@@ -78,8 +81,10 @@ inline int LegendHeight(size_t nRows) {
     return 40 + kLegendRow * int(nRows);
 }
 
-// A framed legend of nWidth at (x, y): the heading, then the rows.
+// A framed legend of nWidth at (x, y): the heading, then the rows; with bPatterns, each row's
+// dash pattern (for print style) rather than its colour.
 void PaintLegend(CDC& dc, QtPainterTarget& target, const QString& family, int x, int y, int nWidth,
-                 const CString& heading, const std::vector<LegendRow>& rows);
+                 const CString& heading, const std::vector<LegendRow>& rows,
+                 bool bPatterns = false);
 
 } // namespace pelmora::diagram

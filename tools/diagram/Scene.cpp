@@ -1,13 +1,12 @@
 #include "Scene.h"
 
-#include "platform/CLocale.h"
-#include "platform/Gbk.h"
+#include "Painting.h"
+
 #include "platform/qt/QtPainterTarget.h"
 #include "symbols/Turn.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <numbers>
 #include <numeric>
@@ -21,68 +20,15 @@ using namespace pelmora::figure;
 constexpr int kTitleBand = 44; // drawing units above the canvas for the title
 constexpr int kLegendGap = 16; // between the canvas and the legend
 constexpr int kLegendWidth = 250;
-constexpr int kLegendRow = 22;
 constexpr int kLabelSize = 12;
 constexpr int kTitleSize = 22;
 constexpr COLORREF kInk = 0x000000;
-constexpr COLORREF kGrey = 0x606060;
 
-CString Gbk(const std::string& utf8) {
-    return CString(Utf8ToGbk(utf8).value_or(std::string()));
-}
-
-// With a decimal point, whatever locale the host process has set.
-std::string Kv(float f) {
-    CLocaleScope cLocale;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(f));
-    return buf;
-}
-
-// The pen and the brush of one drawing step, selected back when it ends.
-class Tools {
+// The colours and widths of one build in the picture's style: the table's (each voltage asked
+// of the document once), or black in print style with each level's dash pattern.
+class StylePalette {
 public:
-    Tools(CDC& dc, COLORREF crPen, int nWidth, std::optional<COLORREF> crFill)
-        : m_dc(dc), m_pen(PS_SOLID, nWidth, crPen) {
-        m_pOldPen = dc.SelectObject(&m_pen);
-        if (crFill && m_brush.CreateSolidBrush(*crFill))
-            m_pOldBrush = dc.SelectObject(&m_brush);
-        else
-            m_pOldStock = dc.SelectStockObject(NULL_BRUSH);
-    }
-    ~Tools() {
-        if (m_pOldPen)
-            m_dc.SelectObject(m_pOldPen);
-        if (m_pOldBrush)
-            m_dc.SelectObject(m_pOldBrush);
-        else if (m_pOldStock)
-            m_dc.SelectObject(static_cast<CBrush*>(m_pOldStock));
-    }
-    Tools(const Tools&) = delete;
-    Tools& operator=(const Tools&) = delete;
-
-private:
-    CDC& m_dc;
-    CPen m_pen;
-    CBrush m_brush;
-    CPen* m_pOldPen = nullptr;
-    CBrush* m_pOldBrush = nullptr;
-    CGdiObject* m_pOldStock = nullptr;
-};
-
-void DrawText(CDC& dc, QtPainterTarget& target, const QString& family, int x, int y,
-              const CString& text, int nSize, UINT nAlign, COLORREF cr) {
-    target.SetFont(family, nSize);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(cr);
-    dc.SetTextAlign(nAlign);
-    dc.TextOut(x, y, text);
-}
-
-// The voltage colours and widths of one build: each voltage is asked of the document once.
-class Palette {
-public:
-    Palette(CVoltDoc& doc, Style style) : m_doc(doc), m_style(style) {}
+    StylePalette(CVoltDoc& doc, Style style) : m_doc(doc), m_palette(doc), m_style(style) {}
 
     // The colour a voltage is drawn in: the table's, or black in print style. The table is
     // asked either way, so that a missing voltage is reported the same.
@@ -96,23 +42,15 @@ public:
                                        : std::vector<int>();
     }
     COLORREF Color(const Voltage& v) {
-        if (v.bDc)
-            return m_doc.GetDCColor();
-        auto it = m_colors.find(v.fKv);
-        if (it != m_colors.end())
-            return it->second;
-        if (!m_doc.m_voltages.FindVoltage(v.fKv))
-            m_missing.push_back(v.fKv);
-        return m_colors[v.fKv] = m_doc.GetVoltageColor(v.fKv);
+        return v.bDc ? m_palette.DcColor() : m_palette.Color(v.fKv);
     }
-    int Width(const Voltage& v) { return m_doc.GetVoltageWidth(v.fKv); }
-    std::vector<float> Missing() const { return m_missing; }
+    int Width(const Voltage& v) { return m_palette.Width(v.fKv); }
+    std::vector<float> Missing() const { return m_palette.Missing(); }
 
 private:
     CVoltDoc& m_doc;
+    Palette m_palette;
     Style m_style;
-    std::map<float, COLORREF> m_colors;
-    std::vector<float> m_missing;
 };
 
 CFigure* FindElementFigure(const Element& e) {
@@ -210,7 +148,7 @@ bool ApplyGroups(const Diagram& d, Error& error) {
 std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error, Style style) {
     Scene s;
     s.m_style = style;
-    Palette palette(doc, style);
+    StylePalette palette(doc, style);
     const CPoint offset(0, kTitleBand);
     auto place = [&](Point p) { return CPoint(p.x + offset.x, p.y + offset.y); };
 
@@ -316,17 +254,17 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error,
                                ? Kv(p->m_fUpper) + " kV"
                                : Kv(p->m_fLower) + " – " + Kv(p->m_fUpper) + " kV";
         text += "    线宽 " + std::to_string(p->m_nWidth);
-        s.m_legend.push_back(
-            LegendRow{Gbk(text), p->m_crColor, p->m_nWidth, LevelDashes(LevelOfRange(doc, i))});
+        s.m_legend.push_back(LegendRow{Gbk(text), p->m_crColor, p->m_nWidth, PS_SOLID,
+                                       LevelDashes(LevelOfRange(doc, i))});
     }
     s.m_legend.push_back(
-        LegendRow{Gbk("直流"), doc.GetDCColor(), 0, LevelDashes(Level{Level::Dc, 0})});
+        LegendRow{Gbk("直流"), doc.GetDCColor(), 0, PS_SOLID, LevelDashes(Level{Level::Dc, 0})});
     s.m_legend.push_back(
-        LegendRow{Gbk("其它电压 (默认)"), doc.m_crDefColor, 0, LevelDashes(Level{})});
+        LegendRow{Gbk("其它电压 (默认)"), doc.m_crDefColor, 0, PS_SOLID, LevelDashes(Level{})});
 
     s.m_nLegendX = d.nWidth + kLegendGap;
     s.m_nWidth = s.m_nLegendX + kLegendWidth;
-    const int nLegendHeight = 40 + kLegendRow * int(s.m_legend.size()) + 12;
+    const int nLegendHeight = LegendHeight(s.m_legend.size()) + 12;
     s.m_nHeight = kTitleBand + std::max(d.nHeight, nLegendHeight);
     return s;
 }
@@ -370,34 +308,8 @@ void Scene::Paint(CDC& dc, QtPainterTarget& target) const {
     if (!m_title.IsEmpty())
         DrawText(dc, target, family, 12, 10, m_title, kTitleSize, TA_LEFT | TA_TOP, kInk);
 
-    // The legend's frame, heading and rows.
-    const int x = m_nLegendX, y = kTitleBand;
-    {
-        Tools frame(dc, kGrey, 1, std::nullopt);
-        dc.Rectangle(x, y, x + kLegendWidth - 8, y + 40 + kLegendRow * int(m_legend.size()));
-    }
-    DrawText(dc, target, family, x + 10, y + 10, Gbk("电压颜色"), 14, TA_LEFT | TA_TOP, kInk);
-    for (size_t i = 0; i < m_legend.size(); ++i) {
-        const LegendRow& r = m_legend[i];
-        const int ry = y + 40 + kLegendRow * int(i);
-        if (m_style == Style::Print) {
-            // The level's pattern, in place of the swatch, long enough to show it whole.
-            StrokeDashed(dc, {CPoint(x + 10, ry + 7), CPoint(x + 90, ry + 7)}, r.dashes,
-                         std::max(r.nWidth, 1), kInk);
-        } else {
-            {
-                Tools swatch(dc, kInk, 1, r.cr);
-                dc.Rectangle(x + 10, ry, x + 30, ry + 14);
-            }
-            if (r.nWidth > 0) {
-                Tools sample(dc, r.cr, r.nWidth, std::nullopt);
-                dc.MoveTo(x + 38, ry + 7);
-                dc.LineTo(x + 70, ry + 7);
-            }
-        }
-        DrawText(dc, target, family, x + (m_style == Style::Print ? 100 : 80), ry, r.text,
-                 kLabelSize, TA_LEFT | TA_TOP, kInk);
-    }
+    PaintLegend(dc, target, family, m_nLegendX, kTitleBand, kLegendWidth, Gbk("电压颜色"), m_legend,
+                m_style == Style::Print);
 }
 
 } // namespace pelmora::diagram

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Diagram.h"
+#include "Painting.h"
 #include "PrintStyle.h"
 
 #include <pelmora/Pelmora.h>
@@ -79,13 +80,6 @@ private:
         UINT nAlign;
         COLORREF cr;
     };
-    struct LegendRow {
-        CString text;
-        COLORREF cr;
-        int nWidth; // 0: no line sample
-        std::vector<int> dashes;
-    };
-
     std::vector<Polyline> m_lines;
     std::vector<Polyline> m_buses;
     std::vector<Figure> m_figures;

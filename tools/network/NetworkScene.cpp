@@ -361,16 +361,19 @@ NetworkScene NetworkScene::Build(const Case& c, const std::vector<Point>& at, CV
             s.m_legend.push_back(
                 LegendRow{Gbk(Kv(l.fKv) + " kV    线宽 " + std::to_string(l.nWidth) + "    " +
                               count + (bDefault ? "    (默认)" : "")),
-                          l.cr, l.nWidth});
+                          l.cr,
+                          l.nWidth,
+                          PS_SOLID,
+                          {}});
         else
-            s.m_legend.push_back(LegendRow{Gbk("未给基准电压    " + count), l.cr, 1, PS_DOT});
+            s.m_legend.push_back(LegendRow{Gbk("未给基准电压    " + count), l.cr, 1, PS_DOT, {}});
     }
     size_t nOut = 0;
     for (const Branch& b : c.branches)
         nOut += !b.bInService;
     if (nOut)
         s.m_legend.push_back(
-            LegendRow{Gbk("停运支路    " + std::to_string(nOut)), kInk, 1, PS_DASH});
+            LegendRow{Gbk("停运支路    " + std::to_string(nOut)), kInk, 1, PS_DASH, {}});
 
     s.m_nLegendX = nMaxX + ox + kBarLength / 2 + kMargin + kLegendGap;
     s.m_nWidth = s.m_nLegendX + kLegendWidth;
