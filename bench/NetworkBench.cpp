@@ -87,12 +87,18 @@ std::string PathOf(const std::string& name) {
     return name == "case10000" ? SyntheticCase() : Join(Join(kCases, name), ".m");
 }
 
-// Paints the scene smooth, scaled to fit the image, as the viewer paints at fit.
-void PaintAtFit(const NetworkScene& s, QImage& image) {
+// The largest picture side the case rows paint: a scene larger than this is shrunk to fit.
+constexpr int kMaxSide = 2048;
+
+// Paints the scene smooth as the viewer does: at one pixel per drawing unit, or shrunk to fit
+// a picture of kMaxSide a side.
+void Paint(const NetworkScene& s, QImage& image) {
+    const double k = std::min({1.0, double(kMaxSide) / s.Width(), double(kMaxSide) / s.Height()});
+    const QSize size(int(std::ceil(s.Width() * k)), int(std::ceil(s.Height() * k)));
+    if (image.size() != size)
+        image = QImage(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const double k =
-        std::min(double(image.width()) / s.Width(), double(image.height()) / s.Height());
     painter.scale(k, k);
     pelmora::QtPainterTarget target(&painter);
     target.SetSmooth(true);
@@ -103,7 +109,7 @@ void PaintAtFit(const NetworkScene& s, QImage& image) {
 // Read, lay out, resolve and paint one case, as the tool does.
 void BM_Network(benchmark::State& state, std::string name) {
     Setup& setup = Shared();
-    QImage image(2048, 2048, QImage::Format_RGB32);
+    QImage image;
     size_t nBuses = 0;
     for (auto _ : state) {
         std::string error;
@@ -114,11 +120,10 @@ void BM_Network(benchmark::State& state, std::string name) {
         }
         const std::optional<std::vector<Point>> at = LayOut(*c, Engine::Auto, error);
         const NetworkScene s = NetworkScene::Build(*c, *at, setup.doc, Labels::Auto);
-        PaintAtFit(s, image);
+        Paint(s, image);
         nBuses = c->buses.size();
     }
     state.counters["buses"] = double(nBuses);
-    state.counters["peak_bytes_per_bus"] = 0; // filled in by the memory pass in main
 }
 
 // Graphviz's own layout of the same graph with the same engine.
@@ -345,14 +350,19 @@ const char* const kNames[] = {"case9",   "case14",           "case30",      "cas
 
 bool Register() {
     for (const char* name : kNames) {
-        benchmark::RegisterBenchmark(Join("Network/", name).c_str(), BM_Network, name)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(kRepetitions);
-        benchmark::RegisterBenchmark(Join("GraphvizLayout/", name).c_str(), BM_GraphvizLayout, name)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(kRepetitions);
+        // A large case takes a second or more a run: one run a repetition. A small one takes
+        // milliseconds, and as many runs as fill the benchmark's time make its figure steady.
+        const bool bLarge = std::string_view(name).starts_with("case_") ||
+                            std::string_view(name).starts_with("case2868") ||
+                            std::string_view(name) == "case10000";
+        for (auto* pBench :
+             {benchmark::RegisterBenchmark(Join("Network/", name).c_str(), BM_Network, name),
+              benchmark::RegisterBenchmark(Join("GraphvizLayout/", name).c_str(), BM_GraphvizLayout,
+                                           name)}) {
+            pBench->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+            if (bLarge)
+                pBench->Iterations(1);
+        }
     }
     benchmark::RegisterBenchmark("Repaint2000", BM_Repaint2000)
         ->Unit(benchmark::kMillisecond)
