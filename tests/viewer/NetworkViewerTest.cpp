@@ -2,6 +2,7 @@
 // bus describes it, the find bar brings a bus to the middle, fit shows the whole network; the
 // library's questions and dialogs are answered by the scripted backend.
 #include "NetworkWindow.h"
+#include "ScrollBars.h"
 
 #include <pelmora/Testing.h>
 
@@ -165,6 +166,13 @@ TEST_F(NetworkViewerTest, ZoomDragAndFit) {
     QTest::keyClick(&view, Qt::Key_Minus);
     QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(view.Zoom(), narrow);
+}
+
+// Zoomed beyond the window the network has scroll bars, which move it; at fit it has none.
+TEST_F(NetworkViewerTest, ScrollBarsShowTheZoomedNetwork) {
+    NetworkWindow w;
+    Open(w);
+    viewertest::ExpectScrollBarsFollowTheView(*w.View());
 }
 
 // With no colour file beside the case, each level is asked about once, highest first, however

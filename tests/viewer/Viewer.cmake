@@ -2,8 +2,9 @@
 if(NOT TARGET PelmoraViewer)
     return()
 endif()
+find_package(Qt6 REQUIRED COMPONENTS Test)
 add_executable(pelmora_viewer_tests ${CMAKE_CURRENT_LIST_DIR}/ViewerTest.cpp)
-target_link_libraries(pelmora_viewer_tests PRIVATE PelmoraViewer GTest::gtest)
+target_link_libraries(pelmora_viewer_tests PRIVATE PelmoraViewer GTest::gtest Qt6::Test)
 target_compile_definitions(pelmora_viewer_tests PRIVATE PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 if(PELMORA_SANITIZE)
     target_compile_options(pelmora_viewer_tests PRIVATE -fno-sanitize=vptr)
@@ -25,7 +26,6 @@ if(TARGET pelmora-view)
 endif()
 
 # The viewer on power-flow cases, with real mouse and key events.
-find_package(Qt6 REQUIRED COMPONENTS Test)
 add_executable(pelmora_network_viewer_tests ${CMAKE_CURRENT_LIST_DIR}/NetworkViewerTest.cpp)
 target_link_libraries(pelmora_network_viewer_tests PRIVATE PelmoraViewer GTest::gtest Qt6::Test)
 target_compile_definitions(pelmora_network_viewer_tests PRIVATE

@@ -1,6 +1,7 @@
 // The viewer as a host: it opens the example, recolours through the library's dialog and
 // repaints, saves the colours to the file it opened and exports what it shows. The library's
 // dialogs are driven by the scripted backend.
+#include "ScrollBars.h"
 #include "ViewerWindow.h"
 
 #include <pelmora/Testing.h>
@@ -167,6 +168,16 @@ TEST_F(ViewerTest, AFittedDiagramFollowsTheWindow) {
     QApplication::processEvents();
     EXPECT_FALSE(pView->IsFitted());
     EXPECT_EQ(pView->Zoom(), zoomed);
+}
+
+// Zoomed beyond the window the diagram has scroll bars, which move it; at fit it has none.
+TEST_F(ViewerTest, ScrollBarsShowTheZoomedDiagram) {
+    ViewerWindow w;
+    w.resize(800, 600);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    viewertest::ExpectScrollBarsFollowTheView(*static_cast<DiagramView*>(w.centralWidget()));
 }
 
 // While the summary box of a reload is up, the diagram stays painted behind it.

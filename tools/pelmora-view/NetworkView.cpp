@@ -32,13 +32,8 @@ QString Name(const pelmora::network::Bus& b) {
 
 } // namespace
 
-NetworkView::NetworkView(QWidget* pParent) : QWidget(pParent) {
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    setPalette(pal);
+NetworkView::NetworkView(QWidget* pParent) : ZoomPanView(kMinZoom, kMaxZoom, pParent) {
+    viewport()->setMouseTracking(true);
 }
 
 void NetworkView::SetNetwork(const Case* pCase, const NetworkScene* pScene, bool bFit) {
@@ -47,57 +42,25 @@ void NetworkView::SetNetwork(const Case* pCase, const NetworkScene* pScene, bool
     m_hovered.reset();
     if (!m_pScene)
         m_marked.reset();
-    if (bFit)
-        FitToWindow();
-    update();
+    PictureChanged(bFit);
 }
 
-void NetworkView::FitToWindow() {
-    if (!m_pScene)
-        return;
-    if (width() < 2 || height() < 2) {
-        m_bFitPending = true;
-        return;
-    }
-    const double margin = 16;
-    m_zoom = std::clamp(std::min((width() - 2 * margin) / m_pScene->Width(),
-                                 (height() - 2 * margin) / m_pScene->Height()),
-                        kMinZoom, kMaxZoom);
-    m_offset = QPointF((width() - m_pScene->Width() * m_zoom) / 2,
-                       (height() - m_pScene->Height() * m_zoom) / 2);
-    m_bFitted = true;
-    update();
-}
-
-void NetworkView::ZoomBy(double factor, QPointF anchor) {
-    const double zoom = std::clamp(m_zoom * factor, kMinZoom, kMaxZoom);
-    // The point under the anchor stays where it is.
-    m_offset = anchor - (anchor - m_offset) * (zoom / m_zoom);
-    m_zoom = zoom;
-    m_bFitted = false;
-    update();
-}
-
-void NetworkView::Pan(QPointF by) {
-    m_offset += by;
-    m_bFitted = false;
-    update();
+QSizeF NetworkView::PictureSize() const {
+    return m_pScene ? QSizeF(m_pScene->Width(), m_pScene->Height()) : QSizeF();
 }
 
 CPoint NetworkView::ToScene(QPointF pt) const {
-    const QPointF s = (pt - m_offset) / m_zoom;
+    const QPointF s = (pt - Offset()) / Zoom();
     return CPoint(LONG(std::lround(s.x())), LONG(std::lround(s.y())));
 }
 
 void NetworkView::ShowBus(size_t iBus) {
     if (!m_pScene)
         return;
-    m_zoom = std::max(m_zoom, kReadableZoom);
+    const double zoom = std::max(Zoom(), kReadableZoom);
     const CPoint at = m_pScene->BusPoint(iBus);
-    m_offset = QPointF(width() / 2.0, height() / 2.0) - QPointF(at.x, at.y) * m_zoom;
     m_marked = iBus;
-    m_bFitted = false;
-    update();
+    SetView(zoom, QRectF(viewport()->rect()).center() - QPointF(at.x, at.y) * zoom);
 }
 
 void NetworkView::Paint(QPainter& painter, const NetworkScene& scene, double zoom, QPointF offset) {
@@ -116,12 +79,12 @@ void NetworkView::Paint(QPainter& painter, const NetworkScene& scene, double zoo
 void NetworkView::paintEvent(QPaintEvent*) {
     if (!m_pScene)
         return;
-    QPainter painter(this);
-    Paint(painter, *m_pScene, m_zoom, m_offset);
+    QPainter painter(viewport());
+    Paint(painter, *m_pScene, Zoom(), Offset());
     if (m_marked) {
         // A ring around the found bus, of a size that shows at any zoom.
         const QPointF at = ToWidget(m_pScene->BusPoint(*m_marked));
-        const double r = std::max(14.0, 40 * m_zoom);
+        const double r = std::max(14.0, 40 * Zoom());
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor(255, 0, 160), 3));
         painter.setBrush(Qt::NoBrush);
@@ -129,39 +92,21 @@ void NetworkView::paintEvent(QPaintEvent*) {
     }
 }
 
-void NetworkView::wheelEvent(QWheelEvent* pEvent) {
-    const double steps = pEvent->angleDelta().y() / 120.0;
-    if (steps != 0)
-        ZoomBy(std::pow(1.2, steps), pEvent->position());
-    pEvent->accept();
-}
-
-void NetworkView::mousePressEvent(QMouseEvent* pEvent) {
-    if (pEvent->button() == Qt::LeftButton || pEvent->button() == Qt::MiddleButton) {
-        m_drag = pEvent->position();
-        setCursor(Qt::ClosedHandCursor);
-    }
-}
-
 void NetworkView::mouseMoveEvent(QMouseEvent* pEvent) {
-    if (m_drag) {
-        Pan(pEvent->position() - *m_drag);
-        m_drag = pEvent->position();
+    if (Dragging()) {
+        ZoomPanView::mouseMoveEvent(pEvent);
         return;
     }
     if (!m_pScene)
         return;
-    const int nSlack = int(std::ceil(kHoverPixels / m_zoom));
+    const int nSlack = int(std::ceil(kHoverPixels / Zoom()));
     Hover(m_pScene->BusAt(ToScene(pEvent->position()), nSlack), pEvent->position().toPoint());
 }
 
-void NetworkView::mouseReleaseEvent(QMouseEvent*) {
-    m_drag.reset();
-    unsetCursor();
-}
-
-void NetworkView::leaveEvent(QEvent*) {
-    Hover(std::nullopt, QPoint());
+bool NetworkView::viewportEvent(QEvent* pEvent) {
+    if (pEvent->type() == QEvent::Leave)
+        Hover(std::nullopt, QPoint());
+    return ZoomPanView::viewportEvent(pEvent);
 }
 
 void NetworkView::Hover(std::optional<size_t> iBus, QPoint at) {
@@ -172,45 +117,8 @@ void NetworkView::Hover(std::optional<size_t> iBus, QPoint at) {
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(mapToGlobal(at), text, this);
+        QToolTip::showText(viewport()->mapToGlobal(at), text, this);
     emit BusHovered(text);
-}
-
-void NetworkView::keyPressEvent(QKeyEvent* pEvent) {
-    const double step = 40;
-    switch (pEvent->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        ZoomIn();
-        break;
-    case Qt::Key_Minus:
-        ZoomOut();
-        break;
-    case Qt::Key_0:
-        FitToWindow();
-        break;
-    case Qt::Key_Left:
-        Pan(QPointF(step, 0));
-        break;
-    case Qt::Key_Right:
-        Pan(QPointF(-step, 0));
-        break;
-    case Qt::Key_Up:
-        Pan(QPointF(0, step));
-        break;
-    case Qt::Key_Down:
-        Pan(QPointF(0, -step));
-        break;
-    default:
-        QWidget::keyPressEvent(pEvent);
-    }
-}
-
-void NetworkView::resizeEvent(QResizeEvent*) {
-    if (m_bFitPending || m_bFitted) {
-        m_bFitPending = false;
-        FitToWindow();
-    }
 }
 
 QString NetworkView::DescribeBus(const Case& c, size_t iBus) {

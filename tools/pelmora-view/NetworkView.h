@@ -1,21 +1,22 @@
 // The canvas of the viewer for a power-flow case: paints the network's scene through the
-// library's device context on a QPainter, zoomed and panned with the mouse and the keys; the
+// library's device context on a QPainter, zoomed, panned and scrolled as every view of the
+// viewer is; the
 // bus under the mouse is described, and a bus found by number or name is brought to the middle
 // and marked.
 #pragma once
 
 #include "Case.h"
 #include "Network.h"
+#include "ZoomPanView.h"
 
 #include <QPointF>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
 class QPainter;
 
-class NetworkView : public QWidget {
+class NetworkView : public ZoomPanView {
     Q_OBJECT
 public:
     explicit NetworkView(QWidget* pParent = nullptr);
@@ -23,15 +24,10 @@ public:
     // The case and its scene to show (both outlive their use here); nullptrs show nothing.
     void SetNetwork(const pelmora::network::Case* pCase,
                     const pelmora::network::NetworkScene* pScene, bool bFit);
-    void ZoomBy(double factor, QPointF anchor);
-    void ZoomIn() { ZoomBy(1.25, rect().center()); }
-    void ZoomOut() { ZoomBy(0.8, rect().center()); }
-    void FitToWindow();
-    double Zoom() const { return m_zoom; }
     const pelmora::network::NetworkScene* Scene() const { return m_pScene; }
 
     // Where a point of the scene is in the widget, and back.
-    QPointF ToWidget(CPoint pt) const { return m_offset + QPointF(pt.x, pt.y) * m_zoom; }
+    QPointF ToWidget(CPoint pt) const { return Offset() + QPointF(pt.x, pt.y) * Zoom(); }
     CPoint ToScene(QPointF pt) const;
 
     // Brings the bus to the middle, zoomed in far enough to read its label, and marks it.
@@ -54,25 +50,16 @@ signals:
     void BusHovered(const QString& text);
 
 protected:
+    QSizeF PictureSize() const override;
     void paintEvent(QPaintEvent* pEvent) override;
-    void wheelEvent(QWheelEvent* pEvent) override;
-    void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
-    void mouseReleaseEvent(QMouseEvent* pEvent) override;
-    void leaveEvent(QEvent* pEvent) override;
-    void keyPressEvent(QKeyEvent* pEvent) override;
-    void resizeEvent(QResizeEvent* pEvent) override;
+    // The mouse leaving the viewport (for the window or a scroll bar) ends the hover.
+    bool viewportEvent(QEvent* pEvent) override;
 
 private:
     void Hover(std::optional<size_t> iBus, QPoint at);
-    void Pan(QPointF by);
 
     const pelmora::network::Case* m_pCase = nullptr;
     const pelmora::network::NetworkScene* m_pScene = nullptr;
-    double m_zoom = 1.0;
-    QPointF m_offset;              // where the scene's (0, 0) lands, in widget pixels
-    std::optional<QPointF> m_drag; // the last mouse position while dragging
     std::optional<size_t> m_hovered, m_marked;
-    bool m_bFitPending = false;
-    bool m_bFitted = false; // shown at fit, not zoomed or moved since: a resize fits again
 };
