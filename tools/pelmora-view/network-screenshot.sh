@@ -15,7 +15,7 @@ BUILD=${1:-build}
 VIEW=$BUILD/tools/pelmora-view/pelmora-view
 [ -x "$VIEW" ] || { echo "screenshot: build the viewer first ($VIEW)" >&2; exit 1; }
 if [ -z "${SCREENSHOT_INSIDE_X:-}" ]; then
-    exec env SCREENSHOT_INSIDE_X=1 xvfb-run -a -s "-screen 0 1280x880x24 -dpi 96" "$0" "$@"
+    exec env SCREENSHOT_INSIDE_X=1 xvfb-run -a -s "-screen 0 1280x822x24 -dpi 96" "$0" "$@"
 fi
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
