@@ -132,8 +132,10 @@ fuzz: deps
 	    build-fuzz/corpus/$$t fuzz/corpus/$$t; \
 	done
 
-# Plants each fault of tools/mutate/faults.txt in a scratch copy and runs the suite for it,
-# reporting which the suite catches (MUTANTS="ID ..." for some of them). Not part of CI.
+# Plants each fault of tools/mutate/faults.txt in a scratch copy and runs the suite for it up to
+# its first failure, reporting which the suite catches (MUTANTS="ID ..." for some of them; ALL=1
+# runs the whole suite for each; SCRATCH=DIR keeps the copy, so a later run builds only what
+# changed). Not part of CI.
 mutate: deps
 	JOBS=$(JOBS) tools/mutate.sh $(MUTANTS)
 

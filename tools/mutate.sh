@@ -6,9 +6,12 @@
 #   tools/mutate.sh [ID...]          every fault, or the ones named
 #
 # JOBS (default 4) sets the build's and the suite's parallelism, SCRATCH the folder the copy
-# goes to (default a new one under /tmp, removed at the end), TEST_TIMEOUT the seconds one test
-# may take (default 120: a fault that makes a call run for ever is caught by its timeout). The
-# plain build only: a fault the sanitizers alone would see counts as missed here.
+# goes to (default a new one under /tmp, removed at the end; one that is given is kept, and a
+# later run copies into it only the files that differ, so its build is incremental),
+# TEST_TIMEOUT the seconds one test may take (default 120: a fault that makes a call run for
+# ever is caught by its timeout). For each fault the suite stops at its first failing test;
+# ALL=1 runs it whole and counts the failures. The plain build only: a fault the sanitizers
+# alone would see counts as missed here.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 list=$repo/tools/mutate/faults.txt
@@ -24,9 +27,13 @@ fi
 log=$scratch/log
 mkdir -p "$log"
 
-# The checkout's files as they are, tracked and new, without the build folders.
-(cd "$repo" && git ls-files -z --cached --others --exclude-standard) |
-    (cd "$repo" && xargs -0 cp --parents -f -t "$scratch" 2>/dev/null || true)
+# The checkout's files as they are, tracked and new, without the build folders; a file that the
+# scratch copy holds already, byte for byte, keeps its time, so that it is not built again.
+(cd "$repo" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 sh -c 'for f; do
+        [ -f "$f" ] && ! cmp -s "$f" "$0/$f" || continue
+        mkdir -p "$0/$(dirname "$f")" && cp -f "$f" "$0/$f"
+    done' "$scratch")
 
 echo "== building the unchanged tree in $scratch"
 cmake -S "$scratch" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -39,6 +46,8 @@ if ! ctest --test-dir "$scratch/build" -j "$jobs" --timeout "$timeout" >"$log/su
 fi
 
 caught=0 missed=0 stale=0 broken=0
+stop=--stop-on-failure
+[ "${ALL:-}" = 1 ] && stop=
 # One fault a line: ID @@ FILE @@ SED @@ WHAT; comments and blank lines skipped.
 sed -e '/^#/d' -e '/^[[:space:]]*$/d' -e 's/ @@ /\t/g' "$list" >"$log/faults"
 while IFS="$(printf '\t')" read -r id file script what; do
@@ -60,17 +69,23 @@ while IFS="$(printf '\t')" read -r id file script what; do
         stale=$((stale + 1))
         continue
     fi
-    if ! cmake --build "$scratch/build" -j "$jobs" >"$log/$id.build" 2>&1; then
+    # Neither the build nor the suite may read the list of faults, which is the loop's input.
+    if ! cmake --build "$scratch/build" -j "$jobs" >"$log/$id.build" 2>&1 </dev/null; then
         printf '%-32s does not build\n' "$id"
         broken=$((broken + 1))
-    elif ctest --test-dir "$scratch/build" -j "$jobs" --timeout "$timeout" >"$log/$id.suite" 2>&1; then
+    elif ctest --test-dir "$scratch/build" -j "$jobs" --timeout "$timeout" $stop >"$log/$id.suite" 2>&1 \
+        </dev/null; then
         printf '%-32s MISSED       %s\n' "$id" "$what"
         missed=$((missed + 1))
     else
         first=$(grep -E '\((Failed|Timeout|SEGFAULT|Subprocess aborted)\)' "$log/$id.suite" |
             head -1 | sed -E 's/.* - //; s/ \(.*//')
         n=$(grep -cE '\((Failed|Timeout|SEGFAULT|Subprocess aborted)\)' "$log/$id.suite" || true)
-        printf '%-32s caught       by %s test(s), first %s\n' "$id" "$n" "$first"
+        if [ -n "$stop" ]; then
+            printf '%-32s caught       by %s\n' "$id" "$first"
+        else
+            printf '%-32s caught       by %s test(s), first %s\n' "$id" "$n" "$first"
+        fi
         caught=$((caught + 1))
     fi
     # The file as it was, with a new time, so that the next build compiles it again.
