@@ -2,10 +2,13 @@
 if(NOT TARGET PelmoraViewer)
     return()
 endif()
-find_package(Qt6 REQUIRED COMPONENTS Test)
+find_package(Qt6 REQUIRED COMPONENTS Test Svg)
 add_executable(pelmora_viewer_tests ${CMAKE_CURRENT_LIST_DIR}/ViewerTest.cpp)
-target_link_libraries(pelmora_viewer_tests PRIVATE PelmoraViewer GTest::gtest Qt6::Test)
-target_compile_definitions(pelmora_viewer_tests PRIVATE PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_link_libraries(pelmora_viewer_tests PRIVATE PelmoraViewer GTest::gtest Qt6::Test Qt6::Svg)
+# The print export is checked against the tool's picture of the same files.
+target_compile_definitions(pelmora_viewer_tests PRIVATE PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PELMORA_TOOL="$<TARGET_FILE:pelmora>")
+add_dependencies(pelmora_viewer_tests pelmora)
 if(PELMORA_SANITIZE)
     target_compile_options(pelmora_viewer_tests PRIVATE -fno-sanitize=vptr)
 endif()

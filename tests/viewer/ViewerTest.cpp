@@ -11,7 +11,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 
 #include <filesystem>
 #include <fstream>
@@ -168,6 +171,61 @@ TEST_F(ViewerTest, AFittedDiagramFollowsTheWindow) {
     QApplication::processEvents();
     EXPECT_FALSE(pView->IsFitted());
     EXPECT_EQ(pView->Zoom(), zoomed);
+}
+
+// The picture read back as pixels: a PNG as it is, an SVG drawn at its view box, a PDF turned
+// into pixels at 96 dots per inch by poppler's pdftoppm.
+QImage ReadBack(const QString& path) {
+    if (path.endsWith(".svg")) {
+        QSvgRenderer svg(path);
+        QImage image(svg.viewBox().size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        svg.render(&painter);
+        return image;
+    }
+    if (path.endsWith(".pdf")) {
+        QProcess pdftoppm;
+        pdftoppm.start("pdftoppm", {"-r", "96", "-png", "-singlefile", path, path});
+        if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0)
+            return QImage();
+        return QImage(path + ".png").convertToFormat(QImage::Format_RGB32);
+    }
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels whose red, green and blue are not all the same.
+int Coloured(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += qRed(c) != qGreen(c) || qGreen(c) != qBlue(c);
+        }
+    return n;
+}
+
+// The print-style export has no colour in any format and is the picture that
+// `pelmora diagram --style print` draws from the same files; the colour export keeps colour.
+TEST_F(ViewerTest, ThePrintExportIsBlackOnWhiteAsTheToolDrawsIt) {
+    ViewerWindow w;
+    ASSERT_TRUE(w.OpenDiagram(Path("substation.dia")));
+    for (const char* suffix : {"png", "svg", "pdf"}) {
+        SCOPED_TRACE(suffix);
+        const QString exported = Path("viewer.") + suffix, drawn = Path("tool.") + suffix;
+        ASSERT_TRUE(w.Export(exported, pelmora::diagram::Style::Print));
+        QProcess tool;
+        tool.start(PELMORA_TOOL,
+                   {"diagram", Path("substation.dia"), "--style", "print", "-o", drawn});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        const QImage picture = ReadBack(exported);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(Coloured(picture), 0);
+        EXPECT_EQ(picture, ReadBack(drawn));
+    }
+    ASSERT_TRUE(w.Export(Path("colour.png")));
+    EXPECT_GT(Coloured(QImage(Path("colour.png"))), 1000);
 }
 
 // Zoomed beyond the window the diagram has scroll bars, which move it; at fit it has none.

@@ -42,7 +42,9 @@ ViewerWindow::ViewerWindow() : m_pView(new DiagramView(this)) {
                      &ViewerWindow::OpenWithDialog);
     m_pRecent = pFile->addMenu(QStringLiteral("最近的文件(&R)"));
     pFile->addAction(QStringLiteral("导出(&E)…"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
-                     &ViewerWindow::ExportWithDialog);
+                     [this] { ExportWithDialog(pelmora::diagram::Style::Colour); });
+    pFile->addAction(QStringLiteral("导出打印版(&P)…"), this,
+                     [this] { ExportWithDialog(pelmora::diagram::Style::Print); });
     pFile->addSeparator();
     pFile->addAction(QStringLiteral("退出(&X)"), QKeySequence::Quit, this, &QWidget::close);
 
@@ -223,14 +225,27 @@ void ViewerWindow::ReloadSymbols() {
     Clear(true);
 }
 
-bool ViewerWindow::Export(const QString& path) {
-    if (!m_scene)
+bool ViewerWindow::Export(const QString& path, pelmora::diagram::Style style) {
+    if (!m_scene || !m_diagram || !m_pDoc)
         return false;
-    pelmora::PictureWriter writer(m_scene->Width(), m_scene->Height());
+    // The print style is a scene of its own, resolved as the shown one was and gone after.
+    std::optional<pelmora::diagram::Scene> print;
+    if (style == pelmora::diagram::Style::Print) {
+        pelmora::diagram::Error e;
+        print = pelmora::diagram::Scene::Build(*m_diagram, *m_pDoc, e, style);
+        if (!print) {
+            Error(QString::fromStdString(
+                pelmora::diagram::FormatError(m_diagramPath.toStdString(), e)));
+            return false;
+        }
+    }
+    const pelmora::diagram::Scene& scene = print ? *print : *m_scene;
+    // As pelmora diagram writes it: a PNG keeps the exact pixels, vector files get vector shapes.
+    pelmora::PictureWriter writer(scene.Width(), scene.Height());
     writer.SetSmooth(!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive));
     QString why;
     if (!writer.Write(
-            path, [&](CDC& dc, pelmora::QtPainterTarget& t) { m_scene->Paint(dc, t); }, &why)) {
+            path, [&](CDC& dc, pelmora::QtPainterTarget& t) { scene.Paint(dc, t); }, &why)) {
         Error(QStringLiteral("无法导出：\n%1").arg(why));
         return false;
     }
@@ -246,14 +261,16 @@ void ViewerWindow::OpenWithDialog() {
         OpenDiagram(path);
 }
 
-void ViewerWindow::ExportWithDialog() {
+void ViewerWindow::ExportWithDialog(pelmora::diagram::Style style) {
     if (!m_scene)
         return;
+    const bool bPrint = style == pelmora::diagram::Style::Print;
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("导出"), QFileInfo(m_diagramPath).completeBaseName() + ".png",
+        this, bPrint ? QStringLiteral("导出打印版") : QStringLiteral("导出"),
+        QFileInfo(m_diagramPath).completeBaseName() + (bPrint ? "-print.png" : ".png"),
         QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
     if (!path.isEmpty())
-        Export(path);
+        Export(path, style);
 }
 
 void ViewerWindow::AddRecent(const QString& path) {

@@ -31,7 +31,10 @@ public:
     void EditVoltageColors();
     void SaveColors();
     void ReloadSymbols();
-    bool Export(const QString& path);
+    // Writes the picture shown, in colour, or in print style (black on white, each voltage
+    // level in a dash pattern of its own) as `pelmora diagram --style print` draws it.
+    bool Export(const QString& path,
+                pelmora::diagram::Style style = pelmora::diagram::Style::Colour);
 
 protected:
     // Closing (the close box or Ctrl+Q) asks first when the colours hold unsaved changes.
@@ -44,7 +47,7 @@ private:
     // The title's modified mark follows the colour document.
     void ShowModified();
     void OpenWithDialog();
-    void ExportWithDialog();
+    void ExportWithDialog(pelmora::diagram::Style style);
     // Resolves the scene again (after the table or the symbols changed) and repaints.
     bool Rebuild(bool bFit);
     // Shows nothing: the scene and the diagram go, and the colour document unless it is kept.
