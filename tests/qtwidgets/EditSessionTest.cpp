@@ -269,7 +269,7 @@ private slots:
         QFETCH(QString, note);
         QFETCH(int, nStatus);
         const std::string s = pelmora::tool::EditNote("t.Fig", EditOutcome(outcome));
-        QVERIFY2(s.rfind("pelmora edit: " + note.toStdString(), 0) == 0, s.c_str());
+        QVERIFY2(s.rfind("pelmora: " + note.toStdString(), 0) == 0, s.c_str());
         QCOMPARE(pelmora::tool::EditStatus(EditOutcome(outcome)), nStatus);
     }
 

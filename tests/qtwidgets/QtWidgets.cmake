@@ -33,12 +33,21 @@ if(TARGET pelmora)
         COMMAND pelmora edit ${CMAKE_CURRENT_BINARY_DIR}/edit-new.Fig)
     set_tests_properties(tool_edit_without_a_display PROPERTIES
         ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=unset:;DISPLAY=unset:;WAYLAND_DISPLAY=unset:"
-        PASS_REGULAR_EXPRESSION "pelmora edit: no display available")
+        PASS_REGULAR_EXPRESSION "^pelmora: edit: no display available \\(set DISPLAY")
     add_test(NAME tool_edit_without_a_display_status
         COMMAND sh -c "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY \"$0\" edit \"$1\"; test $? -eq 3"
             $<TARGET_FILE:pelmora> ${CMAKE_CURRENT_BINARY_DIR}/edit-new.Fig)
     add_test(NAME tool_edit_usage COMMAND pelmora edit)
     set_tests_properties(tool_edit_usage PROPERTIES WILL_FAIL TRUE)
+    # Misuse is said as every command says it, with the pointer to the usage.
+    function(edit_misuse name message)
+        add_test(NAME tool_edit_misuse_${name} COMMAND pelmora edit ${ARGN})
+        set_tests_properties(tool_edit_misuse_${name} PROPERTIES PASS_REGULAR_EXPRESSION
+            "^pelmora: edit: ${message}\n\\(pelmora help edit for its usage\\)\n$")
+    endfunction()
+    edit_misuse(nothing "give the voltage-colour file to edit")
+    edit_misuse(two_files "takes one voltage-colour file" a.Fig b.Fig)
+    edit_misuse(an_option "'--colour' is not an option of edit" --colour)
     add_test(NAME tool_edit_help COMMAND pelmora edit --help)
     set_tests_properties(tool_edit_help PROPERTIES PASS_REGULAR_EXPRESSION "usage: pelmora edit FILE.Fig")
 endif()

@@ -26,6 +26,15 @@ if(TARGET pelmora-view)
         --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM $<TARGET_FILE:pelmora-view> --version)
     set_tests_properties(viewer_version_without_a_display PROPERTIES
         PASS_REGULAR_EXPRESSION "^pelmora-view 2\\.0\\.0\\.1\n$")
+    # Misuse is said as the tool says it: the argument, the reason, where the usage is.
+    function(viewer_misuse name message)
+        add_test(NAME viewer_misuse_${name} COMMAND $<TARGET_FILE:pelmora-view> ${ARGN})
+        set_tests_properties(viewer_misuse_${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+            PASS_REGULAR_EXPRESSION "pelmora-view: ${message}\n\\(pelmora-view --help for its usage\\)\n$")
+    endfunction()
+    viewer_misuse(an_option "--colour: not an option of the viewer" --colour)
+    viewer_misuse(no_value "--find: takes a value" a.m --find)
+    viewer_misuse(two_files "b.dia: a second file; give one diagram or case" a.dia b.dia)
 endif()
 
 # The viewer on power-flow cases, with real mouse and key events.

@@ -58,7 +58,15 @@ int main(int argc, char** argv) {
         } else if (!args[i].startsWith('-') && diagram.isEmpty()) {
             diagram = args[i];
         } else {
-            std::fputs(kUsage, stderr);
+            // As the tool says misuse: the argument, what is wrong with it, where the usage is.
+            const QByteArray arg = args[i].toLocal8Bit();
+            std::fprintf(stderr, "pelmora-view: %s: %s\n(pelmora-view --help for its usage)\n",
+                         arg.constData(),
+                         args[i] == "--voltage-colors" || args[i] == "--figures" ||
+                                 args[i] == "--find"
+                             ? "takes a value"
+                         : args[i].startsWith('-') ? "not an option of the viewer"
+                                                   : "a second file; give one diagram or case");
             return 2;
         }
     }

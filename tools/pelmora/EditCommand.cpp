@@ -33,14 +33,14 @@ int RunEdit(const Args& args) {
         std::fputs(kEditUsage, stdout);
         return 0;
     }
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        std::fputs(kEditUsage, stderr);
-        return 2;
-    }
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
+        return UsageError("edit", args.empty() || args[0].empty()
+                                      ? "give the voltage-colour file to edit"
+                                  : args.size() > 1 ? "takes one voltage-colour file"
+                                                    : "'" + args[0] + "' is not an option of edit");
     // Qt ends the process when it cannot reach a display; refuse first, with a reason.
     if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "pelmora edit: no display available (set DISPLAY, WAYLAND_DISPLAY "
-                             "or QT_QPA_PLATFORM)\n");
+        Message("edit", "no display available (set DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM)");
         return 3;
     }
     static int argc = 1;

@@ -79,13 +79,13 @@ EditOutcome EditVoltageFile(const std::string& file, const std::function<void(CV
 std::string EditNote(const std::string& file, EditOutcome outcome) {
     switch (outcome) {
     case EditOutcome::Saved:
-        return "pelmora edit: " + file + ": saved";
+        return "pelmora: " + file + ": saved";
     case EditOutcome::Unchanged:
-        return "pelmora edit: " + file + ": nothing to save";
+        return "pelmora: " + file + ": nothing to save";
     case EditOutcome::Discarded:
-        return "pelmora edit: " + file + ": changes discarded, the file is as it was last saved";
+        return "pelmora: " + file + ": changes discarded, the file is as it was last saved";
     case EditOutcome::Unreadable:
-        return "pelmora edit: " + file + ": cannot be read as a voltage-colour file";
+        return "pelmora: " + file + ": cannot be read as a voltage-colour file";
     }
     return {};
 }
