@@ -7,6 +7,11 @@ add_executable(pelmora_diagram_tests ${CMAKE_CURRENT_LIST_DIR}/DiagramTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PrintStyleTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../qt/QtTestMain.cpp ${CMAKE_CURRENT_LIST_DIR}/../Support.cpp)
 target_link_libraries(pelmora_diagram_tests PRIVATE PelmoraDiagram Qt6::Svg GTest::gtest)
+# The style table's network rows draw a case as the network command does.
+if(TARGET PelmoraNetwork)
+    target_link_libraries(pelmora_diagram_tests PRIVATE PelmoraNetwork)
+    target_compile_definitions(pelmora_diagram_tests PRIVATE PELMORA_TEST_NETWORK)
+endif()
 target_include_directories(pelmora_diagram_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_compile_definitions(pelmora_diagram_tests PRIVATE PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 if(PELMORA_SANITIZE)

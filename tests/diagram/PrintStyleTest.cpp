@@ -1,5 +1,5 @@
-// Print style: the same black-and-white picture, dashes and all, in PNG, SVG and PDF; the
-// patterns of the levels; the cutting of a line into dashes.
+// Print style: the same black-and-white picture, dashes and all, in PNG, SVG and PDF, for a
+// diagram and for a network; the patterns of the levels; the cutting of a line into dashes.
 #include "PrintStyle.h"
 #include "Diagram.h"
 #include "Scene.h"
@@ -8,6 +8,10 @@
 #include "platform/headless/RecordingTarget.h"
 #include "platform/headless/ScriptedBackend.h"
 #include "platform/qt/PictureWriter.h"
+
+#ifdef PELMORA_TEST_NETWORK
+#include "Network.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -60,10 +64,19 @@ bool Light(QRgb c) {
     return qRed(c) > 192 && qGreen(c) > 192 && qBlue(c) > 192;
 }
 
+// What a row draws: the diagram fixture, or examples/case118.m laid out as the tool lays it.
+enum class Source { Diagram, Network };
+
 struct Case {
     const char* name;
     Style style;
     const char* suffix;
+    Source source = Source::Diagram;
+};
+
+// A straight run of a line in the picture, sampled at each x from x0 to x1.
+struct Sample {
+    int x0 = 20, y0 = kLineY, x1 = 180, y1 = kLineY;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -81,7 +94,9 @@ protected:
     void TearDown() override { CFigure::RemoveAllFigures(); }
 
     // The fixture drawn in the style, as the tool draws it, written and read back.
-    QImage Draw(Style style, const char* suffix) {
+    QImage Draw(Style style, const char* suffix, Source source = Source::Diagram) {
+        if (source == Source::Network)
+            return DrawNetwork(style, suffix);
         Error e;
         const std::optional<Diagram> d = ParseDiagram(kFixture, e);
         EXPECT_TRUE(d) << e.message;
@@ -96,28 +111,89 @@ protected:
         return ReadBack(path);
     }
 
+#ifdef PELMORA_TEST_NETWORK
+    // case118 on the transmission table: its 138 kV lines are dashed in print style. The run
+    // sampled is the longest nearly level one of those, without its ends at the bars.
+    QImage DrawNetwork(Style style, const char* suffix) {
+        CVoltDoc doc;
+        EXPECT_TRUE(doc.OnOpenDocument((kExamples + "Transmission.Fig").c_str()));
+        std::string error;
+        const std::optional<network::Case> c =
+            network::ReadCaseFile(kExamples + "case118.m", error);
+        EXPECT_TRUE(c) << error;
+        if (!c)
+            return QImage();
+        const std::optional<std::vector<network::Point>> at =
+            network::LayOut(*c, network::Engine::Auto, error);
+        EXPECT_TRUE(at) << error;
+        if (!at)
+            return QImage();
+        network::SplitTransformerWindings();
+        const network::NetworkScene scene =
+            network::NetworkScene::Build(*c, *at, doc, network::Labels::Auto, style);
+        int nBest = 0;
+        for (const network::NetworkScene::Connection& l : scene.Connections()) {
+            const CPoint a = l.points.front(), z = l.points.back();
+            const int dx = std::abs(z.x - a.x), dy = std::abs(z.y - a.y);
+            if (l.points.size() != 2 || l.bDashed || l.nWidth < 2 || dy * 5 > dx || dx <= nBest)
+                continue;
+            if (style == Style::Print && l.dashes.empty())
+                continue;
+            nBest = dx;
+            const bool bRight = z.x > a.x;
+            const CPoint lo = bRight ? a : z, hi = bRight ? z : a;
+            m_run = Sample{int(lo.x) + 12, 0, int(hi.x) - 12, 0};
+            const auto yAt = [&](int x) {
+                return int(std::lround(lo.y + double(hi.y - lo.y) * (x - lo.x) / (hi.x - lo.x)));
+            };
+            m_run.y0 = yAt(m_run.x0);
+            m_run.y1 = yAt(m_run.x1);
+        }
+        EXPECT_GT(nBest, 60) << "no long level 138 kV line to sample";
+        PictureWriter writer(scene.Width(), scene.Height());
+        writer.SetSmooth(std::string(suffix) != "png");
+        const QString path = m_dir.filePath(QString("network.") + suffix);
+        EXPECT_TRUE(writer.Write(path, [&](CDC& dc, QtPainterTarget& t) { scene.Paint(dc, t); }));
+        return ReadBack(path);
+    }
+#else
+    QImage DrawNetwork(Style, const char*) {
+        return QImage();
+    }
+#endif
+
     ScriptedBackend m_ui;
+    Sample m_run;
     CVoltDoc m_doc;
     QTemporaryDir m_dir;
 };
 
-// Along the 220 kV line: which points are ink, which are paper.
-std::vector<bool> InkAlong(const QImage& image) {
+// Along the run (the fixture's 220 kV line by default): which points are ink, which are paper.
+std::vector<bool> InkAlong(const QImage& image, const Sample& run = Sample()) {
     std::vector<bool> ink;
-    for (int x = 20; x < 180; ++x)
-        ink.push_back(Dark(image.pixel(x, kLineY)));
+    for (int x = run.x0; x < run.x1; ++x) {
+        const int y =
+            run.y0 +
+            int(std::lround(double(run.y1 - run.y0) * (x - run.x0) / std::max(1, run.x1 - run.x0)));
+        ink.push_back(Dark(image.pixel(x, y)));
+    }
     return ink;
 }
 
 TEST_P(StyleFormatTest, HonoursTheStyle) {
     const Case& c = GetParam();
-    const QImage image = Draw(c.style, c.suffix);
+#ifndef PELMORA_TEST_NETWORK
+    if (c.source == Source::Network)
+        GTEST_SKIP() << "built without the network's painting";
+#endif
+    const QImage image = Draw(c.style, c.suffix, c.source);
     ASSERT_FALSE(image.isNull()) << c.suffix;
-    const QImage png = Draw(c.style, "png");
+    const Sample run = m_run;
+    const QImage png = Draw(c.style, "png", c.source);
     ASSERT_LE(std::abs(image.width() - png.width()), 1);
     ASSERT_LE(std::abs(image.height() - png.height()), 1);
     const QRgb bus = image.pixel(100, kBusY);
-    const std::vector<bool> ink = InkAlong(image);
+    const std::vector<bool> ink = InkAlong(image, run);
     const size_t nInk = size_t(std::count(ink.begin(), ink.end(), true));
     if (c.style == Style::Colour) {
         // The table's 500 kV colour, #E04010, and an unbroken 220 kV line.
@@ -130,7 +206,9 @@ TEST_P(StyleFormatTest, HonoursTheStyle) {
         return;
     }
     // Black on white, no colour anywhere; the line cut into dashes, where the PNG cuts it.
-    EXPECT_TRUE(Dark(bus));
+    if (c.source == Source::Diagram) {
+        EXPECT_TRUE(Dark(bus));
+    }
     int nChromatic = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -142,7 +220,7 @@ TEST_P(StyleFormatTest, HonoursTheStyle) {
     EXPECT_EQ(nChromatic, 0);
     EXPECT_GT(nInk, ink.size() / 4);
     EXPECT_LT(nInk, ink.size() * 3 / 4);
-    const std::vector<bool> pngInk = InkAlong(png);
+    const std::vector<bool> pngInk = InkAlong(png, run);
     int nAgree = 0;
     for (size_t i = 0; i < ink.size(); ++i)
         nAgree += ink[i] == pngInk[i];
@@ -150,9 +228,15 @@ TEST_P(StyleFormatTest, HonoursTheStyle) {
 }
 
 const Case kCases[] = {
-    {"ColourPng", Style::Colour, "png"}, {"ColourSvg", Style::Colour, "svg"},
-    {"ColourPdf", Style::Colour, "pdf"}, {"PrintPng", Style::Print, "png"},
-    {"PrintSvg", Style::Print, "svg"},   {"PrintPdf", Style::Print, "pdf"},
+    {"ColourPng", Style::Colour, "png"},
+    {"ColourSvg", Style::Colour, "svg"},
+    {"ColourPdf", Style::Colour, "pdf"},
+    {"PrintPng", Style::Print, "png"},
+    {"PrintSvg", Style::Print, "svg"},
+    {"PrintPdf", Style::Print, "pdf"},
+    {"NetworkPrintPng", Style::Print, "png", Source::Network},
+    {"NetworkPrintSvg", Style::Print, "svg", Source::Network},
+    {"NetworkPrintPdf", Style::Print, "pdf", Source::Network},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, StyleFormatTest, testing::ValuesIn(kCases),

@@ -60,9 +60,20 @@ add_test(NAME tool_network_no_colour_file COMMAND sh -c
 add_test(NAME tool_network_too_large COMMAND sh -c
     "t=\"$0 network $2/examples/case118.m --figures $2/examples/Figure.TXT --voltage-colors $2/examples/Transmission.Fig\"; $t --save-layout $1/wide.csv -o $1/wide-ok.png || exit 1; sed -i 's/^1,[-0-9]*,/1,40000,/' $1/wide.csv; rm -f $1/wide.png; $t --layout $1/wide.csv -o $1/wide.png 2> $1/wide.err; s=$?; [ $s = 1 ] && grep -q 'more than 32767 a side' $1/wide.err && [ ! -e $1/wide.png ]"
     $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR})
+# Print style through the command: the page option gives an A4 PDF with the case's title in
+# its title block; print style refuses a background of another colour.
+add_test(NAME tool_network_print_page COMMAND sh -c
+    "set -e; $0 network $2/examples/case118.m --figures $2/examples/Figure.TXT --voltage-colors $2/examples/Transmission.Fig --style print --page A4-landscape --date 2024-05-01 -o $1/print.pdf; pdfinfo $1/print.pdf | grep -q '842 x 595 pts'; pdftotext $1/print.pdf - | grep -q 'IEEE 118 bus'"
+    $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR})
+add_test(NAME tool_network_print_background COMMAND sh -c
+    "$0 network $1/examples/case118.m --style print --background 0x101010 -o /nonexistent/x.png 2> /dev/stdout; [ $? = 2 ]"
+    $<TARGET_FILE:pelmora> ${PROJECT_SOURCE_DIR})
+set_tests_properties(tool_network_print_background PROPERTIES PASS_REGULAR_EXPRESSION
+    "--style print paints on white")
 if(NOT EXISTS ${network_cases}/case300.m)
     set_tests_properties(tool_network_questions PROPERTIES DISABLED TRUE)
 endif()
 set_tests_properties(tool_network_damaged tool_network_layout_round_trip tool_network_questions
-    tool_network_no_colour_file tool_network_too_large PROPERTIES ENVIRONMENT
+    tool_network_no_colour_file tool_network_too_large tool_network_print_page
+    tool_network_print_background PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp:print_suppressions=0")

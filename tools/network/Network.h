@@ -8,6 +8,7 @@
 #include "Case.h"
 #include "Layout.h"
 #include "Painting.h"
+#include "PrintStyle.h"
 
 #include <pelmora/Pelmora.h>
 
@@ -52,7 +53,8 @@ public:
         std::vector<CPoint> points;
         COLORREF cr;
         int nWidth;
-        bool bDashed; // out of service
+        bool bDashed;            // out of service
+        std::vector<int> dashes; // print style: the level's pattern, cut by StrokeDashed
     };
     enum class Kind { Transformer, Generator, Load, Capacitor, Reactor };
     struct Placed {
@@ -74,9 +76,11 @@ public:
     // Resolves the case at the positions given (one per bus) against the loaded symbols and
     // the document. Each base voltage is asked of the document once, highest first; a voltage
     // no range covers goes through the document's question (the UI backend answers it) and
-    // is listed in MissingVoltages.
+    // is listed in MissingVoltages. In print style everything is black on white: lines in
+    // their level's dash pattern (a bus without a base voltage in the uncovered one), bus
+    // bars solid, out-of-service branches in a pattern of their own, a legend of patterns.
     static NetworkScene Build(const Case& c, const std::vector<Point>& at, CVoltDoc& doc,
-                              Labels labels);
+                              Labels labels, diagram::Style style = diagram::Style::Colour);
 
     // The picture's size in drawing units: the title band, the canvas and the legend.
     int Width() const { return m_nWidth; }
@@ -119,6 +123,7 @@ private:
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nLegendX = 0;
+    diagram::Style m_style = diagram::Style::Colour;
 };
 
 } // namespace pelmora::network

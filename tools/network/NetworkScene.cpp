@@ -29,6 +29,8 @@ constexpr int kLabelSize = 11;
 constexpr int kLabelCharWidth = 7; // an upper bound of the label font's advance
 constexpr int kTitleSize = 22;
 constexpr COLORREF kInk = 0x000000;
+// Print style's out-of-service branches: even dashes, unlike every level's pattern.
+const std::vector<int> kOutOfService = {3, 3};
 
 // A figure-local point turned as the library's rotation turns it (half away from zero).
 CPoint Turn(int x, int y, double a) {
@@ -154,9 +156,21 @@ bool SplitTransformerWindings() {
 }
 
 NetworkScene NetworkScene::Build(const Case& c, const std::vector<Point>& at, CVoltDoc& doc,
-                                 Labels labels) {
+                                 Labels labels, diagram::Style drawStyle) {
     NetworkScene s;
+    s.m_style = drawStyle;
+    const bool bPrint = drawStyle == diagram::Style::Print;
     diagram::Palette palette(doc);
+    // A bus's level's pattern (none in colour); a bus without a base voltage has the
+    // uncovered one.
+    auto levelDashes = [&](float fKv) {
+        return diagram::LevelDashes(fKv > 0 ? diagram::LevelOf(doc, fKv, false) : diagram::Level{});
+    };
+    auto dashesOf = [&](float fKv, bool bInService) {
+        if (!bPrint)
+            return std::vector<int>();
+        return bInService ? levelDashes(fKv) : kOutOfService;
+    };
 
     // The levels, highest first; each is asked of the document once, in that order. A bus
     // without a base voltage is missing data, not a level to ask about.
@@ -168,7 +182,8 @@ NetworkScene NetworkScene::Build(const Case& c, const std::vector<Point>& at, CV
     for (const auto& [fKv, n] : counts) {
         const COLORREF cr = fKv > 0 ? palette.Color(fKv) : crNone;
         const int nWidth = fKv > 0 ? palette.Width(fKv) : 1;
-        style[fKv] = {cr, nWidth};
+        // The table is asked in either style, so that a missing voltage is reported the same.
+        style[fKv] = {bPrint ? kInk : cr, nWidth};
         s.m_levels.push_back(Level{fKv, cr, nWidth, n});
     }
     s.m_missing = palette.Missing();
@@ -213,7 +228,12 @@ NetworkScene NetworkScene::Build(const Case& c, const std::vector<Point>& at, CV
             const CPoint pa = s.m_busAt[b.iFrom], pb = s.m_busAt[b.iTo];
             const CPoint a = BarEnd(pa, pb), z = BarEnd(pb, pa);
             const auto [cr, nWidth] = style[c.buses[b.iFrom].fBaseKv];
-            Connection line{group[j], {a}, cr, b.bInService ? nWidth : 1, !b.bInService};
+            Connection line{group[j],
+                            {a},
+                            cr,
+                            b.bInService ? nWidth : 1,
+                            !b.bInService,
+                            dashesOf(c.buses[b.iFrom].fBaseKv, b.bInService)};
             if (group.size() > 1) {
                 // Ordered from the lower bus index, so that the offsets do not depend on
                 // which end the file names first.
@@ -243,8 +263,10 @@ NetworkScene NetworkScene::Build(const Case& c, const std::vector<Point>& at, CV
             const auto [crA, nWidthA] = style[c.buses[b.iFrom].fBaseKv];
             const auto [crB, nWidthB] = style[c.buses[b.iTo].fBaseKv];
             const int wa = b.bInService ? nWidthA : 1, wb = b.bInService ? nWidthB : 1;
+            const std::vector<int> da = dashesOf(c.buses[b.iFrom].fBaseKv, b.bInService);
+            const std::vector<int> db = dashesOf(c.buses[b.iTo].fBaseKv, b.bInService);
             if (!pTransformer || pTransformer->m_nFocus < 2) {
-                s.m_connections.push_back(Connection{group[j], {a, z}, crA, wa, !b.bInService});
+                s.m_connections.push_back(Connection{group[j], {a, z}, crA, wa, !b.bInService, da});
                 continue;
             }
             // Parallel transformers stand side by side across the branch.
@@ -260,9 +282,9 @@ NetworkScene NetworkScene::Build(const Case& c, const std::vector<Point>& at, CV
                 f.focus.emplace_back(mid.x + t.x, mid.y + t.y);
             }
             s.m_connections.push_back(
-                Connection{group[j], {a, f.focus[0]}, crA, wa, !b.bInService});
+                Connection{group[j], {a, f.focus[0]}, crA, wa, !b.bInService, da});
             s.m_connections.push_back(
-                Connection{group[j], {f.focus[1], z}, crB, wb, !b.bInService});
+                Connection{group[j], {f.focus[1], z}, crB, wb, !b.bInService, db});
             s.m_figures.push_back(std::move(f));
         }
     }
@@ -361,19 +383,17 @@ NetworkScene NetworkScene::Build(const Case& c, const std::vector<Point>& at, CV
             s.m_legend.push_back(
                 LegendRow{Gbk(Kv(l.fKv) + " kV    线宽 " + std::to_string(l.nWidth) + "    " +
                               count + (bDefault ? "    (默认)" : "")),
-                          l.cr,
-                          l.nWidth,
-                          PS_SOLID,
-                          {}});
+                          l.cr, l.nWidth, PS_SOLID, levelDashes(l.fKv)});
         else
-            s.m_legend.push_back(LegendRow{Gbk("未给基准电压    " + count), l.cr, 1, PS_DOT, {}});
+            s.m_legend.push_back(
+                LegendRow{Gbk("未给基准电压    " + count), l.cr, 1, PS_DOT, levelDashes(0)});
     }
     size_t nOut = 0;
     for (const Branch& b : c.branches)
         nOut += !b.bInService;
     if (nOut)
         s.m_legend.push_back(
-            LegendRow{Gbk("停运支路    " + std::to_string(nOut)), kInk, 1, PS_DASH, {}});
+            LegendRow{Gbk("停运支路    " + std::to_string(nOut)), kInk, 1, PS_DASH, kOutOfService});
 
     s.m_nLegendX = nMaxX + ox + kBarLength / 2 + kMargin + kLegendGap;
     s.m_nWidth = s.m_nLegendX + kLegendWidth;
@@ -399,13 +419,27 @@ std::optional<size_t> NetworkScene::BusAt(CPoint pt, int nSlack) const {
 
 void NetworkScene::Paint(CDC& dc, QtPainterTarget& target) const {
     const QString family = target.Font().family();
+    const bool bPrint = m_style == diagram::Style::Print;
     for (const Connection& l : m_connections) {
+        // Print style cuts every line into its pattern, the same strokes in every format.
+        if (bPrint) {
+            diagram::StrokeDashed(dc, l.points, l.dashes, l.nWidth, l.cr);
+            continue;
+        }
         Tools tools(dc, l.cr, l.nWidth, std::nullopt, l.bDashed ? PS_DASH : PS_SOLID);
         dc.MoveTo(l.points[0]);
         for (size_t i = 1; i < l.points.size(); ++i)
             dc.LineTo(l.points[i]);
     }
     for (const Bar& b : m_bars) {
+        if (b.bNoVoltage && bPrint) {
+            const std::vector<CPoint> outline = {
+                CPoint(b.from.x, b.from.y - 3), CPoint(b.to.x, b.from.y - 3),
+                CPoint(b.to.x, b.from.y + 3), CPoint(b.from.x, b.from.y + 3),
+                CPoint(b.from.x, b.from.y - 3)};
+            diagram::StrokeDashed(dc, outline, diagram::LevelDashes(diagram::Level{}), 1, b.cr);
+            continue;
+        }
         if (b.bNoVoltage) {
             Tools tools(dc, b.cr, 1, std::nullopt, PS_DOT);
             dc.Rectangle(b.from.x, b.from.y - 3, b.to.x + 1, b.from.y + 4);
@@ -425,7 +459,7 @@ void NetworkScene::Paint(CDC& dc, QtPainterTarget& target) const {
     if (!m_title.IsEmpty())
         diagram::DrawText(dc, target, family, 12, 10, m_title, kTitleSize, TA_LEFT | TA_TOP, kInk);
     diagram::PaintLegend(dc, target, family, m_nLegendX, kTitleBand, kLegendWidth, Gbk("电压等级"),
-                         m_legend);
+                         m_legend, bPrint);
 }
 
 } // namespace pelmora::network

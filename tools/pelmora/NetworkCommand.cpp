@@ -33,6 +33,10 @@ const char kNetworkUsage[] =
     "  --save-layout FILE.csv    writes the positions drawn at, in that form\n"
     "  --labels auto|all|none    bus names (numbers where a bus has none): where there is\n"
     "                            room (default), every one, or none\n"
+    "  --style color|print       print: black on white, each voltage level's lines in a\n"
+    "                            dash pattern of its own (bus bars solid, buses without a\n"
+    "                            base voltage and out-of-service branches in patterns of\n"
+    "                            their own), shown in the legend (default color)\n"
     "  --scale K                 pixels per drawing unit (default 1)\n"
     "  --smooth                  antialiased PNG instead of the original pixels\n"
     "  --background COLOUR       #RRGGBB, 0xBBGGRR or transparent (default white)\n"
@@ -66,14 +70,23 @@ int RunNetwork(const Args& args) {
     }
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         std::fputs(kNetworkUsage, stdout);
+        std::fputs(kOutputHelp, stdout);
         return 0;
     }
     std::string file, out, figures, colors, format, background, layout, saveLayout;
     network::Labels labels = network::Labels::Auto;
     int nScale = 1;
     bool bSmooth = false;
+    diagram::Style style = diagram::Style::Colour;
+    OutputOptions output;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        std::string why;
+        if (const int nTaken = TakeOutputOption(args, i, output, why); nTaken != 0) {
+            if (nTaken < 0)
+                return Usage(why);
+            continue;
+        }
         if (a == "--smooth") {
             bSmooth = true;
             continue;
@@ -112,6 +125,11 @@ int RunNetwork(const Args& args) {
                 return Usage("--scale takes a whole number from 1 to " + std::to_string(kMaxScale) +
                              ", not '" + v + "'");
             nScale = int(n);
+        } else if (a == "--style") {
+            const std::optional<diagram::Style> parsed = diagram::ParseStyle(v);
+            if (!parsed)
+                return Usage("--style takes color or print, not '" + v + "'");
+            style = *parsed;
         } else if (a == "--background") {
             PictureWriter probe(1, 1);
             if (!ParseBackground(v, probe))
@@ -128,6 +146,8 @@ int RunNetwork(const Args& args) {
     }
     if (file.empty())
         return Usage("no case given");
+    if (style == diagram::Style::Print && !background.empty())
+        return Usage("--style print paints on white; --background goes with --style color");
     if (out.empty())
         return Usage("no picture given: -o OUT.png, OUT.svg, OUT.pdf or -");
     if (!format.empty() && out != "-")
@@ -135,6 +155,8 @@ int RunNetwork(const Args& args) {
     const std::string suffix = PictureFormat(out, format);
     if (suffix.empty())
         return Usage("'" + out + "': the picture's name must end in .png, .svg or .pdf");
+    if (std::string why; !CheckOutputOptions(output, suffix, bSmooth, !background.empty(), why))
+        return Usage(why);
 
     // A damaged case or layout stops here, before anything is drawn or written.
     std::string error;
@@ -186,7 +208,7 @@ int RunNetwork(const Args& args) {
         std::optional<network::NetworkScene> scene;
         {
             CountingConsole console;
-            scene = network::NetworkScene::Build(*c, *at, doc, labels);
+            scene = network::NetworkScene::Build(*c, *at, doc, labels, style);
             nAsked = console.Boxes();
         }
         const std::vector<float>& missing = scene->MissingVoltages();
@@ -204,15 +226,27 @@ int RunNetwork(const Args& args) {
             !network::WriteLayoutFile(saveLayout, *c, *at, error))
             nStatus = Fail(error);
         if (nStatus == 0) {
-            PictureWriter writer(scene->Width() * nScale, scene->Height() * nScale);
-            writer.SetScale(nScale);
+            PictureSpec spec;
+            spec.nWidth = scene->Width() * nScale;
+            spec.nHeight = scene->Height() * nScale;
+            spec.nScale = nScale;
             // Vector files get vector shapes; a PNG keeps the original pixels unless asked.
-            writer.SetSmooth(bSmooth || suffix != "png");
-            if (!background.empty())
-                ParseBackground(background, writer);
+            spec.bSmooth = bSmooth || suffix != "png";
+            if (background == "transparent")
+                spec.bTransparent = true;
+            else if (!background.empty())
+                ParseColorArgument(background, spec.crBackground);
+            std::string title = c->name;
+            if (!c->title.empty())
+                title += (title.empty() ? "" : ": ") + c->title;
+            const diagram::TitleBlock titleBlock{
+                title,
+                std::filesystem::path(file).filename().string(),
+                bNoTable ? std::string() : std::filesystem::path(colors).filename().string(),
+                {}};
             std::string why;
-            if (!WritePicture(
-                    writer, out, suffix,
+            if (!WriteOutput(
+                    spec, output, titleBlock, out, suffix,
                     [&](CDC& dc, QtPainterTarget& target) { scene->Paint(dc, target); }, why))
                 nStatus = Fail(why);
         }
