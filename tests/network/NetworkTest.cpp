@@ -166,7 +166,8 @@ TEST_F(NetworkTest, TheLayoutKeepsSubstationsTogetherAndRepeats) {
         const std::optional<std::vector<Point>> a = LayOut(*c, e, error), b = LayOut(*c, e, error);
         ASSERT_TRUE(a && b) << error;
         for (size_t i = 0; i < a->size(); ++i)
-            ASSERT_TRUE((*a)[i].x == (*b)[i].x && (*a)[i].y == (*b)[i].y) << "bus " << i << " engine " << int(e);
+            ASSERT_TRUE((*a)[i].x == (*b)[i].x && (*a)[i].y == (*b)[i].y)
+                << "bus " << i << " engine " << int(e);
         for (const Branch& br : c->branches) {
             const Point p = (*a)[br.iFrom], q = (*a)[br.iTo];
             const double d = std::hypot(p.x - q.x, p.y - q.y);

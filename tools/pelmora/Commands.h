@@ -72,7 +72,7 @@ bool CheckOutputOptions(const OutputOptions& o, const std::string& format, bool 
 
 // A picture as the command draws it: its size in pixels, the scale of the target's mapping,
 // smooth or exact, its background.
-struct PictureSpec {
+struct PictureFrame {
     int nWidth = 1;
     int nHeight = 1;
     int nScale = 1;
@@ -82,7 +82,7 @@ struct PictureSpec {
 };
 // Writes the picture as the options say (cropped, at a resolution, on a page with the title
 // block), to the file or to standard output for "-". False with the reason.
-bool WriteOutput(const PictureSpec& spec, const OutputOptions& o, diagram::TitleBlock titleBlock,
+bool WriteOutput(const PictureFrame& frame, const OutputOptions& o, diagram::TitleBlock titleBlock,
                  const std::string& out, const std::string& format,
                  const PictureWriter::DrawFunction& draw, std::string& error);
 #endif

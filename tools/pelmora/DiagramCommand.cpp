@@ -185,23 +185,23 @@ int RunDiagram(const Args& args) {
                                     " kV; drawn in the default colour" +
                                     (i < questions.size() ? ": " + questions[i] : ""));
             }
-            PictureSpec spec;
-            spec.nWidth = scene->Width() * nScale;
-            spec.nHeight = scene->Height() * nScale;
-            spec.nScale = nScale;
+            PictureFrame frame;
+            frame.nWidth = scene->Width() * nScale;
+            frame.nHeight = scene->Height() * nScale;
+            frame.nScale = nScale;
             // Vector files get vector shapes; a PNG keeps the original pixels unless asked.
-            spec.bSmooth = bSmooth || suffix != "png";
+            frame.bSmooth = bSmooth || suffix != "png";
             if (background == "transparent")
-                spec.bTransparent = true;
+                frame.bTransparent = true;
             else if (!background.empty())
-                ParseColorArgument(background, spec.crBackground);
+                ParseColorArgument(background, frame.crBackground);
             const diagram::TitleBlock titleBlock{d->title,
                                                  std::filesystem::path(file).filename().string(),
                                                  std::filesystem::path(colors).filename().string(),
                                                  {}};
             std::string why;
             if (!WriteOutput(
-                    spec, output, titleBlock, out, suffix,
+                    frame, output, titleBlock, out, suffix,
                     [&](CDC& dc, QtPainterTarget& target) { scene->Paint(dc, target); }, why))
                 nStatus = Message(out == "-" ? "standard output" : out, why);
         }

@@ -226,16 +226,16 @@ int RunNetwork(const Args& args) {
             !network::WriteLayoutFile(saveLayout, *c, *at, error))
             nStatus = Fail(error);
         if (nStatus == 0) {
-            PictureSpec spec;
-            spec.nWidth = scene->Width() * nScale;
-            spec.nHeight = scene->Height() * nScale;
-            spec.nScale = nScale;
+            PictureFrame frame;
+            frame.nWidth = scene->Width() * nScale;
+            frame.nHeight = scene->Height() * nScale;
+            frame.nScale = nScale;
             // Vector files get vector shapes; a PNG keeps the original pixels unless asked.
-            spec.bSmooth = bSmooth || suffix != "png";
+            frame.bSmooth = bSmooth || suffix != "png";
             if (background == "transparent")
-                spec.bTransparent = true;
+                frame.bTransparent = true;
             else if (!background.empty())
-                ParseColorArgument(background, spec.crBackground);
+                ParseColorArgument(background, frame.crBackground);
             std::string title = c->name;
             if (!c->title.empty())
                 title += (title.empty() ? "" : ": ") + c->title;
@@ -246,7 +246,7 @@ int RunNetwork(const Args& args) {
                 {}};
             std::string why;
             if (!WriteOutput(
-                    spec, output, titleBlock, out, suffix,
+                    frame, output, titleBlock, out, suffix,
                     [&](CDC& dc, QtPainterTarget& target) { scene->Paint(dc, target); }, why))
                 nStatus = Fail(why);
         }

@@ -197,14 +197,14 @@ bool CheckOutputOptions(const OutputOptions& o, const std::string& format, bool 
     return error.empty();
 }
 
-bool WriteOutput(const PictureSpec& spec, const OutputOptions& o, diagram::TitleBlock titleBlock,
+bool WriteOutput(const PictureFrame& frame, const OutputOptions& o, diagram::TitleBlock titleBlock,
                  const std::string& out, const std::string& format,
                  const PictureWriter::DrawFunction& draw, std::string& error) {
     const bool bVector = format != "png";
-    QRect area(0, 0, spec.nWidth, spec.nHeight);
+    QRect area(0, 0, frame.nWidth, frame.nHeight);
     if (o.bCrop) {
-        area = diagram::DrawnArea(spec.nWidth, spec.nHeight, spec.nScale, spec.bSmooth || bVector,
-                                  draw);
+        area = diagram::DrawnArea(frame.nWidth, frame.nHeight, frame.nScale,
+                                  frame.bSmooth || bVector, draw);
         if (area.isEmpty()) {
             error = "the picture is empty; there is nothing to crop to";
             return false;
@@ -216,7 +216,7 @@ bool WriteOutput(const PictureSpec& spec, const OutputOptions& o, diagram::Title
             titleBlock.date = o.date.empty() ? diagram::TitleDate() : o.date;
         setup.titleBlock = titleBlock;
         const std::vector<diagram::PagePicture> pages = {
-            {spec.nWidth, spec.nHeight, spec.nScale, o.bCrop ? area : QRect(), draw}};
+            {frame.nWidth, frame.nHeight, frame.nScale, o.bCrop ? area : QRect(), draw}};
         return WriteVia(
             out, format,
             [&](const QString& path, QString* pWhy) {
@@ -234,10 +234,10 @@ bool WriteOutput(const PictureSpec& spec, const OutputOptions& o, diagram::Title
         return false;
     }
     PictureWriter writer{int(w), int(h)};
-    writer.SetScale(spec.nScale);
-    writer.SetSmooth(spec.bSmooth);
-    writer.SetBackground(spec.crBackground);
-    writer.SetTransparent(spec.bTransparent);
+    writer.SetScale(frame.nScale);
+    writer.SetSmooth(frame.bSmooth);
+    writer.SetBackground(frame.crBackground);
+    writer.SetTransparent(frame.bTransparent);
     const PictureWriter::DrawFunction placed = [&](CDC& dc, QtPainterTarget& target) {
         target.Painter()->scale(k, k);
         target.Painter()->translate(-area.left(), -area.top());

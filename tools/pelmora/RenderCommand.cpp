@@ -349,17 +349,17 @@ bool MakeDrawing(const Options& o, Drawing& d) {
     return true;
 }
 
-bool Write(PictureSpec spec, const Options& o, const PictureWriter::DrawFunction& draw) {
-    spec.bSmooth = o.bSmooth;
-    spec.crBackground = o.background;
-    spec.bTransparent = o.bTransparent;
+bool Write(PictureFrame frame, const Options& o, const PictureWriter::DrawFunction& draw) {
+    frame.bSmooth = o.bSmooth;
+    frame.crBackground = o.background;
+    frame.bTransparent = o.bTransparent;
     const diagram::TitleBlock titleBlock{
         QFileInfo(QString::fromStdString(o.file)).fileName().toStdString(),
         o.file,
         o.voltageColors,
         {}};
     std::string error;
-    return WriteOutput(spec, o.output, titleBlock, o.out, o.format, draw, error) ||
+    return WriteOutput(frame, o.output, titleBlock, o.out, o.format, draw, error) ||
            Fail(o.out == "-" ? "standard output" : o.out, error);
 }
 
@@ -393,11 +393,11 @@ bool RenderOne(const Options& o, Drawing& d, CFigure& figure) {
     } else {
         pos = CPoint(kMargin - int(std::floor(left)), kMargin - int(std::floor(top)));
     }
-    PictureSpec spec;
-    spec.nWidth = nWidth;
-    spec.nHeight = nHeight;
-    spec.nScale = nScale;
-    return Write(spec, o, [&](CDC& dc, QtPainterTarget&) { d.Draw(figure, dc, pos); });
+    PictureFrame frame;
+    frame.nWidth = nWidth;
+    frame.nHeight = nHeight;
+    frame.nScale = nScale;
+    return Write(frame, o, [&](CDC& dc, QtPainterTarget&) { d.Draw(figure, dc, pos); });
 }
 
 // A grid of every figure, each drawn in a cell of the largest figure's size with its code and
@@ -444,9 +444,9 @@ bool RenderSheet(const Options& o, Drawing& d, const std::vector<CFigure*>& figu
     if (w > kMaxSide || h > kMaxSide || w * h > double(kMaxPixels))
         return Fail(o.file, "the sheet is too large at this scale; give a smaller --scale");
 
-    PictureSpec spec;
-    spec.nWidth = int(w);
-    spec.nHeight = int(h);
+    PictureFrame frame;
+    frame.nWidth = int(w);
+    frame.nHeight = int(h);
     // Labels in a colour that stands out from the background.
     const COLORREF crLabel =
         GetRValue(o.background) + GetGValue(o.background) + GetBValue(o.background) > 384
@@ -476,7 +476,7 @@ bool RenderSheet(const Options& o, Drawing& d, const std::vector<CFigure*>& figu
         };
     };
     if (!bContactSheet)
-        return Write(spec, o, drawCells(0, cells.size(), nColumns));
+        return Write(frame, o, drawCells(0, cells.size(), nColumns));
 
     // As many rows of cells on a page as its drawing area holds at the width of its columns.
     diagram::PageSetup setup = o.sheetPage.value_or(diagram::PageSetup{});
