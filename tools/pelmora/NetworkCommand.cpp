@@ -47,14 +47,7 @@ constexpr int kMaxScale = 8;
 constexpr long long kMaxSide = 32767;
 
 int Usage(const std::string& message) {
-    std::fprintf(stderr, "pelmora network: %s\n(pelmora network --help for the options)\n",
-                 message.c_str());
-    return 2;
-}
-
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "pelmora network: %s\n", message.c_str());
-    return 1;
+    return UsageError("network", message);
 }
 
 std::string Beside(const std::string& file, const std::string& name) {
@@ -162,15 +155,15 @@ int RunNetwork(const Args& args) {
     std::string error;
     const std::optional<network::Case> c = network::ReadCaseFile(file, error);
     if (!c) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "pelmora: %s\n", error.c_str());
         return 1;
     }
     std::optional<std::vector<network::Point>> at =
         layout.empty() ? network::LayOut(*c, network::Engine::Auto, error)
                        : network::ReadLayoutFile(layout, *c, error);
     if (!at) {
-        std::fprintf(stderr, layout.empty() ? "pelmora network: %s\n" : "%s\n", error.c_str());
-        return 1;
+        return layout.empty() ? Message(file, error)
+                              : (std::fprintf(stderr, "pelmora: %s\n", error.c_str()), 1);
     }
     if (figures.empty())
         figures = Beside(file, AfxToUtf8(CFigure::GetDefFileName()));
@@ -181,24 +174,21 @@ int RunNetwork(const Args& args) {
     }
 
     if (!StartQtForPictures())
-        return Fail("cannot start Qt's graphics");
+        return Message("network", "cannot start Qt's graphics");
     CVoltDoc doc;
     if (bNoTable) {
-        std::fprintf(stderr,
-                     "pelmora network: no voltage-colour file beside the case (give one with "
-                     "--voltage-colors); every level is in the default colour\n");
+        Message(file, "no voltage-colour file beside the case (give one with "
+                      "--voltage-colors); every level is in the default colour");
     } else {
         CountingConsole console;
         if (!doc.OnOpenDocument(PathArgument(colors)) || console.Boxes() > 0)
-            return Fail("cannot read '" + colors + "' as a voltage-colour file");
+            return Message(colors, "cannot read it as a voltage-colour file");
     }
     int nStatus = 0;
     {
         CountingConsole console;
         if (!CFigure::OpenFigureFile(PathArgument(figures), FALSE) || console.Boxes() > 0)
-            nStatus = Fail("cannot load '" + figures +
-                           "' as a symbol file (give one with "
-                           "--figures)");
+            nStatus = Message(figures, "cannot load it as a symbol file (give one with --figures)");
     }
     if (nStatus == 0) {
         network::SplitTransformerWindings();
@@ -214,17 +204,18 @@ int RunNetwork(const Args& args) {
         const std::vector<float>& missing = scene->MissingVoltages();
         for (size_t i = size_t(std::min<int>(nAsked, int(missing.size()))); i < missing.size(); ++i)
             std::fprintf(stderr,
-                         "pelmora network: no range covers %g kV; drawn in the default colour\n",
-                         double(missing[i]));
+                         "pelmora: %s: no range covers %g kV; drawn in the default colour\n",
+                         colors.c_str(), double(missing[i]));
         for (const std::string& note : scene->Notes())
-            std::fprintf(stderr, "pelmora network: %s\n", note.c_str());
+            Message(file, note);
         if (1LL * scene->Width() * nScale > kMaxSide || 1LL * scene->Height() * nScale > kMaxSide)
-            nStatus = Fail("the picture would be " + std::to_string(scene->Width() * nScale) +
-                           " x " + std::to_string(scene->Height() * nScale) +
-                           " pixels, more than " + std::to_string(kMaxSide) + " a side");
+            nStatus =
+                Message(out, "the picture would be " + std::to_string(scene->Width() * nScale) +
+                                 " x " + std::to_string(scene->Height() * nScale) +
+                                 " pixels, more than " + std::to_string(kMaxSide) + " a side");
         if (nStatus == 0 && !saveLayout.empty() &&
             !network::WriteLayoutFile(saveLayout, *c, *at, error))
-            nStatus = Fail(error);
+            nStatus = (std::fprintf(stderr, "pelmora: %s\n", error.c_str()), 1);
         if (nStatus == 0) {
             PictureFrame frame;
             frame.nWidth = scene->Width() * nScale;
@@ -248,7 +239,7 @@ int RunNetwork(const Args& args) {
             if (!WriteOutput(
                     frame, output, titleBlock, out, suffix,
                     [&](CDC& dc, QtPainterTarget& target) { scene->Paint(dc, target); }, why))
-                nStatus = Fail(why);
+                nStatus = Message(out == "-" ? "standard output" : out, why);
         }
     }
     CFigure::RemoveAllFigures();
