@@ -6,7 +6,7 @@
 // row is judged by the median of its repetitions, and printed with their spread; the peak
 // memory per bus shows how memory grows with the case.
 //
-// The cases are read from ../shared/cases beside the repository, and the 10,000-bus one is
+// The public cases are read from PELMORA_CASES_DIR, and the 10,000-bus one is
 // made by tools/network/synthetic-case.sh into the temporary folder. Its rows take most of the
 // run; --benchmark_filter=-case10000 leaves them out.
 #include "Case.h"
@@ -42,7 +42,7 @@ namespace {
 
 using namespace pelmora::network;
 
-const std::string kCases = PELMORA_SOURCE_DIR "/../shared/cases/";
+const std::string kCases = PELMORA_CASES_DIR "/";
 const std::string kExamples = PELMORA_SOURCE_DIR "/examples/";
 constexpr int kRepetitions = 5;
 

@@ -20,10 +20,8 @@ if(PELMORA_SANITIZE)
     target_compile_options(pelmora_network_tests PRIVATE -fno-sanitize=vptr)
 endif()
 target_include_directories(pelmora_network_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
-# The public cases beside the repository (CI keeps a copy beside the clone).
-set(network_cases ${PROJECT_SOURCE_DIR}/../shared/cases)
 target_compile_definitions(pelmora_network_tests PRIVATE PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    PELMORA_CASES_DIR="${network_cases}")
+    PELMORA_CASES_DIR="${PELMORA_CASES_DIR}")
 gtest_discover_tests(pelmora_network_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60 TEST_LIST pelmora_network_tests_TESTS)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/NetworkTestEnvironment.cmake
@@ -50,8 +48,9 @@ add_test(NAME tool_network_layout_round_trip COMMAND sh -c
     "set -e; t=\"$0 network $2/examples/case118.m --figures $2/examples/Figure.TXT --voltage-colors $2/examples/Transmission.Fig\"; $t --save-layout $1/l.csv -o $1/a.png; $t --layout $1/l.csv -o $1/b.png; cmp $1/a.png $1/b.png; head -1 $1/l.csv | grep -qx 'bus,x,y'; [ $(wc -l < $1/l.csv) = 119 ]"
     $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR})
 add_test(NAME tool_network_questions COMMAND sh -c
-    "set -e; $0 network $2/../shared/cases/case300.m --figures $2/examples/Figure.TXT --voltage-colors $2/examples/Transmission.Fig -o $1/c300.svg 2> $1/c300.err || exit 1; [ $(grep -c '不存在，您想输入它吗' $1/c300.err) = 5 ]; [ $(grep -c 'no range covers' $1/c300.err) = 3 ]; head -c 5 $1/c300.svg | grep -q '<?xml'"
-    $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR})
+    "set -e; $0 network $3/case300.m --figures $2/examples/Figure.TXT --voltage-colors $2/examples/Transmission.Fig -o $1/c300.svg 2> $1/c300.err || exit 1; [ $(grep -c '不存在，您想输入它吗' $1/c300.err) = 5 ]; [ $(grep -c 'no range covers' $1/c300.err) = 3 ]; head -c 5 $1/c300.svg | grep -q '<?xml'"
+    $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR}
+    ${PELMORA_CASES_DIR})
 # Without a colour file the table is empty, and the tool says so; every level is asked about.
 add_test(NAME tool_network_no_colour_file COMMAND sh -c
     "set -e; mkdir -p $1/bare; cp $2/examples/case118.m $2/examples/Figure.TXT $1/bare/; rm -f $1/bare/Pelmora.Fig $1/bare/c.png; $0 network $1/bare/case118.m -o $1/bare/c.png 2> $1/bare.err; grep -q 'no voltage-colour file beside the case' $1/bare.err; [ $(grep -c '不存在，您想输入它吗' $1/bare.err) = 3 ]; [ -s $1/bare/c.png ]; [ ! -e $1/bare/Pelmora.Fig ]"
@@ -70,7 +69,7 @@ add_test(NAME tool_network_print_background COMMAND sh -c
     $<TARGET_FILE:pelmora> ${PROJECT_SOURCE_DIR})
 set_tests_properties(tool_network_print_background PROPERTIES PASS_REGULAR_EXPRESSION
     "--style print paints on white")
-if(NOT EXISTS ${network_cases}/case300.m)
+if(NOT EXISTS ${PELMORA_CASES_DIR}/case300.m)
     set_tests_properties(tool_network_questions PROPERTIES DISABLED TRUE)
 endif()
 set_tests_properties(tool_network_damaged tool_network_layout_round_trip tool_network_questions

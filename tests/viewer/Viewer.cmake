@@ -41,7 +41,7 @@ endif()
 add_executable(pelmora_network_viewer_tests ${CMAKE_CURRENT_LIST_DIR}/NetworkViewerTest.cpp)
 target_link_libraries(pelmora_network_viewer_tests PRIVATE PelmoraViewer GTest::gtest Qt6::Test)
 target_compile_definitions(pelmora_network_viewer_tests PRIVATE
-    PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PELMORA_CASES_DIR="${PROJECT_SOURCE_DIR}/../shared/cases")
+    PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PELMORA_CASES_DIR="${PELMORA_CASES_DIR}")
 if(PELMORA_SANITIZE)
     target_compile_options(pelmora_network_viewer_tests PRIVATE -fno-sanitize=vptr)
 endif()
