@@ -20,10 +20,6 @@ namespace {
 using gdi::Box;
 using gdi::Point;
 
-bool HasFill(const LOGBRUSH& brush) {
-    return brush.lbStyle != BS_NULL;
-}
-
 } // namespace
 
 QColor Colour(COLORREF cr) {
@@ -38,23 +34,11 @@ PainterState::~PainterState() {
     m_p->restore();
 }
 
-Point QtTargetBase::Map(POINT p) const {
-    return Point{m_origin.x() + std::int64_t(m_nScale) * p.x,
-                 m_origin.y() + std::int64_t(m_nScale) * p.y};
-}
-
-Box QtTargetBase::Map(const RECT& rc) const {
-    const Point a = Map(POINT{rc.left, rc.top});
-    const Point b = Map(POINT{rc.right, rc.bottom});
-    return Box{a.x, a.y, b.x, b.y};
-}
-
 QtTargetBase::QtTargetBase(QPainter* pPainter)
     : m_pPainter(pPainter), m_sFamily(QString::fromUtf8("宋体")) {}
 
 void QtTargetBase::SetMapping(QPoint origin, int nScale) {
-    m_origin = origin;
-    m_nScale = std::clamp(nScale, 1, 1024);
+    PixelTarget::SetMapping(POINT{origin.x(), origin.y()}, nScale);
 }
 
 void QtTargetBase::SetFont(const QString& family, int nPixelHeight) {
@@ -131,7 +115,7 @@ void QtTargetBase::BeginBatch() {
         m_bBatchLookedUp = false;
 }
 
-void QtTargetBase::LookUpBatch() const {
+void QtTargetBase::LookUpBatch() {
     if (m_bBatchLookedUp)
         return;
     m_batchSurface = DirectSurface();
@@ -142,6 +126,16 @@ void QtTargetBase::LookUpBatch() const {
 void QtTargetBase::EndBatch() {
     if (m_nBatch > 0)
         --m_nBatch;
+}
+
+RECT QtTargetBase::PaintClip() {
+    if (m_nBatch == 0) {
+        m_surface = DirectSurface();
+        return Clip();
+    }
+    LookUpBatch();
+    m_surface = m_batchSurface;
+    return m_rcBatchClip;
 }
 
 void QtTargetBase::Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s) {
@@ -272,25 +266,7 @@ SIZE QtTargetBase::TextExtent(const CString& text) {
                 LONG((nHeight + m_nScale - 1) / m_nScale)};
 }
 
-// --- fills and frames: axis-aligned, so both ways of drawing give the same pixels
-
-void QtTargetBase::FillSolid(const RECT& rc, COLORREF cr) {
-    gdi::Fill(m_pixels, DrawClip(), Map(rc));
-    Paint(m_pixels, cr);
-}
-
-void QtTargetBase::FillRect(const RECT& rc, const LOGBRUSH& brush) {
-    if (!HasFill(brush))
-        return;
-    FillSolid(rc, brush.lbColor);
-}
-
-void QtTargetBase::FrameRect(const RECT& rc, const LOGBRUSH& brush) {
-    if (!HasFill(brush))
-        return;
-    gdi::Frame(m_pixels, DrawClip(), Map(rc), m_nScale);
-    Paint(m_pixels, brush.lbColor);
-}
+// --- the focus rectangle
 
 void QtTargetBase::FocusRect(const RECT& rc) {
     const Box box = Map(rc);
@@ -299,8 +275,8 @@ void QtTargetBase::FocusRect(const RECT& rc) {
     if (pEngine && pEngine->type() == QPaintEngine::Raster) {
         // Inverting the dots makes a second call take the rectangle away again.
         m_pPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        gdi::FocusDots(m_pixels, Clip(), box);
-        Paint(m_pixels, 0xFFFFFF, DirectSurface());
+        gdi::FocusDots(m_set, Clip(), box);
+        Paint(m_set, 0xFFFFFF, DirectSurface());
         return;
     }
     // A vector device cannot invert what is under it: a rectangle dotted one pixel on, one

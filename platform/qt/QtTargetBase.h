@@ -1,14 +1,16 @@
 // What the Qt device targets share: the painter they draw on, the mapping from logical to
 // painter coordinates, the text font, text, and the axis-aligned fills and frames, which come
-// out the same whether the shapes are drawn exact or smooth.
+// out the same whether the shapes are drawn exact or smooth. The shapes are GDI's exact pixels
+// (PixelTarget), painted straight into the painter's image where it can be written so, else
+// as rectangles; the smooth target draws its own.
 //
 // Logical coordinates (those of the CDC) become painter coordinates as origin + scale * p,
 // like a zooming viewport: pen widths and the text font scale too, a pen of width 0 stays
 // one pixel wide.
 #pragma once
 
-#include "platform/Gdi.h"
 #include "platform/GdiRaster.h"
+#include "platform/PixelTarget.h"
 
 #include <QFont>
 #include <QPoint>
@@ -20,14 +22,14 @@ class QPainter;
 
 namespace pelmora {
 
-class QtTargetBase : public DeviceTarget {
+class QtTargetBase : public PixelTarget {
 public:
     // Draws on the painter, which the caller keeps active while the target draws.
     explicit QtTargetBase(QPainter* pPainter);
 
     // Painter coordinates = origin + nScale * logical coordinates; nScale from 1 to 1024.
     void SetMapping(QPoint origin, int nScale);
-    QPoint Origin() const { return m_origin; }
+    QPoint Origin() const { return QPoint(m_ptOrigin.x, m_ptOrigin.y); }
     int Scale() const { return m_nScale; }
 
     // The text font: a family and a height in logical pixels. The default is "宋体" of
@@ -37,9 +39,6 @@ public:
     QFont Font() const;
 
     void Text(const DrawState& st, int x, int y, const CString& text) override;
-    void FillSolid(const RECT& rc, COLORREF cr) override;
-    void FillRect(const RECT& rc, const LOGBRUSH& brush) override;
-    void FrameRect(const RECT& rc, const LOGBRUSH& brush) override;
     void FocusRect(const RECT& rc) override;
     SIZE TextExtent(const CString& text) override;
     // In a batch the painter is taken to stay as it is between the calls, which leave it as
@@ -73,50 +72,36 @@ protected:
         int dy = 0;
     };
     Surface DirectSurface() const;
-    // DirectSurface() and Clip(), those of the batch in one.
-    Surface DrawSurface() const {
-        if (m_nBatch == 0)
-            return DirectSurface();
-        LookUpBatch();
-        return m_batchSurface;
-    }
-    RECT DrawClip() const {
-        if (m_nBatch == 0)
-            return Clip();
-        LookUpBatch();
-        return m_rcBatchClip;
-    }
 
     // Whether text is antialiased.
     virtual bool IsSmoothText() const = 0;
     // The painter's visible area in its own coordinates.
     RECT Clip() const;
-    // Logical coordinates in painter coordinates.
-    gdi::Point Map(POINT p) const;
-    gdi::Box Map(const RECT& rc) const;
+    // Clip() and DirectSurface(), those of the batch in one; the surface is kept for the
+    // call's runs.
+    RECT PaintClip() override;
     // Paints the pixels in the colour: straight into the image's rows where the painter draws
     // on an image of 32-bit pixels with nothing but whole pixels between its coordinates and
     // the image's (see Surface), else as rectangles, runs of one extent on consecutive rows as
-    // one.
-    void Paint(gdi::PixelSet& pixels, COLORREF cr) { Paint(pixels, cr, DrawSurface()); }
-    // The same on the surface, which DirectSurface() gave for the painter as it is now.
-    void Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s);
+    // one. Painting runs changes nothing in the painter's state.
+    void PaintRuns(gdi::PixelSet& pixels, COLORREF cr) override { Paint(pixels, cr, m_surface); }
 
     QPainter* m_pPainter;
-    QPoint m_origin{0, 0};
-    int m_nScale = 1;
     QString m_sFamily;
     int m_nFontHeight = 12;
-    // The pixels of a fill or frame, kept for the buffer.
-    gdi::PixelSet m_pixels{RECT{0, 0, 0, 0}};
 
 private:
-    void LookUpBatch() const;
+    // Paints the pixels as PaintRuns does, on the surface, which DirectSurface() gave for the
+    // painter as it is now.
+    void Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s);
+    void LookUpBatch();
 
     int m_nBatch = 0;
-    mutable bool m_bBatchLookedUp = false;
-    mutable Surface m_batchSurface;
-    mutable RECT m_rcBatchClip{0, 0, 0, 0};
+    bool m_bBatchLookedUp = false;
+    Surface m_batchSurface;
+    RECT m_rcBatchClip{0, 0, 0, 0};
+    // The surface of the call being drawn.
+    Surface m_surface;
 };
 
 // Restores the painter's state when a drawing call is done with it.

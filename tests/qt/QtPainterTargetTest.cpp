@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -733,6 +734,28 @@ INSTANTIATE_TEST_SUITE_P(Devices, DeviceTest,
                                          DeviceCase{"shifted", QImage::Format_RGB32, 5, -3, 1},
                                          DeviceCase{"scaled", QImage::Format_RGB32, 2, 1, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A copy of a target draws as the original does, exact or smooth, also once the original is
+// gone.
+TEST(SmoothTest, ACopyDrawsAsTheOriginalDoes) {
+    for (bool bSmooth : {false, true}) {
+        auto drawn = [bSmooth](bool bCopy) {
+            QImage image(32, 30, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            auto pTarget = std::make_unique<pelmora::QtPainterTarget>(&painter);
+            pTarget->SetSmooth(bSmooth);
+            if (bCopy)
+                pTarget = std::make_unique<pelmora::QtPainterTarget>(*pTarget);
+            EXPECT_EQ(pTarget->IsSmooth(), bSmooth);
+            CDC dc(pTarget.get());
+            DrawMixed(dc);
+            painter.end();
+            return image;
+        };
+        EXPECT_TRUE(drawn(true) == drawn(false)) << (bSmooth ? "smooth" : "exact");
+    }
+}
 
 TEST(SmoothTest, LeavesThePaintersPenBrushAndHintsAsTheyWere) {
     QImage image(40, 40, QImage::Format_RGB32);
