@@ -32,6 +32,15 @@ public:
     // came about across a message box without checking each.
     static unsigned long long Generation();
     static int Count();
+    // Hands every entry to f(code, figure), in the registry's order.
+    template <class F> static void ForEach(F f) {
+        for (POSITION pos = CFigure::c_shapes.GetStartPosition(); pos;) {
+            WORD wType;
+            void* p;
+            CFigure::c_shapes.GetNextAssoc(pos, wType, p);
+            f(wType, static_cast<CFigure*>(p));
+        }
+    }
     static bool IsEmpty() { return Count() == 0; }
 };
 

@@ -3,9 +3,9 @@
 #include "Commands.h"
 #include "platform/File.h"
 #include "platform/Gbk.h"
+#include "symbols/FigureText_p.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -13,50 +13,21 @@
 namespace pelmora::tool {
 namespace {
 
-// What one read of the reader takes: at most 254 bytes, up to and including a line feed; a
-// carriage return before a line feed is dropped.
-constexpr size_t kReadMax = 254;
+using figure::kReadMax;
 
-bool IsSeparator(char c) {
-    return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The tokens of one read as the reader cuts them: up to its first NUL byte, quoted tokens
-// running to the next quote.
-std::vector<std::string> Tokens(std::string_view read) {
-    if (size_t nul = read.find('\0'); nul != std::string_view::npos)
-        read = read.substr(0, nul);
+// The tokens of one read as the reader cuts them, up to the first empty one: a read ends at
+// its first NUL byte or its line feed.
+std::vector<std::string> Tokens(const std::string& read) {
     std::vector<std::string> tokens;
-    size_t i = 0;
-    for (;;) {
-        while (i < read.size() && IsSeparator(read[i]))
-            ++i;
-        bool bQuoted = i < read.size() && read[i] == '"';
-        if (bQuoted)
-            ++i;
-        const size_t nStart = i;
-        while (i < read.size() && (bQuoted ? read[i] != '"' : !IsSeparator(read[i])))
-            ++i;
-        if (i == nStart)
-            return tokens;
-        tokens.emplace_back(read.substr(nStart, i - nStart));
-        ++i;
-    }
+    int nCursor = 0;
+    for (figure::Token t; !(t = figure::NextToken(read.c_str(), nCursor)).IsEmpty();)
+        tokens.emplace_back(t.View());
+    return tokens;
 }
 
 // A token as the reader reads an integer: its leading decimal number, clamped to int.
 long long Integer(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
-        ++i;
-    const bool bNegative = i < s.size() && s[i] == '-';
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        ++i;
-    long long n = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-        n = std::min(n * 10 + (s[i] - '0'), 1LL + INT_MAX);
-    n = bNegative ? -n : n;
-    return std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, n));
+    return figure::TokenInt(figure::Token{s.data(), int(s.size())});
 }
 
 // True when the bytes hold at least one multi-byte UTF-8 character and are valid UTF-8 as
@@ -157,15 +128,11 @@ private:
 
     // One read as the reader makes it, from nPos on.
     std::string NextRead(size_t& nPos) {
-        std::string read;
-        while (read.size() < kReadMax && nPos < m_bytes.size()) {
-            char c = m_bytes[nPos++];
-            if (c == '\r' && nPos < m_bytes.size() && m_bytes[nPos] == '\n')
-                c = m_bytes[nPos++];
-            read += c;
-            if (c == '\n')
-                break;
-        }
+        const figure::Cut cut = figure::CutRead(m_bytes.substr(nPos));
+        std::string read(m_bytes.substr(nPos, cut.nLength));
+        if (cut.bCrDropped)
+            read.back() = '\n';
+        nPos += cut.nTaken;
         return read;
     }
 
@@ -179,9 +146,10 @@ private:
             line.remove_suffix(1);
         CountPieces();
         m_bQuiet = false;
-        if (line.size() > kReadMax) {
+        if (line.size() > size_t(kReadMax)) {
             Add(nLine, "line of " + std::to_string(line.size()) +
-                           " bytes: the reader cuts it after 254 and reads the rest as ");
+                           " bytes: the reader cuts it after " + std::to_string(kReadMax) +
+                           " and reads the rest as ");
             m_nLongFinding = int(m_findings.size()) - 1;
         }
         size_t nCr = 0;
@@ -199,7 +167,10 @@ private:
     // One statement; false when the reader stops reading after it.
     bool Statement(int nLine, const std::string& read) {
         std::vector<std::string> tokens = Tokens(read);
-        if (tokens.empty() || tokens[0][0] == '/')
+        const figure::Keyword kind = figure::KeywordOf(
+            tokens.empty() ? figure::Token{}
+                           : figure::Token{tokens[0].data(), int(tokens[0].size())});
+        if (kind.statement == figure::Statement::Skipped)
             return true;
         std::string keyword = tokens[0];
         for (char& c : keyword)
@@ -213,25 +184,23 @@ private:
                                " values: the reader stores 0 for the rest");
         };
         if (m_open) {
-            if (keyword == "LINE") {
-                shortRecord(6);
-            } else if (keyword == "RECTANGLE" || keyword == "CYCLE") {
-                shortRecord(5);
-            } else if (keyword == "ARC") {
-                shortRecord(9);
-            } else if (keyword == "POLYGON") {
-                shortRecord(2);
-                const long long nCount = nValues >= 2 ? Integer(tokens[2]) : 0;
-                const size_t nCoordinates = nValues >= 2 ? nValues - 2 : 0;
-                if (nCount < 0)
-                    Add(nLine,
-                        "POLYGON count " + std::to_string(nCount) + ": the reader stores 0 points");
-                else if (size_t(nCount) * 2 > nCoordinates)
-                    Add(nLine, "POLYGON promises " + std::to_string(nCount) +
-                                   " point(s), the line holds " + std::to_string(nCoordinates / 2) +
-                                   (nCoordinates % 2 ? " and a lone x" : "") +
-                                   ": the reader keeps the whole points only");
-            } else if (keyword == "END") {
+            if (kind.statement == figure::Statement::Record) {
+                // The words after the opcode; a point list's are its fill mode and its count.
+                shortRecord(size_t(kind.pKind->nFixedWords - 1));
+                if (kind.pKind->bPointList) {
+                    const long long nCount = nValues >= 2 ? Integer(tokens[2]) : 0;
+                    const size_t nCoordinates = nValues >= 2 ? nValues - 2 : 0;
+                    if (nCount < 0)
+                        Add(nLine, "POLYGON count " + std::to_string(nCount) +
+                                       ": the reader stores 0 points");
+                    else if (size_t(nCount) * 2 > nCoordinates)
+                        Add(nLine, "POLYGON promises " + std::to_string(nCount) +
+                                       " point(s), the line holds " +
+                                       std::to_string(nCoordinates / 2) +
+                                       (nCoordinates % 2 ? " and a lone x" : "") +
+                                       ": the reader keeps the whole points only");
+                }
+            } else if (kind.statement == figure::Statement::End) {
                 m_open.reset();
             } else {
                 Add(nLine, Quoted(tokens[0]) +
@@ -240,19 +209,20 @@ private:
             }
             return true;
         }
-        if (keyword == "#DEFINE") {
+        if (kind.statement == figure::Statement::Define) {
             if (nValues < 2)
                 Add(nLine, "#DEFINE without a name and a value: the reader skips it and shows no "
                            "summary");
             return true;
         }
-        if (keyword != "BEGIN") {
+        if (kind.statement != figure::Statement::Begin) {
             Add(nLine, Quoted(tokens[0]) + " outside a definition: the reader skips the line");
             return true;
         }
-        if (nValues < 10) {
-            Add(nLine, "BEGIN has " + std::to_string(nValues) +
-                           " of its 10 fields: the reader drops every figure loaded so far and "
+        if (nValues < size_t(figure::kBeginFields)) {
+            Add(nLine, "BEGIN has " + std::to_string(nValues) + " of its " +
+                           std::to_string(figure::kBeginFields) +
+                           " fields: the reader drops every figure loaded so far and "
                            "reads no further");
             return false;
         }
