@@ -1,6 +1,6 @@
 // The pixels that GDI's drawing calls cover, worked out in integer device coordinates, so that
 // a raster picture comes out pixel for pixel as it did on the original platform. Plain
-// geometry without Qt: the painter target only paints the runs it gets from here.
+// geometry without Qt: the pixel targets (PixelTarget.h) only paint the runs they get from here.
 //
 // The rules, for a box (left, top, right, bottom) and points in device pixels:
 // - A 1-pixel path leaves out the last pixel of every segment, so that connected segments
