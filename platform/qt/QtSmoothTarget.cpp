@@ -143,9 +143,39 @@ const QBrush& QtSmoothTarget::BrushFor(const LOGBRUSH& brush) {
     return m_brush;
 }
 
+void QtSmoothTarget::FillStraight(const Surface& s, const Box& box, COLORREF cr) {
+    const std::int64_t x0 = std::max<std::int64_t>(box.left + s.dx, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(box.right + s.dx, s.nWidth);
+    const std::int64_t y0 = std::max<std::int64_t>(box.top + s.dy, 0);
+    const std::int64_t y1 = std::min<std::int64_t>(box.bottom + s.dy, s.nHeight);
+    if (x0 >= x1)
+        return;
+    // What the raster engine stores for an opaque colour in each of the image's formats.
+    const std::uint32_t pixel = Colour(cr).rgba();
+    for (std::int64_t y = y0; y < y1; ++y) {
+        auto* pRow = reinterpret_cast<std::uint32_t*>(s.pBits + y * s.nStride);
+        std::fill(pRow + x0, pRow + x1, pixel);
+    }
+}
+
+bool QtSmoothTarget::IsHairline(const gdi::Pen& pen) const {
+    return pen.nWidth == 1 && pen.dashes.empty() && m_dMinPenWidth <= 1;
+}
+
+const QtTargetBase::Surface& QtSmoothTarget::StraightSurface() {
+    if (m_nBatch > 0 && m_bSurface)
+        return m_surface;
+    m_surface = DirectSurface();
+    if (m_surface.nScale != 1)
+        m_surface.pBits = nullptr;
+    m_bSurface = m_nBatch > 0;
+    return m_surface;
+}
+
 void QtSmoothTarget::BeginBatch() {
     QtTargetBase::BeginBatch();
-    ++m_nBatch;
+    if (m_nBatch++ == 0)
+        m_bSurface = false;
 }
 
 void QtSmoothTarget::EndBatch() {
@@ -262,6 +292,15 @@ void QtSmoothTarget::Line(const DrawState& st, POINT from, POINT to) {
     const Point a = Map(from), b = Map(to);
     if (!style.pen || a == b || !Fits({a.x, a.y, b.x, b.y}))
         return;
+    // A hairline along a row or a column covers the whole pixels from end to end, its round
+    // caps included; the painter's stroke would paint them one at a time.
+    if ((a.x == b.x || a.y == b.y) && IsHairline(*style.pen)) {
+        if (const Surface& s = StraightSurface(); s.pBits)
+            return FillStraight(s,
+                                Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1,
+                                    std::max(a.y, b.y) + 1},
+                                st.pen.lopnColor);
+    }
     const double o = PathOffset(style);
     // Lines are only stroked: whatever brush the painter has stays.
     Scope scope(*this);

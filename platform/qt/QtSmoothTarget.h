@@ -79,6 +79,16 @@ private:
     // The Qt pen and brush, made again only when they change from one call to the next.
     const QPen& PenFor(const gdi::Pen& pen, COLORREF cr);
     const QBrush& BrushFor(const LOGBRUSH& brush);
+    // Whether the pen strokes solid and one pixel wide: along a row or a column of pixel
+    // centres it covers whole pixels.
+    bool IsHairline(const gdi::Pen& pen) const;
+    // The painter's image where whole pixels of an opaque colour can be written into it as
+    // the painter would leave them: DirectSurface() at one pixel a painter unit, else no bits.
+    // Looked up once a batch.
+    const Surface& StraightSurface();
+    // Writes the pixels of the box (in painter coordinates, right and bottom excluded) that lie
+    // in the image, in the colour.
+    static void FillStraight(const Surface& s, const gdi::Box& box, COLORREF cr);
 
     // What the painter had from the host before this target took it.
     struct HostState {
@@ -91,6 +101,8 @@ private:
     HostState m_host;
     int m_nBatch = 0;
     bool m_bTaken = false;
+    Surface m_surface;
+    bool m_bSurface = false;    // m_surface is the batch's
     bool m_bBackground = false; // the painter has the background of m_crBackground
     COLORREF m_crBackground = 0;
     const QPen m_noPen{Qt::NoPen};

@@ -6,7 +6,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -199,5 +201,133 @@ TEST(BatchStateTest, AnExceptionLeavingABatchStillGivesTheHostItsState) {
         EXPECT_TRUE(host.HasHostState());
     }
 }
+
+// --- whole pixels written straight into the image
+
+// Lines along rows and columns in both directions, a pixel long, across and beyond the image's
+// edges and far out of it, between lines the painter draws: 1-pixel pens (width 0 and 1) whose
+// pixels the target can write itself, and the pens it cannot (wider, dashed, none).
+void DrawLines(CDC& dc) {
+    const int kFar = 1 << 26;
+    struct Segment {
+        int x0, y0, x1, y1;
+    };
+    static const Segment kSegments[] = {
+        {3, 2, 30, 2},    {30, 4, 3, 4},    {2, 3, 2, 30},         {4, 30, 4, 3},
+        {6, 6, 7, 6},     {9, 7, 9, 6},     {-5, 9, 12, 9},        {33, 11, 60, 11},
+        {11, -4, 11, 5},  {13, 30, 13, 50}, {-kFar, 14, kFar, 14}, {15, -kFar, 15, kFar},
+        {0, 0, 39, 0},    {39, 0, 39, 35},  {0, 35, 39, 35},       {-9, 20, -1, 20},
+        {20, 36, 25, 36}, {5, 17, 30, 27},  {28, 12, 18, 33}};
+    struct PenCase {
+        int nStyle, nWidth;
+        COLORREF cr;
+    };
+    static const PenCase kPens[] = {{PS_SOLID, 1, kRed},     {PS_SOLID, 0, kBlue},
+                                    {PS_SOLID, 2, 0x00A000}, {PS_SOLID, 3, kRed},
+                                    {PS_DASH, 1, 0x000000},  {PS_NULL, 1, kRed}};
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(0x00FFFF);
+    int nShift = 0;
+    for (const PenCase& p : kPens) {
+        CPen pen(p.nStyle, p.nWidth, p.cr);
+        CPen* pOld = dc.SelectObject(&pen);
+        for (const Segment& g : kSegments) {
+            dc.MoveTo(g.x0 + nShift, g.y0 + nShift);
+            dc.LineTo(g.x1 + nShift, g.y1 + nShift);
+        }
+        dc.SelectObject(pOld);
+        nShift = (nShift + 1) % 3;
+    }
+}
+
+// A painter set up by the host: the image's format, a transform, and the target's mapping and
+// narrowest pen.
+struct StraightCase {
+    const char* name;
+    QImage::Format format;
+    QTransform transform;
+    int nScale;
+    qreal dMinPenWidth = 0;
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+};
+
+std::ostream& operator<<(std::ostream& os, const StraightCase& c) {
+    return os << c.name;
+}
+
+class StraightTest : public testing::TestWithParam<StraightCase> {
+protected:
+    // The calls drawn smooth on an image with stripes of colour under them, in a batch or one
+    // by one. A painter clipped to the whole image takes every shape through the painter.
+    QImage Draw(const std::function<void(CDC&)>& draw, bool bClipped, bool bBatch) const {
+        const StraightCase& c = GetParam();
+        QImage image(40, 36, c.format);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        for (int i = 0; i < 8; ++i)
+            painter.fillRect(QRect(0, i * 5, 40, 2), QColor::fromHsv(i * 45, 160, 230));
+        if (bClipped)
+            painter.setClipRect(image.rect());
+        painter.setTransform(c.transform);
+        painter.setCompositionMode(c.mode);
+        pelmora::QtSmoothTarget target(&painter);
+        target.SetMapping(QPoint(0, 0), c.nScale);
+        target.SetMinimumPenWidth(c.dMinPenWidth);
+        CDC dc(&target);
+        if (bBatch)
+            target.BeginBatch();
+        draw(dc);
+        if (bBatch)
+            target.EndBatch();
+        painter.end();
+        return image;
+    }
+
+    // Whether the shapes come out the same whether the target writes pixels itself or not.
+    void ExpectSamePixels(const std::function<void(CDC&)>& draw) const {
+        for (bool bBatch : {false, true}) {
+            SCOPED_TRACE(bBatch ? "in a batch" : "one by one");
+            const QImage straight = Draw(draw, false, bBatch);
+            const QImage painted = Draw(draw, true, bBatch);
+            int nDiffering = 0;
+            QPoint first;
+            for (int y = 0; y < straight.height(); ++y)
+                for (int x = 0; x < straight.width(); ++x)
+                    if (straight.pixel(x, y) != painted.pixel(x, y) && nDiffering++ == 0)
+                        first = QPoint(x, y);
+            EXPECT_EQ(nDiffering, 0) << "the first at (" << first.x() << ", " << first.y() << ")";
+            QImage blank = Draw([](CDC&) {}, false, bBatch);
+            EXPECT_NE(straight, blank) << "nothing drawn";
+        }
+    }
+};
+
+TEST_P(StraightTest, LinesAreThePaintersPixels) {
+    ExpectSamePixels(DrawLines);
+}
+
+// Straight writing takes 32-bit images drawn one pixel a unit at whole-pixel offsets, in
+// either composition mode that replaces what it covers; the other rows draw through the
+// painter both ways and show that the clip changes nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Painters, StraightTest,
+    testing::Values(
+        StraightCase{"rgb32", QImage::Format_RGB32, QTransform(), 1},
+        StraightCase{"argb32", QImage::Format_ARGB32, QTransform(), 1},
+        StraightCase{"premultiplied", QImage::Format_ARGB32_Premultiplied, QTransform(), 1},
+        StraightCase{"shifted", QImage::Format_RGB32, QTransform::fromTranslate(7, -5), 1},
+        StraightCase{"source_mode", QImage::Format_RGB32, QTransform(), 1, 0,
+                     QPainter::CompositionMode_Source},
+        StraightCase{"half_pixel_shift", QImage::Format_RGB32, QTransform::fromTranslate(0.5, 0),
+                     1},
+        StraightCase{"zoomed_painter", QImage::Format_RGB32, QTransform::fromScale(2, 2), 1},
+        StraightCase{"scaled_painter", QImage::Format_RGB32, QTransform::fromScale(1.3, 1.3), 1},
+        StraightCase{"rotated", QImage::Format_RGB32, QTransform().rotate(30), 1},
+        StraightCase{"quarter_turn", QImage::Format_RGB32, QTransform().translate(36, 0).rotate(90),
+                     1},
+        StraightCase{"zoomed_mapping", QImage::Format_RGB32, QTransform(), 2},
+        StraightCase{"wide_minimum_pen", QImage::Format_RGB32, QTransform(), 1, 1.5},
+        StraightCase{"rgb16", QImage::Format_RGB16, QTransform(), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
