@@ -158,24 +158,34 @@ void QtSmoothTarget::FillStraight(const Surface& s, const Box& box, COLORREF cr)
     }
 }
 
+const QPen& QtSmoothTarget::FlatHairlineFor(COLORREF cr) {
+    if (!m_bFlatHairline || m_crFlatHairline != cr) {
+        m_flatHairline = SmoothPen(gdi::Pen{}, cr, 0);
+        m_flatHairline.setCapStyle(Qt::FlatCap);
+        m_bFlatHairline = true;
+        m_crFlatHairline = cr;
+    }
+    return m_flatHairline;
+}
+
 bool QtSmoothTarget::IsHairline(const gdi::Pen& pen) const {
     return pen.nWidth == 1 && pen.dashes.empty() && m_dMinPenWidth <= 1;
 }
 
 const QtTargetBase::Surface& QtSmoothTarget::StraightSurface() {
-    if (m_nBatch > 0 && m_bSurface)
-        return m_surface;
-    m_surface = DirectSurface();
-    if (m_surface.nScale != 1)
-        m_surface.pBits = nullptr;
-    m_bSurface = m_nBatch > 0;
-    return m_surface;
+    if (m_nBatch > 0 && m_bStraight)
+        return m_straight;
+    m_straight = DirectSurface();
+    if (m_straight.nScale != 1)
+        m_straight.pBits = nullptr;
+    m_bStraight = m_nBatch > 0;
+    return m_straight;
 }
 
 void QtSmoothTarget::BeginBatch() {
     QtTargetBase::BeginBatch();
     if (m_nBatch++ == 0)
-        m_bSurface = false;
+        m_bStraight = false;
 }
 
 void QtSmoothTarget::EndBatch() {
@@ -334,10 +344,49 @@ void QtSmoothTarget::Rectangle(const DrawState& st, const RECT& rc) {
         path.closeSubpath();
         return DrawPath(path, style, st, true);
     }
+    if (style.pen && IsHairline(*style.pen) && st.brush.lbStyle != BS_HATCHED &&
+        box.right - box.left >= 3 && box.bottom - box.top >= 3) {
+        if (const Surface& s = StraightSurface(); s.pBits)
+            return StraightBox(style, st, box, s);
+    }
     Scope scope(*this);
     Prepare(style, st, true, nullptr);
     m_pPainter->drawRect(
         QRectF(At(Point{box.left, box.top}, o), At(Point{box.right - 1, box.bottom - 1}, o)));
+}
+
+// The hairline's outline covers the box's edge pixels whole but at the corners, which the
+// strokes of the two sides meeting there cover half each, over a quarter of the fill. The
+// painter draws the corners alone: the corners of the fill and the sides' half-pixel ends,
+// which spill onto the pixels beside the corners; the sides and the inside, whole pixels, are
+// then written over them.
+void QtSmoothTarget::StraightBox(const gdi::Style& style, const DrawState& st, const Box& box,
+                                 const Surface& s) {
+    {
+        Scope scope(*this);
+        const double l = double(box.left) + 0.5, t = double(box.top) + 0.5;
+        const double r = double(box.right) - 0.5, b = double(box.bottom) - 0.5;
+        if (style.bFill) {
+            m_pPainter->setPen(m_noPen);
+            m_pPainter->setBrush(BrushFor(st.brush));
+            const QRectF corners[] = {QRectF(l, t, 1, 1), QRectF(r - 1, t, 1, 1),
+                                      QRectF(l, b - 1, 1, 1), QRectF(r - 1, b - 1, 1, 1)};
+            m_pPainter->drawRects(corners, 4);
+        }
+        m_pPainter->setPen(FlatHairlineFor(st.pen.lopnColor));
+        const QLineF ends[] = {{l, t, l + 1, t}, {l, t, l, t + 1}, {r, t, r - 1, t},
+                               {r, t, r, t + 1}, {l, b, l + 1, b}, {l, b, l, b - 1},
+                               {r, b, r - 1, b}, {r, b, r, b - 1}};
+        m_pPainter->drawLines(ends, 8);
+    }
+    const COLORREF cr = st.pen.lopnColor;
+    FillStraight(s, Box{box.left + 1, box.top, box.right - 1, box.top + 1}, cr);
+    FillStraight(s, Box{box.left + 1, box.bottom - 1, box.right - 1, box.bottom}, cr);
+    FillStraight(s, Box{box.left, box.top + 1, box.left + 1, box.bottom - 1}, cr);
+    FillStraight(s, Box{box.right - 1, box.top + 1, box.right, box.bottom - 1}, cr);
+    if (style.bFill)
+        FillStraight(s, Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1},
+                     st.brush.lbColor);
 }
 
 void QtSmoothTarget::Ellipse(const DrawState& st, const RECT& rc) {

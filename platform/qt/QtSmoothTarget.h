@@ -86,6 +86,12 @@ private:
     // the painter would leave them: DirectSurface() at one pixel a painter unit, else no bits.
     // Looked up once a batch.
     const Surface& StraightSurface();
+    // A box with a hairline outline and a solid fill or none, at least 3 pixels a side, on the
+    // surface.
+    void StraightBox(const gdi::Style& style, const DrawState& st, const gdi::Box& box,
+                     const Surface& s);
+    // The hairline pen in the colour with flat caps.
+    const QPen& FlatHairlineFor(COLORREF cr);
     // Writes the pixels of the box (in painter coordinates, right and bottom excluded) that lie
     // in the image, in the colour.
     static void FillStraight(const Surface& s, const gdi::Box& box, COLORREF cr);
@@ -101,8 +107,8 @@ private:
     HostState m_host;
     int m_nBatch = 0;
     bool m_bTaken = false;
-    Surface m_surface;
-    bool m_bSurface = false;    // m_surface is the batch's
+    Surface m_straight;
+    bool m_bStraight = false;   // m_straight is the batch's
     bool m_bBackground = false; // the painter has the background of m_crBackground
     COLORREF m_crBackground = 0;
     const QPen m_noPen{Qt::NoPen};
@@ -115,6 +121,9 @@ private:
     int m_nPenWidth = 0;
     COLORREF m_crPen = 0;
     std::vector<int> m_penDashes;
+    QPen m_flatHairline;
+    bool m_bFlatHairline = false;
+    COLORREF m_crFlatHairline = 0;
     QBrush m_brush;
     bool m_bBrush = false;
     LOGBRUSH m_logBrush{};

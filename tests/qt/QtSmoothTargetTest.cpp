@@ -204,40 +204,66 @@ TEST(BatchStateTest, AnExceptionLeavingABatchStillGivesTheHostItsState) {
 
 // --- whole pixels written straight into the image
 
+// The pens of the shapes: 1-pixel pens (width 0 and 1), whose whole pixels the target can write
+// itself, and those it cannot.
+struct PenCase {
+    const char* name;
+    int nStyle, nWidth;
+    COLORREF cr;
+};
+const PenCase kPens[] = {{"solid_1", PS_SOLID, 1, kRed},     {"solid_0", PS_SOLID, 0, kBlue},
+                         {"solid_2", PS_SOLID, 2, 0x00A000}, {"solid_3", PS_SOLID, 3, kRed},
+                         {"dashed", PS_DASH, 1, 0x000000},   {"none", PS_NULL, 1, kRed}};
+
+// Far beyond the image, within the coordinate range even when zoomed twice.
+constexpr int kFar = 1 << 25;
+
 // Lines along rows and columns in both directions, a pixel long, across and beyond the image's
-// edges and far out of it, between lines the painter draws: 1-pixel pens (width 0 and 1) whose
-// pixels the target can write itself, and the pens it cannot (wider, dashed, none).
-void DrawLines(CDC& dc) {
-    const int kFar = 1 << 26;
-    struct Segment {
-        int x0, y0, x1, y1;
-    };
-    static const Segment kSegments[] = {
-        {3, 2, 30, 2},    {30, 4, 3, 4},    {2, 3, 2, 30},         {4, 30, 4, 3},
-        {6, 6, 7, 6},     {9, 7, 9, 6},     {-5, 9, 12, 9},        {33, 11, 60, 11},
-        {11, -4, 11, 5},  {13, 30, 13, 50}, {-kFar, 14, kFar, 14}, {15, -kFar, 15, kFar},
-        {0, 0, 39, 0},    {39, 0, 39, 35},  {0, 35, 39, 35},       {-9, 20, -1, 20},
-        {20, 36, 25, 36}, {5, 17, 30, 27},  {28, 12, 18, 33}};
-    struct PenCase {
-        int nStyle, nWidth;
-        COLORREF cr;
-    };
-    static const PenCase kPens[] = {{PS_SOLID, 1, kRed},     {PS_SOLID, 0, kBlue},
-                                    {PS_SOLID, 2, 0x00A000}, {PS_SOLID, 3, kRed},
-                                    {PS_DASH, 1, 0x000000},  {PS_NULL, 1, kRed}};
+// edges and far out of it, and lines at a slant.
+void DrawLines(CDC& dc, const PenCase& p) {
+    static const RECT kSegments[] = {
+        {3, 2, 30, 2},         {30, 4, 3, 4},         {2, 3, 2, 30},    {4, 30, 4, 3},
+        {6, 6, 7, 6},          {9, 7, 9, 6},          {-5, 9, 12, 9},   {33, 11, 60, 11},
+        {11, -4, 11, 5},       {13, 30, 13, 50},      {0, 0, 39, 0},    {39, 0, 39, 35},
+        {0, 35, 39, 35},       {-kFar, 14, kFar, 14}, {-9, 20, -1, 20}, {20, 36, 25, 36},
+        {15, -kFar, 15, kFar}, {5, 17, 30, 27},       {28, 12, 18, 33}};
+    CPen pen(p.nStyle, p.nWidth, p.cr);
+    CPen* pOld = dc.SelectObject(&pen);
     dc.SetBkMode(OPAQUE);
     dc.SetBkColor(0x00FFFF);
-    int nShift = 0;
-    for (const PenCase& p : kPens) {
-        CPen pen(p.nStyle, p.nWidth, p.cr);
-        CPen* pOld = dc.SelectObject(&pen);
-        for (const Segment& g : kSegments) {
-            dc.MoveTo(g.x0 + nShift, g.y0 + nShift);
-            dc.LineTo(g.x1 + nShift, g.y1 + nShift);
-        }
-        dc.SelectObject(pOld);
-        nShift = (nShift + 1) % 3;
+    for (const RECT& g : kSegments) {
+        dc.MoveTo(g.left, g.top);
+        dc.LineTo(g.right, g.bottom);
     }
+    dc.SelectObject(pOld);
+}
+
+// A brush of a box: solid, hollow (the stock one), or hatched, its gaps transparent or in the
+// background colour.
+enum class Fill { Solid, Hollow, Hatched, OpaqueHatched };
+
+// Boxes of every size from a pixel up, unnormalised, over the whole image, across its edges and
+// far beyond, overlapping.
+void DrawBoxes(CDC& dc, const PenCase& p, Fill fill) {
+    static const RECT kBoxes[] = {{0, 0, 40, 36},   {-kFar, 24, kFar, 28}, {2, 2, 3, 3},
+                                  {5, 2, 7, 4},     {9, 2, 11, 8},         {13, 2, 16, 5},
+                                  {18, 9, 14, 2},   {20, 2, 27, 12},       {25, 6, 37, 20},
+                                  {-4, 14, 6, 22},  {34, 22, 45, 30},      {8, -5, 16, 4},
+                                  {10, 30, 18, 41}, {3, 16, 12, 34},       {-9, -9, -2, -2}};
+    CPen pen(p.nStyle, p.nWidth, p.cr);
+    CBrush solid(0x30C0F0), hatched;
+    hatched.CreateHatchBrush(HS_CROSS, kBlue);
+    CPen* pOldPen = dc.SelectObject(&pen);
+    const bool bHatched = fill == Fill::Hatched || fill == Fill::OpaqueHatched;
+    CBrush* pOldBrush = dc.SelectObject(bHatched ? &hatched : &solid);
+    if (fill == Fill::Hollow)
+        dc.SelectStockObject(NULL_BRUSH);
+    dc.SetBkMode(fill == Fill::OpaqueHatched ? OPAQUE : TRANSPARENT);
+    dc.SetBkColor(0x00FFFF);
+    for (const RECT& rc : kBoxes)
+        dc.Rectangle(rc.left, rc.top, rc.right, rc.bottom);
+    dc.SelectObject(pOldPen);
+    dc.SelectObject(pOldBrush);
 }
 
 // A painter set up by the host: the image's format, a transform, and the target's mapping and
@@ -283,8 +309,9 @@ protected:
         return image;
     }
 
-    // Whether the shapes come out the same whether the target writes pixels itself or not.
-    void ExpectSamePixels(const std::function<void(CDC&)>& draw) const {
+    // Whether the shapes come out the same whether the target writes pixels itself or not, and
+    // ink the image unless they draw nothing.
+    void ExpectSamePixels(const std::function<void(CDC&)>& draw, bool bInks) const {
         for (bool bBatch : {false, true}) {
             SCOPED_TRACE(bBatch ? "in a batch" : "one by one");
             const QImage straight = Draw(draw, false, bBatch);
@@ -296,14 +323,28 @@ protected:
                     if (straight.pixel(x, y) != painted.pixel(x, y) && nDiffering++ == 0)
                         first = QPoint(x, y);
             EXPECT_EQ(nDiffering, 0) << "the first at (" << first.x() << ", " << first.y() << ")";
-            QImage blank = Draw([](CDC&) {}, false, bBatch);
-            EXPECT_NE(straight, blank) << "nothing drawn";
+            const QImage blank = Draw([](CDC&) {}, false, bBatch);
+            EXPECT_EQ(straight != blank, bInks);
         }
     }
 };
 
 TEST_P(StraightTest, LinesAreThePaintersPixels) {
-    ExpectSamePixels(DrawLines);
+    for (const PenCase& pen : kPens) {
+        SCOPED_TRACE(pen.name);
+        ExpectSamePixels([&pen](CDC& dc) { DrawLines(dc, pen); }, pen.nStyle != PS_NULL);
+    }
+}
+
+TEST_P(StraightTest, BoxesAreThePaintersPixels) {
+    for (const PenCase& pen : kPens)
+        for (Fill fill : {Fill::Solid, Fill::Hollow, Fill::Hatched, Fill::OpaqueHatched}) {
+            static const char* const kFills[] = {", solid brush", ", hollow brush",
+                                                 ", hatched brush", ", hatched brush, opaque"};
+            SCOPED_TRACE(std::string(pen.name) + kFills[int(fill)]);
+            ExpectSamePixels([&pen, fill](CDC& dc) { DrawBoxes(dc, pen, fill); },
+                             pen.nStyle != PS_NULL || fill != Fill::Hollow);
+        }
 }
 
 // Straight writing takes 32-bit images drawn one pixel a unit at whole-pixel offsets, in
