@@ -98,6 +98,21 @@ void BM_DrawSheetRotated(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawSheetRotated)->Arg(kSheet);
 
+// The rotated sheet with every figure at an angle of its own rather than at one of 17: the
+// sines and cosines that Draw keeps of the angles it turned by lately are not found again.
+void BM_DrawSheetRotatedOwnAngles(benchmark::State& state) {
+    std::vector<Placed> sheet = pelmora::bench::Sheet(int(state.range(0)), true);
+    for (size_t i = 0; i < sheet.size(); ++i)
+        if (sheet[i].dAngle != 0)
+            sheet[i].dAngle = 0.1 + 0.001 * double(i);
+    pelmora::NullTarget target;
+    CDC dc(&target);
+    for (auto _ : state)
+        pelmora::bench::DrawSheet(dc, sheet);
+    Report(state, sheet);
+}
+BENCHMARK(BM_DrawSheetRotatedOwnAngles)->Arg(kSheet);
+
 using pelmora::bench::AddGoal;
 using pelmora::bench::Measure;
 const bool kGoals[] = {
@@ -109,6 +124,9 @@ const bool kGoals[] = {
              Measure::CounterAtMost, 0}),
     AddGoal({"Draw, rotated: heap allocations per record", "BM_DrawSheetRotated/600",
              "allocs/record", Measure::CounterAtMost, 0}),
+    AddGoal({"  Draw, rotated, every figure at an angle of its own",
+             "BM_DrawSheetRotatedOwnAngles/600", "BM_BaselineWalk/600", Measure::TimeRatio,
+             pelmora::bench::kNoGoal}),
     AddGoal({"  growth: Draw, sheet of 10", "BM_DrawSheet/10", "BM_BaselineWalk/10",
              Measure::TimeRatio, pelmora::bench::kNoGoal}),
     AddGoal({"  growth: Draw, sheet of 100", "BM_DrawSheet/100", "BM_BaselineWalk/100",

@@ -51,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // No rotation at all is exact.
     if (dAngle == 0.0 && (pt.x != x || pt.y != y))
         std::abort();
+    // Each coordinate is the row times the matrix, rounded by itself.
+    const double X = x * rotation.m_dMatrix[0][0] + y * rotation.m_dMatrix[1][0];
+    const double Y = x * rotation.m_dMatrix[0][1] + y * rotation.m_dMatrix[1][1];
+    if (pt.x != pelmora::figure::RoundHalfAway(X) || pt.y != pelmora::figure::RoundHalfAway(Y))
+        std::abort();
     // The same rotation gives the same point.
     const CPoint again = rotation.Rotate(x, y);
     if (again.x != pt.x || again.y != pt.y)

@@ -61,6 +61,49 @@ TEST(CRotationTest, ValuesOutsideTheIntegerRangeSaturate) {
     EXPECT_EQ(rotation.Rotate(5, -7), CPoint(0, 0));
 }
 
+TEST(CRotationTest, EachCoordinateIsRoundedByItselfAsRoundHalfAwayRounds) {
+    // Both coordinates are worked out together; each must come out as the product of the row
+    // and the matrix rounded alone would, at the range's ends and for a matrix of NaNs too.
+    const int nMax = std::numeric_limits<int>::max();
+    const int nMin = std::numeric_limits<int>::min();
+    const double angles[] = {0.1,
+                             -0.7,
+                             std::numbers::pi / 4,
+                             std::numbers::pi / 6,
+                             3.14159265,
+                             2 * 3.14159265,
+                             1e10,
+                             std::numeric_limits<double>::infinity()};
+    const int values[] = {0, 1, -1, 2, -3, 7, 1000003, -999999, nMax, nMin, nMax - 1, nMin + 1};
+    CRotation rotation;
+    for (double dAngle : angles) {
+        rotation.SetAngle(dAngle);
+        const double(&m)[2][2] = rotation.m_dMatrix;
+        for (int x : values)
+            for (int y : values) {
+                SCOPED_TRACE(testing::Message() << dAngle << " (" << x << ", " << y << ")");
+                const CPoint expected(pelmora::figure::RoundHalfAway(x * m[0][0] + y * m[1][0]),
+                                      pelmora::figure::RoundHalfAway(x * m[0][1] + y * m[1][1]));
+                ASSERT_EQ(rotation.Rotate(x, y), expected);
+            }
+    }
+}
+
+TEST(CRotationTest, AnAngleTurnedByAgainGetsTheSameMatrix) {
+    // The sines and cosines of recent angles are kept: an angle asked for again, after many
+    // others have pushed it out or not, gets what std::cos and std::sin give.
+    CRotation rotation;
+    for (int nRound = 0; nRound < 3; ++nRound)
+        for (int i = 0; i < 300; ++i) {
+            const double dAngle = 0.01 * i - 1.0;
+            rotation.SetAngle(dAngle);
+            ASSERT_EQ(rotation.m_dMatrix[0][0], std::cos(dAngle)) << dAngle;
+            ASSERT_EQ(rotation.m_dMatrix[0][1], std::sin(dAngle)) << dAngle;
+            ASSERT_EQ(rotation.m_dMatrix[1][0], -std::sin(dAngle)) << dAngle;
+            ASSERT_EQ(rotation.m_dMatrix[1][1], std::cos(dAngle)) << dAngle;
+        }
+}
+
 TEST(RoundHalfAwayTest, HalvesGoAwayFromZeroAndTheRangeEndsSaturate) {
     struct Case {
         double d;
