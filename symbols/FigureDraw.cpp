@@ -4,6 +4,7 @@
 #include "symbols/Turn.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -29,11 +30,15 @@ struct Colors {
     }
 };
 
-// Draws the records one after another. Every record is checked against the stream's size
-// before it is read, because the host may have changed the stream through GetData; the check
-// and the drawing share one dispatch on the opcode. The renderers are inlined into the walk,
-// unrotated or rotated, with the thread's transient pen and brush, found once for all records,
-// or without them when they are not to be had.
+// An opcode as a type, so that a step of the walk is compiled for its kind of record.
+template <LONG kOpcode> using Opcode = std::integral_constant<LONG, kOpcode>;
+
+// Draws the records one after another. Every record is measured by the record table against
+// the stream's size before it is read, because the host may have changed the stream through
+// GetData. The renderers are inlined into the walk, unrotated or rotated. Whether the records
+// are drawn with the thread's transient pen and brush, found once for all records, or with
+// pens and brushes made for each is decided once for the walk: a failure armed while it runs
+// (by a device target) applies from the next Draw on.
 template <bool kRotated, bool kTransient>
 void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors, int nColors,
           COLORREF crFirst, CRotation* pRotationIn, pelmora::TransientObjects& objects) {
@@ -47,79 +52,47 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pCol
         if (i >= nSize)
             return;
         const LONG* pRecord = reinterpret_cast<const LONG*>(data.GetData()) + i;
-        // The words the record takes, by the record table as RecordLength counts them: a fixed
-        // length fits or not, a point list is measured by WordsOf. The walk ends at the end
-        // marker, an unknown opcode, a cut-off record, a negative count or an overlong list.
-        // The table's lengths are tested in each branch rather than in one shared step, whose
-        // merged length made the unrotated walk measurably slower.
-        const auto Fits = [&](long long nWords) { return i + nWords <= nSize; };
         const COLORREF crColor = colors.crCurrent;
-        // A record drawn with the walk's transient objects, or the ordinary way.
-        const auto Record = [&](const auto& render, const auto& ordinary) {
+        // One drawing record of the kind: the words it takes by the record table, which end
+        // the walk when the stream's end cuts it short (or, for a point list, its count is
+        // negative or too large), then its renderer with the walk's tools. False ends the walk.
+        const auto Draw = [&]<LONG kOpcode>(Opcode<kOpcode>) {
+            const int nWords = WordsOf(KindOf(kOpcode), pRecord, nSize - i);
+            if (!nWords)
+                return false;
+            bool bDrawn;
             if constexpr (kTransient) {
-                if (!pelmora::GdiFailureArmed()) [[likely]] {
-                    render::TransientTools tools(objects);
-                    return render(tools);
-                }
-                objects.Restore();
+                render::TransientTools tools(objects);
+                bDrawn = render::Render<kOpcode>(pRecord, pDC, tools, ptPos, crColor, pRotation);
+            } else {
+                bDrawn = DrawMade<kOpcode>(pRecord, pDC, ptPos, crColor, pRotation);
             }
-            return ordinary();
+            i += nWords;
+            return bDrawn;
         };
-        // The record's length in words once it is drawn; the walk ends where a renderer
-        // answers that it could not draw.
-        int nWords = 0;
         // Tests in the order of how often the opcodes come, rather than a jump table: the
         // branches carry the sequence of opcodes, which their predictor learns.
         const LONG nOpcode = pRecord[0];
+        bool bGoOn;
         if (nOpcode == kLine) [[likely]] {
-            if (!Fits(KindOf(kLine).nFixedWords))
-                return;
-            if (!Record(
-                    [&](auto& tools) {
-                        return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
-                    },
-                    [&] { return DrawLine(pRecord, pDC, ptPos, crColor, pRotation); }))
-                return;
-            nWords = KindOf(kLine).nFixedWords;
-        } else if (nOpcode == kCycle || nOpcode == kRectangle) {
-            static_assert(KindOf(kRectangle).nFixedWords == KindOf(kCycle).nFixedWords);
-            if (!Fits(KindOf(kRectangle).nFixedWords))
-                return;
-            if (!Record(
-                    [&](auto& tools) {
-                        return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
-                    },
-                    [&] { return DrawRectangle(pRecord, pDC, ptPos, crColor, pRotation); }))
-                return;
-            nWords = KindOf(kRectangle).nFixedWords;
+            bGoOn = Draw(Opcode<kLine>());
+        } else if (nOpcode == kCycle) {
+            bGoOn = Draw(Opcode<kCycle>());
+        } else if (nOpcode == kRectangle) {
+            bGoOn = Draw(Opcode<kRectangle>());
         } else if (nOpcode == kArc) {
-            if (!Fits(KindOf(kArc).nFixedWords))
-                return;
-            if (!Record(
-                    [&](auto& tools) {
-                        return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
-                    },
-                    [&] { return DrawArc(pRecord, pDC, ptPos, crColor, pRotation); }))
-                return;
-            nWords = KindOf(kArc).nFixedWords;
+            bGoOn = Draw(Opcode<kArc>());
         } else if (nOpcode == kPolygon) {
-            const int nPolygon = WordsOf(KindOf(kPolygon), pRecord, nSize - i);
-            if (!nPolygon)
-                return;
-            if (!Record(
-                    [&](auto& tools) {
-                        return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
-                    },
-                    [&] { return DrawPolygon(pRecord, pDC, ptPos, crColor, pRotation); }))
-                return;
-            nWords = nPolygon;
+            bGoOn = Draw(Opcode<kPolygon>());
         } else if (nOpcode == kNextColor) {
             colors.Next();
-            nWords = KindOf(kNextColor).nFixedWords;
+            i += KindOf(kNextColor).nFixedWords;
+            bGoOn = true;
         } else {
-            return;
+            return; // the end marker or an opcode outside the table
         }
-        i += nWords;
+        if (!bGoOn)
+            return;
     }
 }
 

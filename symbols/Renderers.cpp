@@ -73,29 +73,43 @@ template <class Render> bool WithTools(CDC* pDC, const Render& render) {
 bool DrawLine(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
               CRotation* pRotation) {
     return WithTools(pDC, [&](auto& tools) {
-        return render::Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
+        return render::Render<kLine>(pRecord, pDC, tools, ptPos, crColor, pRotation);
     });
 }
 
 bool DrawRectangle(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
                    CRotation* pRotation) {
     return WithTools(pDC, [&](auto& tools) {
-        return render::Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
+        return pRecord[0] == kRectangle
+                   ? render::Render<kRectangle>(pRecord, pDC, tools, ptPos, crColor, pRotation)
+                   : render::Render<kCycle>(pRecord, pDC, tools, ptPos, crColor, pRotation);
     });
 }
 
 bool DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
              CRotation* pRotation) {
     return WithTools(pDC, [&](auto& tools) {
-        return render::Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
+        return render::Render<kArc>(pRecord, pDC, tools, ptPos, crColor, pRotation);
     });
 }
 
 bool DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
                  CRotation* pRotation) {
     return WithTools(pDC, [&](auto& tools) {
-        return render::Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
+        return render::Render<kPolygon>(pRecord, pDC, tools, ptPos, crColor, pRotation);
     });
 }
+
+template <LONG kOpcode>
+bool DrawMade(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+              CRotation* pRotation) {
+    MadeTools tools(pDC);
+    return render::Render<kOpcode>(pRecord, pDC, tools, ptPos, crColor, pRotation);
+}
+template bool DrawMade<kLine>(const LONG*, CDC*, const CPoint&, COLORREF, CRotation*);
+template bool DrawMade<kRectangle>(const LONG*, CDC*, const CPoint&, COLORREF, CRotation*);
+template bool DrawMade<kCycle>(const LONG*, CDC*, const CPoint&, COLORREF, CRotation*);
+template bool DrawMade<kArc>(const LONG*, CDC*, const CPoint&, COLORREF, CRotation*);
+template bool DrawMade<kPolygon>(const LONG*, CDC*, const CPoint&, COLORREF, CRotation*);
 
 } // namespace pelmora::figure

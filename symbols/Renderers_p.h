@@ -36,6 +36,11 @@ bool DrawArc(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColo
 // raises the memory exception.
 bool DrawPolygon(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
                  CRotation* pRotation);
+// The record of a drawing kind (the opcode) with a pen and brush made for it, whether or not the
+// thread's transient objects are to be had: for a walk that does without them.
+template <LONG kOpcode>
+bool DrawMade(const LONG* pRecord, CDC* pDC, const CPoint& ptPos, COLORREF crColor,
+              CRotation* pRotation);
 
 // The same renderers for a walk of many records, inline, with the thread's transient objects
 // found once for the whole walk; each takes its pen and brush from the tools it is given. The
@@ -107,10 +112,11 @@ private:
 // Pen, a pen of the style, width and colour; FillBrush, for fill mode 1 a solid brush of the
 // colour, 2 the white stock brush, anything else the hollow stock brush; FALSE when it cannot
 // be had. A solid brush that cannot be had raises the resource exception.
-template <class Tools> BOOL SolidPen(Tools& tools, COLORREF crColor) {
+template <class Tools> [[gnu::always_inline]] inline BOOL SolidPen(Tools& tools, COLORREF crColor) {
     return tools.Pen(PS_SOLID, 1, crColor);
 }
-template <class Tools> void SolidBrushOrThrow(Tools& tools, COLORREF crColor) {
+template <class Tools>
+[[gnu::always_inline]] inline void SolidBrushOrThrow(Tools& tools, COLORREF crColor) {
     if (!tools.FillBrush(1, crColor))
         AfxThrowResourceException();
 }
@@ -128,7 +134,8 @@ template <class Tools>
     return true;
 }
 
-template <class Tools>
+// RECTANGLE (kEllipse false) and CYCLE (kEllipse true).
+template <bool kEllipse, class Tools>
 [[gnu::always_inline]] inline bool Rectangle(const LONG* pRecord, CDC* pDC, Tools& tools,
                                              const CPoint& ptPos, COLORREF crColor,
                                              CRotation* pRotation) {
@@ -138,7 +145,7 @@ template <class Tools>
         return false;
 
     CRect rc(pRecord[2], pRecord[3], pRecord[4], pRecord[5]);
-    if (pRecord[0] == kRectangle) {
+    if constexpr (!kEllipse) {
         if (pRotation) {
             const POINT corners[4] = {Map(rc.left, rc.top, ptPos, pRotation),
                                       Map(rc.right, rc.top, ptPos, pRotation),
@@ -217,6 +224,37 @@ template <class Tools>
     pDC->Polygon(pPoints, n);
     points.reset();
     return true;
+}
+
+// The kinds of drawing record, which have a renderer: all that a symbol file holds. The
+// colour-group separator and the end marker have none; the walk handles them itself.
+consteval bool IsDrawn(LONG nOpcode) {
+    return nOpcode == kLine || nOpcode == kRectangle || nOpcode == kCycle || nOpcode == kArc ||
+           nOpcode == kPolygon;
+}
+consteval bool EveryKeywordIsDrawn() {
+    for (const RecordKind& kind : kRecordKinds)
+        if (IsDrawn(kind.nOpcode) != (kind.lpszKeyword != nullptr))
+            return false;
+    return true;
+}
+static_assert(EveryKeywordIsDrawn());
+
+// The renderer of each kind of drawing record in the record table, by its opcode: the walk of
+// every Draw and the renderers above draw through it.
+template <LONG kOpcode, class Tools>
+[[gnu::always_inline]] inline bool Render(const LONG* pRecord, CDC* pDC, Tools& tools,
+                                          const CPoint& ptPos, COLORREF crColor,
+                                          CRotation* pRotation) {
+    static_assert(IsDrawn(kOpcode), "a kind of record without a renderer");
+    if constexpr (kOpcode == kLine)
+        return Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
+    else if constexpr (kOpcode == kRectangle || kOpcode == kCycle)
+        return Rectangle<kOpcode == kCycle>(pRecord, pDC, tools, ptPos, crColor, pRotation);
+    else if constexpr (kOpcode == kArc)
+        return Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
+    else
+        return Polygon(pRecord, pDC, tools, ptPos, crColor, pRotation);
 }
 
 } // namespace render

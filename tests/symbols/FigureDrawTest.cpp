@@ -260,6 +260,36 @@ TEST_F(CFigureDrawTest, ARendererFailingOnTheThirdRecordEndsTheWalk) {
     }
 }
 
+// A target that, from inside its first call, arms the failure of the next pen made.
+class ArmingOnceTarget : public RecordingTarget {
+public:
+    void Line(const DrawState& st, POINT from, POINT to) override {
+        RecordingTarget::Line(st, from, to);
+        if (!m_bArmed)
+            GdiFailNthPen(1);
+        m_bArmed = true;
+    }
+
+private:
+    bool m_bArmed = false;
+};
+
+TEST_F(CFigureDrawTest, AFailureArmedInsideAWalkAppliesFromTheNextDraw) {
+    // The walk decides once whether pens are made for its records: the one that is running
+    // draws on, and the next Draw meets the failure at its first pen.
+    CFigure* p = MakeFigure(Join({kSomeLine, kSomeLine, kSomeLine, {kEnd}}));
+    ArmingOnceTarget target;
+    m_dc.SetTarget(&target);
+    CPoint ptPos(0, 0);
+    p->Draw(&m_dc, ptPos, kColor, 0.0);
+    EXPECT_EQ(target.Calls().size(), 3u);
+    p->Draw(&m_dc, ptPos, kColor, 0.0);
+    EXPECT_EQ(target.Calls().size(), 3u) << "the second Draw draws nothing";
+    EXPECT_FALSE(GdiFailureArmed()) << "the failure was used up";
+    m_dc.SetTarget(&m_target);
+    ExpectRestored();
+}
+
 TEST_F(CFigureDrawTest, APiesBrushFailurePassesOutOfDraw) {
     CFigure* p =
         MakeFigure(Join({kSomeLine, {kArc, 1, 0, 0, 10, 10, 10, 5, 0, 5}, kSomeLine, {kEnd}}));

@@ -337,7 +337,7 @@ private:
 };
 
 // A target that arms a creation failure, never reached, from inside its first call, so that the
-// records after it take the ordinary way in the middle of a walk.
+// next Draw takes the ordinary way.
 class ArmingTarget : public WatchingTarget {
 public:
     void Line(const DrawState& st, POINT from, POINT to) override {
@@ -392,7 +392,7 @@ TEST_F(TransientObjectsTest, DrawingShowsTheSameWithOrWithoutObjectsBeingMade) {
 
 TEST_F(TransientObjectsTest, AFailureArmedDuringAWalkShowsTheSame) {
     const std::vector<std::string> made = Watch(true);
-    // The first record with the transient objects, the others made.
+    // The first Draw with the transient objects, the second with pens and brushes made.
     EXPECT_EQ(Watch<ArmingTarget>(false), made);
 }
 
