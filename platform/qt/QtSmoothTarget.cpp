@@ -364,6 +364,9 @@ void QtSmoothTarget::StraightBox(const gdi::Style& style, const DrawState& st, c
                                  const Surface& s) {
     {
         Scope scope(*this);
+        // A solid pen has no gaps: the host's background, as for any other solid pen.
+        if (m_bBackground)
+            HostBackground();
         const double l = double(box.left) + 0.5, t = double(box.top) + 0.5;
         const double r = double(box.right) - 0.5, b = double(box.bottom) - 0.5;
         if (style.bFill) {

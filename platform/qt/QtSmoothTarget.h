@@ -1,7 +1,9 @@
 // A device target that draws GDI's shapes on a QPainter as antialiased vector paths: GDI's
 // geometry in device units (paths through the centres of the pixels a 1-pixel pen would ink,
 // arcs between the same radials as the exact drawing), not pixels. Suits scaled pictures and
-// vector files such as SVG and PDF.
+// vector files such as SVG and PDF. On an image drawn at whole pixels, 1-pixel solid lines
+// along rows and columns, and the sides of boxes outlined with such a pen, are written into
+// the image straight: the pixels the painter would give them, at a fraction of its cost.
 #pragma once
 
 #include "platform/qt/QtTargetBase.h"

@@ -21,9 +21,11 @@ constexpr COLORREF kBlue = 0xFF0000;
 
 // Shapes that change every part of the painter's set-up from one call to the next: dashed
 // pens over an opaque and a transparent background, a hatched, a solid and no brush, a wide
-// pen and no pen; and between them a fill and a text, which draw with the host's set-up.
+// pen, a 1-pixel pen and no pen; and between them a fill and a text, which draw with the
+// host's set-up.
 void DrawShapes(CDC& dc) {
-    CPen dashed(PS_DASH, 1, 0x000000), wide(PS_SOLID, 3, kBlue), dotted(PS_DOT, 1, kRed);
+    CPen dashed(PS_DASH, 1, 0x000000), wide(PS_SOLID, 3, kBlue), dotted(PS_DOT, 1, kRed),
+        thin(PS_SOLID, 1, 0x008080);
     CBrush hatched, solid(0x00A000);
     hatched.CreateHatchBrush(HS_DIAGCROSS, kRed);
     CPen* pOldPen = dc.SelectObject(&dashed);
@@ -35,6 +37,11 @@ void DrawShapes(CDC& dc) {
     dc.SelectObject(&wide);
     dc.SelectObject(&solid);
     dc.Pie(2, 12, 30, 34, 30, 20, 2, 20);
+    dc.SelectObject(&thin);
+    dc.Rectangle(26, 10, 39, 24);
+    dc.MoveTo(0, 33);
+    dc.LineTo(30, 33);
+    dc.SelectObject(&wide);
     dc.Chord(20, 16, 38, 30, 38, 22, 20, 22);
     dc.FillSolidRect(25, 25, 9, 7, 0x808080);
     dc.TextOut(14, 24, CString("Ab"));
@@ -334,6 +341,11 @@ TEST_P(StraightTest, LinesAreThePaintersPixels) {
         SCOPED_TRACE(pen.name);
         ExpectSamePixels([&pen](CDC& dc) { DrawLines(dc, pen); }, pen.nStyle != PS_NULL);
     }
+}
+
+// Calls that set the painter up each their own way, between those written straight.
+TEST_P(StraightTest, MixedCallsAreThePaintersPixels) {
+    ExpectSamePixels(DrawShapes, true);
 }
 
 TEST_P(StraightTest, BoxesAreThePaintersPixels) {
