@@ -126,7 +126,8 @@ void BM_Network(benchmark::State& state, std::string name) {
     state.counters["buses"] = double(nBuses);
 }
 
-// Graphviz's own layout of the same graph with the same engine.
+// Graphviz's own layout of the same graph with the same engine, in the Graphviz context that
+// the library's layouts use too: the context is made once in a process, for either row.
 void BM_GraphvizLayout(benchmark::State& state, std::string name) {
     std::string error;
     const std::optional<Case> c = ReadCaseFile(PathOf(name), error);
@@ -468,8 +469,9 @@ int main(int argc, char** argv) {
         const bool bMet = ratio <= goal;
         bAll = bAll && bMet;
         char spread[48];
-        std::snprintf(spread, sizeof spread, "%.1f-%.1f", a->lo, a->hi);
-        std::printf("%-44s %12.1f %12.1f %8.2f %18s %6.2f %s\n", label.c_str(), a->median,
+        // Two decimals: the smallest cases take well under a millisecond.
+        std::snprintf(spread, sizeof spread, "%.2f-%.2f", a->lo, a->hi);
+        std::printf("%-44s %12.2f %12.2f %8.2f %18s %6.2f %s\n", label.c_str(), a->median,
                     b->median, ratio, spread, goal, bMet ? "yes" : "NO");
     };
     for (const char* name : kNames)

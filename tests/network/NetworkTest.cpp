@@ -157,13 +157,16 @@ TEST_F(NetworkTest, EveryBranchEndsOnItsBusesAndEveryFigureSitsOnItsBus) {
 }
 
 // Buses that one transformer joins stand one substation's spacing apart, however far the
-// network spreads; and the same case gives the same layout every time, with either engine.
+// network spreads; and the same case gives the same layout every time, with either engine,
+// also after a layout with the other engine in the Graphviz context that layouts share.
 TEST_F(NetworkTest, TheLayoutKeepsSubstationsTogetherAndRepeats) {
     const std::optional<Case> c = Read(kExamples + "case118.m");
     ASSERT_TRUE(c);
     for (Engine e : {Engine::Neato, Engine::Sfdp}) {
         std::string error;
-        const std::optional<std::vector<Point>> a = LayOut(*c, e, error), b = LayOut(*c, e, error);
+        const std::optional<std::vector<Point>> a = LayOut(*c, e, error);
+        ASSERT_TRUE(LayOut(*c, e == Engine::Neato ? Engine::Sfdp : Engine::Neato, error)) << error;
+        const std::optional<std::vector<Point>> b = LayOut(*c, e, error);
         ASSERT_TRUE(a && b) << error;
         for (size_t i = 0; i < a->size(); ++i)
             ASSERT_TRUE((*a)[i].x == (*b)[i].x && (*a)[i].y == (*b)[i].y)

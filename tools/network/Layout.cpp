@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <numbers>
 #include <numeric>
 #include <set>
@@ -79,20 +80,38 @@ private:
     std::vector<size_t> m_of;
 };
 
-// One Graphviz context and graph, for one layout.
+// The process's Graphviz context. Making one reads Graphviz's plugin configuration, and the
+// first layout in it loads the layout plugin: together about as long as the layout of a
+// ten-bus network takes, so every layout shares one context, made when the first asks for it.
+// Graphviz keeps state of its own between the calls of a layout, so one layout runs at a time.
+class Context {
+public:
+    static Context& Get() {
+        static Context context;
+        return context;
+    }
+    GVC_t* Gvc() const { return m_pGvc; }
+    std::mutex& Lock() { return m_lock; }
+
+private:
+    // Graphviz finds its layout plugins through the configuration that Debian's package
+    // keeps up to date.
+    Context() : m_pGvc(gvContext()) {}
+    ~Context() { gvFreeContext(m_pGvc); }
+    GVC_t* m_pGvc;
+    std::mutex m_lock;
+};
+
+// One graph in the shared context, for one layout.
 class Graphviz {
 public:
-    Graphviz() {
-        // Graphviz finds its layout plugin through the configuration that Debian's package
-        // keeps up to date, and loads it when the first layout asks for it.
-        m_pGvc = gvContext();
+    Graphviz() : m_lock(Context::Get().Lock()), m_pGvc(Context::Get().Gvc()) {
         m_pGraph = agopen(S("network"), Agundirected, nullptr);
     }
     ~Graphviz() {
         if (m_bLaidOut)
             gvFreeLayout(m_pGvc, m_pGraph);
         agclose(m_pGraph);
-        gvFreeContext(m_pGvc);
     }
     Graphviz(const Graphviz&) = delete;
     Graphviz& operator=(const Graphviz&) = delete;
@@ -116,6 +135,7 @@ public:
     Agraph_t* Graph() { return m_pGraph; }
 
 private:
+    std::lock_guard<std::mutex> m_lock;
     GVC_t* m_pGvc;
     Agraph_t* m_pGraph;
     bool m_bLaidOut = false;
