@@ -24,6 +24,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,42 @@ void BM_Network(benchmark::State& state, std::string name) {
         nBuses = c->buses.size();
     }
     state.counters["buses"] = double(nBuses);
+}
+
+// The same run of a small case, timed by its steps: the microseconds of each per run, as
+// counters. No goal: it shows where a case's time goes.
+void BM_NetworkSteps(benchmark::State& state, std::string name) {
+    Setup& setup = Shared();
+    QImage image;
+    using Clock = std::chrono::steady_clock;
+    double dRead = 0, dLayout = 0, dResolve = 0, dPaint = 0;
+    auto since = [](Clock::time_point& t) {
+        const Clock::time_point now = Clock::now();
+        const double d = std::chrono::duration<double, std::micro>(now - t).count();
+        t = now;
+        return d;
+    };
+    for (auto _ : state) {
+        std::string error;
+        Clock::time_point t = Clock::now();
+        const std::optional<Case> c = ReadCaseFile(PathOf(name), error);
+        if (!c) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        dRead += since(t);
+        const std::optional<std::vector<Point>> at = LayOut(*c, Engine::Auto, error);
+        dLayout += since(t);
+        const NetworkScene s = NetworkScene::Build(*c, *at, setup.doc, Labels::Auto);
+        dResolve += since(t);
+        Paint(s, image);
+        dPaint += since(t);
+    }
+    const double n = double(state.iterations());
+    state.counters["read_us"] = dRead / n;
+    state.counters["layout_us"] = dLayout / n;
+    state.counters["resolve_us"] = dResolve / n;
+    state.counters["paint_us"] = dPaint / n;
 }
 
 // Graphviz's own layout of the same graph with the same engine, in the Graphviz context that
@@ -365,6 +402,9 @@ bool Register() {
                 pBench->Iterations(1);
         }
     }
+    for (const char* name : {"case9", "case14", "case30"})
+        benchmark::RegisterBenchmark(Join("NetworkSteps/", name).c_str(), BM_NetworkSteps, name)
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Repaint2000", BM_Repaint2000)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(kRepetitions);
