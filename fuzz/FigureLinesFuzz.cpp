@@ -1,6 +1,6 @@
-// Loads the same bytes as a symbol file twice: through a plain CStdioFile, whose lines the
-// loader cuts where the stream's buffer holds them, and through a file of another class, whose
-// every line it reads with ReadString. Both must build the same figures (codes, names, kinds,
+// Loads the same bytes as a symbol file twice: through the document, which reads the file it
+// opens in blocks and cuts the reads itself, and through a file of another class, whose every
+// line the loader reads with ReadString. Both must build the same figures (codes, names, kinds,
 // ranges, boxes, focus points, streams), show the same boxes and give the same result.
 #include "FuzzSupport.h"
 #include "symbols/FigDoc_p.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-// A file the loader does not take for a plain CStdioFile.
+// A file of a class of its own, whose every line the loader reads with ReadString.
 class ReadStringFile : public CStdioFile {};
 
 // Records every box's text, answering as the silent backend does.
@@ -82,6 +82,22 @@ struct Load {
     std::vector<std::string> boxes;
 };
 
+// The load of OnOpenDocument, which reports an exception in a box of its own rather than
+// raising it.
+Load LoadInBlocks(const std::string& path) {
+    RecordingBackend& backend = Backend();
+    backend.texts.clear();
+    CFigure::RemoveAllFigures();
+    Load load{true, false, {}, {}};
+    CFigDoc doc;
+    doc.m_bShowMessage = TRUE;
+    load.bRaised = !doc.OnOpenDocument(path.c_str());
+    load.figures = Registry::Dump();
+    load.boxes = backend.texts;
+    CFigure::RemoveAllFigures();
+    return load;
+}
+
 template <class File> Load LoadWith(const std::string& path) {
     RecordingBackend& backend = Backend();
     backend.texts.clear();
@@ -110,10 +126,10 @@ template <class File> Load LoadWith(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = pelmora::fuzz::InputFile(data, size);
-    const Load inPlace = LoadWith<CStdioFile>(path);
+    const Load blocks = LoadInBlocks(path);
     const Load lines = LoadWith<ReadStringFile>(path);
-    if (inPlace.bOpened != lines.bOpened || inPlace.bRaised != lines.bRaised ||
-        inPlace.figures != lines.figures || inPlace.boxes != lines.boxes)
+    if (!lines.bOpened || blocks.bRaised != lines.bRaised || blocks.figures != lines.figures ||
+        (!blocks.bRaised && blocks.boxes != lines.boxes))
         std::abort();
     CFigure::SetFileName("");
     return 0;

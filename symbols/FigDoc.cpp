@@ -7,11 +7,12 @@
 #include "symbols/FigureText_p.h"
 
 #include <algorithm>
+#include <bitset>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <typeinfo>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,31 +53,67 @@ float TokenFloat(Token t) {
     return pelmora::AfxStrtof(sz);
 }
 
-// The reads of an open symbol file, one at a time. A read of a plain CStdioFile is left where
-// the stream's buffer holds it, ended by its line feed, when the buffer holds it whole; any
-// other read, and every read of a file of another class (whose ReadString may be its own), is
-// copied out by ReadString into a buffer of the loader's, ended by a NUL. A read in place
-// keeps the carriage return before its line feed that ReadString drops in text mode. The
-// return is a separator, so the only token it changes is a quote that the read leaves open,
-// which then ends "\r\n" rather than "\n"; and no such token is read for its bytes: as a
-// number, white space after the digits does not count; as a keyword, it is none; as a name or
-// a bound, it takes the fields after it, and the line is malformed.
+// The reads of an open symbol file, one at a time, each ended by its line feed or a NUL.
+// A plain CStdioFile that the document opened in text mode is read in blocks, straight into
+// a buffer of the loader's, and cut into reads there by CutRead, the rule by which
+// ReadString cuts them. A read that the block holds is left where it is, with the carriage
+// return before its line feed that ReadString drops. The return is a separator, so the only
+// token it changes is a quote that the read leaves open, which then ends "\r\n" rather than
+// "\n"; and no such token is read for its bytes: as a number, white space after the digits
+// does not count; as a keyword, it is none; as a name or a bound, it takes the fields after it,
+// and the line is malformed. A read that the limit cuts without a line feed is copied out with
+// a NUL after it. Any other file is read with its ReadString, which a file of a class of its
+// own may have made its own.
 class Reads {
 public:
-    explicit Reads(CStdioFile* pFile)
-        : m_pFile(pFile), m_bInPlace(typeid(*pFile) == typeid(CStdioFile)) {}
+    Reads(CStdioFile* pFile, bool bBlocks) : m_pFile(pFile) {
+        if (bBlocks)
+            m_pBlock = std::make_unique<char[]>(kBlock + kReadMax + 2);
+    }
     // The next read; nullptr at the end of the file.
     const char* Next() {
-        UINT nLength;
-        if (m_bInPlace)
-            if (const char* pRead = m_pFile->ReadLineInPlace(kReadMax + 1, nLength))
-                return pRead;
-        return m_pFile->ReadString(m_szRead, kReadMax + 1) ? m_szRead : nullptr;
+        if (!m_pBlock)
+            return m_pFile->ReadString(m_szRead, kReadMax + 1) ? m_szRead : nullptr;
+        // Enough bytes for a whole read and the one after it, which CutRead looks at when the
+        // read ends on a carriage return.
+        if (m_nEnd - m_nBegin <= size_t(kReadMax) && !m_bEof)
+            Fill();
+        if (m_nBegin == m_nEnd)
+            return nullptr;
+        char* const pRead = m_pBlock.get() + m_nBegin;
+        const Cut cut = CutRead(std::string_view(pRead, m_nEnd - m_nBegin));
+        m_nBegin += cut.nTaken;
+        if (pRead[cut.nTaken - 1] == '\n' || m_nBegin == m_nEnd)
+            return pRead; // its line feed or the NUL after the file's last byte ends it
+        std::memcpy(m_szRead, pRead, cut.nLength);
+        m_szRead[cut.nLength] = '\0';
+        return m_szRead;
     }
 
 private:
+    static constexpr size_t kBlock = 64 * 1024;
+
+    // Moves what is left of the block to its start and reads the next block after it.
+    void Fill() {
+        char* const p = m_pBlock.get();
+        const size_t nLeft = m_nEnd - m_nBegin;
+        std::memmove(p, p + m_nBegin, nLeft);
+        m_nBegin = 0;
+        m_nEnd = nLeft;
+        while (!m_bEof && m_nEnd < kBlock) {
+            const UINT nRead = m_pFile->Read(p + m_nEnd, UINT(kBlock + kReadMax + 1 - m_nEnd));
+            m_nEnd += nRead;
+            m_bEof = nRead == 0;
+        }
+        // The file's last read ends at a NUL when no line feed ends it.
+        p[m_nEnd] = '\0';
+    }
+
     CStdioFile* m_pFile;
-    bool m_bInPlace;
+    std::unique_ptr<char[]> m_pBlock; // the block, a read carried over, and a NUL
+    size_t m_nBegin = 0;              // the next read's start in the block
+    size_t m_nEnd = 0;                // the end of the bytes read into the block
+    bool m_bEof = false;
     char m_szRead[kReadMax + 2];
 };
 
@@ -156,18 +193,23 @@ public:
     // The load's figure under the code, which a new one of the code displaces; nullptr when
     // the code has none of the load's.
     CFigure* Find(WORD w) const {
-        return m_bRegistryIsOurs ? FigureRegistry::Find(w) : m_made.Get(w);
+        if (m_bRegistryIsOurs)
+            return m_used[w] ? FigureRegistry::Find(w) : nullptr;
+        return m_made.Get(w);
     }
     // The figure that the load has just made and registered under the code.
     void Made(WORD w, CFigure* pFigure) {
-        if (m_bRegistryIsOurs)
+        if (m_bRegistryIsOurs) {
+            m_used[w] = true;
             return;
+        }
         if (!m_made.Get(w))
             m_codes.push_back(w);
         m_made.Set(w, pFigure);
     }
     // The registry is about to be emptied: none of its figures is the load's any more.
     void Forget() {
+        m_used.reset();
         for (WORD w : m_codes)
             m_made.Set(w, nullptr);
         m_codes.clear();
@@ -218,6 +260,9 @@ public:
 
 private:
     bool m_bRegistryIsOurs;
+    // While the registry is the load's: the codes that it has made a figure of, so that only a
+    // code used before is looked up.
+    std::bitset<65536> m_used;
     unsigned long long m_nClearings;
     CodeTable m_made;
     // The codes whose entry in m_made is set, each once (and perhaps some whose entry was
@@ -256,9 +301,9 @@ public:
     int FigureCount() const { return m_nFigures; }
 
 private:
-    void Inside(const Keyword& keyword, const char* pRead, int nCursor);
-    void Record(const RecordKind& kind, const char* pRead, int nCursor);
-    bool Begin(const char* pRead, int nCursor);
+    void Inside(const Keyword& keyword, ReadCursor tokens);
+    void Record(const RecordKind& kind, ReadCursor tokens);
+    bool Begin(ReadCursor tokens);
 
     int m_nLine = 0;    // reads so far; a long line's continuation counts as a line of its own
     int m_nFigures = 0; // definitions that built a figure, displaced ones included
@@ -276,30 +321,30 @@ private:
 bool FigureLoad::Read(const char* pRead) {
     if (m_nLine < INT_MAX)
         ++m_nLine;
-    int nCursor = 0;
-    const Keyword keyword = KeywordOf(NextToken(pRead, nCursor));
+    ReadCursor tokens(pRead);
+    const Keyword keyword = KeywordOf(tokens.Next());
     if (keyword.statement == Statement::Skipped)
         return true;
     if (m_pOpen) {
-        Inside(keyword, pRead, nCursor);
+        Inside(keyword, tokens);
         m_nComplete = m_stream.GetSize();
         return true;
     }
     if (keyword.statement == Statement::Define) {
-        const Token name = NextToken(pRead, nCursor);
-        const Token value = NextToken(pRead, nCursor);
+        const Token name = tokens.Next();
+        const Token value = tokens.Next();
         if (name.IsEmpty() || value.IsEmpty())
             m_bError = TRUE;
         return true;
     }
     // Any other keyword outside a definition is skipped.
-    return keyword.statement != Statement::Begin || Begin(pRead, nCursor);
+    return keyword.statement != Statement::Begin || Begin(tokens);
 }
 
-void FigureLoad::Inside(const Keyword& keyword, const char* pRead, int nCursor) {
+void FigureLoad::Inside(const Keyword& keyword, ReadCursor tokens) {
     switch (keyword.statement) {
     case Statement::Record:
-        Record(*keyword.pKind, pRead, nCursor);
+        Record(*keyword.pKind, tokens);
         break;
     case Statement::End:
         Close(*m_pOpen, m_stream, m_stream.GetSize());
@@ -314,25 +359,25 @@ void FigureLoad::Inside(const Keyword& keyword, const char* pRead, int nCursor) 
 }
 
 // A record's words go into the stream in the order read, 0 for a missing number.
-void FigureLoad::Record(const RecordKind& kind, const char* pRead, int nCursor) {
+void FigureLoad::Record(const RecordKind& kind, ReadCursor tokens) {
     if (!kind.bPointList) {
         // Stored in place, in room made for all of the record's words at once.
         DWORD* pWords = m_stream.Room(kind.nFixedWords);
         pWords[0] = DWORD(kind.nOpcode);
         for (int k = 1; k < kind.nFixedWords; ++k)
-            pWords[k] = DWORD(NextNumber(pRead, nCursor).n);
+            pWords[k] = DWORD(tokens.NextNumber().n);
         m_stream.Added(kind.nFixedWords);
         return;
     }
     m_stream.Append(kind.nOpcode);
-    m_stream.Append(NextNumber(pRead, nCursor).n);
+    m_stream.Append(tokens.NextNumber().n);
     // The count stored is that of the complete pairs the line holds, at most the count given:
     // a dangling x is dropped and a negative count is 0, so the record is exactly as long as
     // its count says.
-    const int nCount = NextNumber(pRead, nCursor).n;
+    const int nCount = tokens.NextNumber().n;
     const int nCountAt = m_stream.GetSize();
     m_stream.Append(0);
-    const int nPairs = ReadPairs(pRead, nCursor, nCount, [&](int, int x, int y) {
+    const int nPairs = ReadPairs(tokens, nCount, [&](int, int x, int y) {
         DWORD* pPair = m_stream.Room(2);
         pPair[0] = DWORD(x);
         pPair[1] = DWORD(y);
@@ -341,7 +386,7 @@ void FigureLoad::Record(const RecordKind& kind, const char* pRead, int nCursor) 
     m_stream.SetAt(nCountAt, nPairs);
 }
 
-bool FigureLoad::Begin(const char* pRead, int nCursor) {
+bool FigureLoad::Begin(ReadCursor tokens) {
     // The name and the bounds are kept as tokens; the codes, the rectangle and the count are
     // read as numbers as they are cut.
     Token name, upper, lower;
@@ -350,11 +395,11 @@ bool FigureLoad::Begin(const char* pRead, int nCursor) {
     for (int k = 0; k < kBeginFields; ++k) {
         bool bFound;
         if (k == 0 || k == 3 || k == 4) {
-            const Token token = NextToken(pRead, nCursor);
+            const Token token = tokens.Next();
             (k == 0 ? name : k == 3 ? upper : lower) = token;
             bFound = !token.IsEmpty();
         } else {
-            const Number number = NextNumber(pRead, nCursor);
+            const Number number = tokens.NextNumber();
             nNumber[k] = number.n;
             bFound = number.bFound;
         }
@@ -378,11 +423,10 @@ bool FigureLoad::Begin(const char* pRead, int nCursor) {
     const int nFocus = nNumber[9];
     constexpr int kMaxPairs = (kReadMax + 2) / 2;
     int nFocusX[kMaxPairs], nFocusY[kMaxPairs];
-    const int nPairs =
-        ReadPairs(pRead, nCursor, std::min(nFocus, kMaxPairs), [&](int k, int x, int y) {
-            nFocusX[k] = x;
-            nFocusY[k] = y;
-        });
+    const int nPairs = ReadPairs(tokens, std::min(nFocus, kMaxPairs), [&](int k, int x, int y) {
+        nFocusX[k] = x;
+        nFocusY[k] = y;
+    });
     const int nAlloc = nPairs < nFocus ? nPairs + 1 : nFocus;
 
     CRect rc(nNumber[5], nNumber[6], nNumber[7], nNumber[8]);
@@ -437,7 +481,7 @@ CString CFigDoc::NextToken(char* lpszLine, int& nCursor) {
 }
 
 void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
-    Reads reads(pFile);
+    Reads reads(pFile, pFile == m_pTextFile);
     FigureLoad load;
     try {
         while (const char* pRead = reads.Next())
@@ -472,13 +516,16 @@ BOOL CFigDoc::OnOpenDocument(const char* lpszPathName) {
         DeleteContents();
         SetModifiedFlag(TRUE);
         wait.emplace();
+        m_pTextFile = &file;
         LoadFigures(&file, lpszPathName);
+        m_pTextFile = nullptr;
         file.Close();
         wait.reset();
         SetModifiedFlag(FALSE);
     });
     if (!pFailure)
         return TRUE;
+    m_pTextFile = nullptr;
     file.Abort();
     DeleteContents();
     wait.reset();

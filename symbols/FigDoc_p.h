@@ -28,4 +28,9 @@ public:
 
 protected:
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The file that OnOpenDocument opened in text mode and hands to LoadFigures, which then
+    // reads it in blocks and cuts the reads itself, as ReadString would cut them.
+    CStdioFile* m_pTextFile = nullptr;
 };

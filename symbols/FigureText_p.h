@@ -5,8 +5,12 @@
 
 #include "symbols/Figure.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace pelmora::figure {
@@ -127,11 +131,11 @@ struct Number {
     while (ClassOf(pRead[i]) == kSeparatorByte)
         ++i;
     const char* p = pRead + i;
-    // An unquoted token starts with no white space, so its number is its first bytes.
-    // A short number ends at the separator after it; only its digits are looked at.
+    // An unquoted token starts with no white space, so its number is its first bytes. A short
+    // number ends at the separator after it; only its digits are looked at.
     {
         const bool bNegative = *p == '-';
-        const char* q = p + (*p == '-' || *p == '+');
+        const char* q = p + (bNegative || *p == '+');
         if (ClassOf(q[0]) == kDigitByte) {
             int n = q[0] - '0';
             int k = 1;
@@ -160,18 +164,29 @@ struct Number {
     return Number{true, n};
 }
 
-// Reads the complete pairs of numbers from the cursor on, at most nMax of them, handing each
-// to store(k, x, y); the number read. A pair whose y is missing ends the reading, as does a
+// The tokens of a read one after the other, as NextToken cuts them and NextNumber reads them.
+class ReadCursor {
+public:
+    explicit ReadCursor(const char* pRead) : m_pRead(pRead) {}
+    [[gnu::always_inline]] Token Next() { return NextToken(m_pRead, m_nCursor); }
+    [[gnu::always_inline]] Number NextNumber() { return figure::NextNumber(m_pRead, m_nCursor); }
+
+private:
+    const char* m_pRead;
+    int m_nCursor = 0;
+};
+
+// Reads the complete pairs of numbers of the tokens, at most nMax of them, handing each to
+// store(k, x, y); the number read. A pair whose y is missing ends the reading, as does a
 // missing x.
 template <class Store>
-[[gnu::always_inline]] inline int ReadPairs(const char* pRead, int& nCursor, int nMax,
-                                            Store store) {
+[[gnu::always_inline]] inline int ReadPairs(ReadCursor& tokens, int nMax, Store store) {
     int nPairs = 0;
     while (nPairs < nMax) {
-        const Number x = NextNumber(pRead, nCursor);
+        const Number x = tokens.NextNumber();
         if (!x.bFound)
             break;
-        const Number y = NextNumber(pRead, nCursor);
+        const Number y = tokens.NextNumber();
         if (!y.bFound)
             break;
         store(nPairs, x.n, y.n);
@@ -195,27 +210,43 @@ struct Keyword {
     const RecordKind* pKind; // the record's kind, for Statement::Record
 };
 
+// The record table's keywords, with their lengths known at compile time.
+inline constexpr auto kRecordWords = [] {
+    struct {
+        std::string_view w[std::size(kRecordKinds)];
+    } t{};
+    for (size_t k = 0; k < std::size(kRecordKinds); ++k)
+        if (kRecordKinds[k].lpszKeyword)
+            t.w[k] = kRecordKinds[k].lpszKeyword;
+    return t;
+}();
+
+// The token is the keyword (in upper case), its ASCII letters in either case.
+inline bool IsWord(Token t, std::string_view keyword) {
+    if (size_t(t.n) != keyword.size())
+        return false;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        char c = t.p[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c != keyword[i])
+            return false;
+    }
+    return true;
+}
+
 // The keyword of a read, its ASCII letters in either case.
 inline Keyword KeywordOf(Token t) {
     if (t.IsEmpty() || t.p[0] == '/')
         return {Statement::Skipped, nullptr};
-    // Short enough for every keyword: longer tokens are none.
-    char sz[10];
-    if (t.n > int(sizeof sz))
-        return {Statement::Other, nullptr};
-    for (int i = 0; i < t.n; ++i) {
-        const char c = t.p[i];
-        sz[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-    }
-    const std::string_view word(sz, size_t(t.n));
-    for (const RecordKind& kind : kRecordKinds)
-        if (kind.lpszKeyword && word == kind.lpszKeyword)
-            return {Statement::Record, &kind};
-    if (word == "END")
+    for (size_t k = 0; k < std::size(kRecordKinds); ++k)
+        if (!kRecordWords.w[k].empty() && IsWord(t, kRecordWords.w[k]))
+            return {Statement::Record, &kRecordKinds[k]};
+    if (IsWord(t, "END"))
         return {Statement::End, nullptr};
-    if (word == "BEGIN")
+    if (IsWord(t, "BEGIN"))
         return {Statement::Begin, nullptr};
-    if (word == "#DEFINE")
+    if (IsWord(t, "#DEFINE"))
         return {Statement::Define, nullptr};
     return {Statement::Other, nullptr};
 }
@@ -236,9 +267,9 @@ struct Cut {
 };
 
 inline Cut CutRead(std::string_view bytes) {
-    size_t n = 0;
-    while (n < size_t(kReadMax) && n < bytes.size() && bytes[n++] != '\n') {
-    }
+    const size_t nRoom = std::min(bytes.size(), size_t(kReadMax));
+    const void* pFeed = std::memchr(bytes.data(), '\n', nRoom);
+    const size_t n = pFeed ? size_t(static_cast<const char*>(pFeed) - bytes.data()) + 1 : nRoom;
     if (n > 0 && bytes[n - 1] == '\r' && n < bytes.size() && bytes[n] == '\n')
         return {n + 1, n, true};
     if (n > 1 && bytes[n - 1] == '\n' && bytes[n - 2] == '\r')

@@ -514,6 +514,39 @@ TEST_F(FigDocTest, LinesInPlaceAndCopiedLoadAlike) {
     EXPECT_TRUE(m_ui.MessageBoxes().empty());
 }
 
+// A file of many blocks, whose reads the loader cuts in its blocks, loads as ReadString reads
+// it, with the same box and the same line in it, wherever a block ends: inside a read, on a
+// carriage return before its line feed, or inside a line that the limit cuts.
+TEST_F(FigDocTest, BlocksAndReadStringLoadAlike) {
+    std::string content = "// many blocks\r\n";
+    int nFigures = 0;
+    for (int i = 100; content.size() < 300 * 1024; ++i, ++nFigures) {
+        content += Begin("\"f " + std::to_string(i) + "\"", i, "1 " + std::to_string(i) + ",0");
+        content += "LINE 0 1 " + std::to_string(i) + " 2 3 4\r\n";
+        content += "RECTANGLE 1" + std::string(size_t(240 + i % 30), ' ') + "2 3 4 5\n";
+        content += std::string(size_t(253 - i % 3), ' ') + "\r\nCYCLE 0 1 2 3 4\r";
+        content += std::string("\nPOLYGON 1 2 1,2 3\0 4\n", 22) + "ARC 1 2 3 4 5 6 7 8 \"9\r\n";
+        content += "END\n";
+    }
+    content += "BEGIN last 7 0 0 0 0 0 1 1 2 0,0\nLINE 0 1 2 3 4 5";
+    const std::string path = Write(content);
+    m_ui.AnswerMessageBox(IDOK, std::nullopt, MB_OK | MB_ICONERROR)
+        .AnswerMessageBox(IDOK, std::nullopt, MB_OK | MB_ICONERROR);
+    ASSERT_NE(CFigure::OpenFigureFile(path.c_str(), FALSE), 0);
+    const std::vector<std::string> inBlocks = Snapshot();
+    ASSERT_EQ(inBlocks.size(), size_t(nFigures) + 1);
+    CFigure::RemoveAllFigures();
+
+    CopyingFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead | CFile::typeText));
+    CFigDoc doc;
+    doc.LoadFigures(&file, path.c_str());
+    EXPECT_EQ(Snapshot(), inBlocks);
+    ASSERT_EQ(m_ui.MessageBoxes().size(), 2u);
+    EXPECT_EQ(m_ui.MessageBoxes()[0].text, m_ui.MessageBoxes()[1].text);
+    EXPECT_NE(m_ui.MessageBoxes()[0].text.find("行未发现第1个"), std::string::npos);
+}
+
 // A read that fails after a number of good ones ends the load where that read comes: the
 // lines before it are all taken, and a load that a malformed line ends first never sees it.
 struct ReadFailureCase {
