@@ -71,15 +71,15 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pCol
             return bDrawn;
         };
         // Tests in the order of how often the opcodes come, rather than a jump table: the
-        // branches carry the sequence of opcodes, which their predictor learns.
+        // branches carry the sequence of opcodes, which their predictor learns. Ellipses and
+        // rectangles pass one test before they part: a test of its own for each made the walk
+        // of a sheet measurably slower.
         const LONG nOpcode = pRecord[0];
         bool bGoOn;
         if (nOpcode == kLine) [[likely]] {
             bGoOn = Draw(Opcode<kLine>());
-        } else if (nOpcode == kCycle) {
-            bGoOn = Draw(Opcode<kCycle>());
-        } else if (nOpcode == kRectangle) {
-            bGoOn = Draw(Opcode<kRectangle>());
+        } else if (nOpcode == kCycle || nOpcode == kRectangle) {
+            bGoOn = nOpcode == kCycle ? Draw(Opcode<kCycle>()) : Draw(Opcode<kRectangle>());
         } else if (nOpcode == kArc) {
             bGoOn = Draw(Opcode<kArc>());
         } else if (nOpcode == kPolygon) {
