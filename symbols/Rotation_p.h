@@ -34,9 +34,10 @@ public:
                                      _mm_mul_pd(Y, _mm_loadu_pd(m_dMatrix[1])));
         const __m128d sign = _mm_and_pd(d, _mm_set1_pd(-0.0));
         const __m128d r = _mm_add_pd(d, _mm_or_pd(sign, _mm_set1_pd(0.5)));
-        // The clamp to the range's ends; a lane that is not a number becomes 0.
-        const __m128d clamped =
-            _mm_min_pd(_mm_max_pd(r, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
+        // Values past the range's upper end become its end and a lane that is not a number
+        // becomes 0. Below the lower end the conversion's own answer for what it cannot
+        // convert, -2^31, is already the end.
+        const __m128d clamped = _mm_min_pd(r, _mm_set1_pd(2147483647.0));
         const __m128i v = _mm_cvttpd_epi32(_mm_and_pd(clamped, _mm_cmpord_pd(d, d)));
         const long long nPair = _mm_cvtsi128_si64(v);
         POINT pt;
