@@ -49,9 +49,13 @@ CosSin OfAngle(double dAngle) {
     const auto nBits = std::bit_cast<std::uint64_t>(dAngle);
     // The upper bits of a multiplicative hash: nearby angles differ in their low bits.
     auto& set = t_recent[(nBits * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits)];
-    for (const RecentAngle& a : set)
-        if (a.nBits == nBits)
-            return a.cs;
+    // Every way is compared, and the one that holds the angle found without a branch on which
+    // it is, since angles come in no order that the processor could foresee.
+    unsigned nHits = 0;
+    for (int i = 0; i < kWays; ++i)
+        nHits |= unsigned(set[i].nBits == nBits) << i;
+    if (nHits) [[likely]]
+        return set[std::countr_zero(nHits)].cs;
     for (int i = kWays - 1; i > 0; --i)
         set[i] = set[i - 1];
     set[0] = RecentAngle{nBits, CosSin{std::cos(dAngle), std::sin(dAngle)}};
