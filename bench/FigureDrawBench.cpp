@@ -4,7 +4,8 @@
 // the pens and brushes they select. The baseline walks the same streams of the whole sheet,
 // reads every word of every record and offsets every point by the figure's origin, as any
 // drawing must; the ratio shows what drawing adds to that. Sheets of 10, 100 and 1,000 show
-// how the cost grows.
+// how the cost grows; the same walk with one call on the target a record shows how much of it
+// is the target's calls.
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -63,6 +64,50 @@ __attribute__((noipa)) long long Walk(const CDWordArray& data, CPoint pt) {
     }
     return nSum;
 }
+
+// The bare walk again, with the one call on the target that every drawing record costs: a
+// line's two points, or a box of the record's first two points, to the target that draws
+// nothing, through its interface. Not a goal's baseline: it shows how much of what drawing adds
+// to the bare walk is the target's calls.
+__attribute__((noipa)) long long WalkAndCall(const CDWordArray& data, CPoint pt,
+                                             pelmora::DeviceTarget& target,
+                                             const pelmora::DrawState& st) {
+    long long nSum = 0;
+    const DWORD* pWords = data.GetData();
+    for (int i = 0, n; (n = RecordLength(data, i)) > 0; i += n) {
+        const LONG* pRecord = reinterpret_cast<const LONG*>(pWords + i);
+        const int nFirst = FirstPoint(pRecord[0]);
+        for (int k = 0; k < (nFirst ? nFirst : n); ++k)
+            nSum += pRecord[k];
+        if (!nFirst)
+            continue;
+        for (int k = nFirst; k + 1 < n; k += 2)
+            nSum += (pRecord[k] + pt.x) ^ (pRecord[k + 1] + pt.y);
+        const POINT a{pRecord[nFirst] + pt.x, pRecord[nFirst + 1] + pt.y};
+        const POINT b =
+            n > nFirst + 3 ? POINT{pRecord[nFirst + 2] + pt.x, pRecord[nFirst + 3] + pt.y} : a;
+        if (pRecord[0] == kLine)
+            target.Line(st, a, b);
+        else
+            target.Rectangle(st, RECT{a.x, a.y, b.x, b.y});
+    }
+    return nSum;
+}
+
+void BM_BaselineWalkAndCalls(benchmark::State& state) {
+    const std::vector<Placed> sheet = pelmora::bench::Sheet(int(state.range(0)), false);
+    pelmora::NullTarget target;
+    const CDC dc(&target);
+    const pelmora::DrawState st = dc.State();
+    for (auto _ : state) {
+        long long nSum = 0;
+        for (const Placed& p : sheet)
+            nSum += WalkAndCall(*p.pFigure->GetData(), p.pt, target, st);
+        benchmark::DoNotOptimize(nSum);
+    }
+    Report(state, sheet);
+}
+BENCHMARK(BM_BaselineWalkAndCalls)->Arg(kSheet);
 
 void BM_BaselineWalk(benchmark::State& state) {
     const std::vector<Placed> sheet = pelmora::bench::Sheet(int(state.range(0)), false);
@@ -124,9 +169,12 @@ const bool kGoals[] = {
              Measure::CounterAtMost, 0}),
     AddGoal({"Draw, rotated: heap allocations per record", "BM_DrawSheetRotated/600",
              "allocs/record", Measure::CounterAtMost, 0}),
-    AddGoal({"  Draw, rotated, every figure at an angle of its own",
-             "BM_DrawSheetRotatedOwnAngles/600", "BM_BaselineWalk/600", Measure::TimeRatio,
-             pelmora::bench::kNoGoal}),
+    AddGoal({"  Draw / walk with a target call a record", "BM_DrawSheet/600",
+             "BM_BaselineWalkAndCalls/600", Measure::TimeRatio, pelmora::bench::kNoGoal}),
+    AddGoal({"  Draw rotated / walk with a target call a record", "BM_DrawSheetRotated/600",
+             "BM_BaselineWalkAndCalls/600", Measure::TimeRatio, pelmora::bench::kNoGoal}),
+    AddGoal({"  Draw rotated, each figure an angle of its own", "BM_DrawSheetRotatedOwnAngles/600",
+             "BM_BaselineWalk/600", Measure::TimeRatio, pelmora::bench::kNoGoal}),
     AddGoal({"  growth: Draw, sheet of 10", "BM_DrawSheet/10", "BM_BaselineWalk/10",
              Measure::TimeRatio, pelmora::bench::kNoGoal}),
     AddGoal({"  growth: Draw, sheet of 100", "BM_DrawSheet/100", "BM_BaselineWalk/100",
