@@ -110,7 +110,7 @@ template <class File> Load LoadWith(const std::string& path) {
         CFigDoc doc;
         doc.m_bShowMessage = TRUE;
         try {
-            doc.LoadFigures(&file, "F.TXT");
+            doc.LoadFigures(&file, path.c_str()); // as the document names it in its summary
         } catch (CException* e) {
             e->Delete();
             load.bRaised = true;
@@ -122,15 +122,32 @@ template <class File> Load LoadWith(const std::string& path) {
     return load;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = pelmora::fuzz::InputFile(data, size);
+// Loads the bytes both ways; aborts unless the loads agree.
+void Compare(const std::string& bytes) {
+    const std::string path =
+        pelmora::fuzz::InputFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     const Load blocks = LoadInBlocks(path);
     const Load lines = LoadWith<ReadStringFile>(path);
     if (!lines.bOpened || blocks.bRaised != lines.bRaised || blocks.figures != lines.figures ||
         (!blocks.bRaised && blocks.boxes != lines.boxes))
         std::abort();
+}
+
+} // namespace
+
+// The bytes as they are, and once more after comment lines that end the document's first block
+// of reading somewhere in the bytes' first 256, so that their reads straddle the end of a block
+// as they do in a large file.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    Compare(bytes);
+    constexpr size_t kBlock = 64 * 1024;
+    const size_t nPadding = kBlock - (size > 0 ? data[0] : 0);
+    std::string padded;
+    while (padded.size() + 203 < nPadding)
+        padded += "//" + std::string(197, '-') + "\n";
+    padded += "//" + std::string(nPadding - padded.size() - 3, '-') + "\n";
+    Compare(padded + bytes);
     CFigure::SetFileName("");
     return 0;
 }
