@@ -72,14 +72,15 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pCol
         };
         // Tests in the order of how often the opcodes come, rather than a jump table: the
         // branches carry the sequence of opcodes, which their predictor learns. Ellipses and
-        // rectangles pass one test before they part: a test of its own for each made the walk
-        // of a sheet measurably slower.
+        // rectangles share one test and one step and part in their renderer: a test and an
+        // inlined renderer of its own for each made the walk of a sheet measurably slower.
         const LONG nOpcode = pRecord[0];
         bool bGoOn;
         if (nOpcode == kLine) [[likely]] {
             bGoOn = Draw(Opcode<kLine>());
         } else if (nOpcode == kCycle || nOpcode == kRectangle) {
-            bGoOn = nOpcode == kCycle ? Draw(Opcode<kCycle>()) : Draw(Opcode<kRectangle>());
+            static_assert(KindOf(kCycle).nFixedWords == KindOf(kRectangle).nFixedWords);
+            bGoOn = Draw(Opcode<kRectangle>()); // the renderer of both
         } else if (nOpcode == kArc) {
             bGoOn = Draw(Opcode<kArc>());
         } else if (nOpcode == kPolygon) {

@@ -134,8 +134,8 @@ template <class Tools>
     return true;
 }
 
-// RECTANGLE (kEllipse false) and CYCLE (kEllipse true).
-template <bool kEllipse, class Tools>
+// RECTANGLE and CYCLE, told apart by the record's opcode.
+template <class Tools>
 [[gnu::always_inline]] inline bool Rectangle(const LONG* pRecord, CDC* pDC, Tools& tools,
                                              const CPoint& ptPos, COLORREF crColor,
                                              CRotation* pRotation) {
@@ -145,7 +145,7 @@ template <bool kEllipse, class Tools>
         return false;
 
     CRect rc(pRecord[2], pRecord[3], pRecord[4], pRecord[5]);
-    if constexpr (!kEllipse) {
+    if (pRecord[0] == kRectangle) {
         if (pRotation) {
             const POINT corners[4] = {Map(rc.left, rc.top, ptPos, pRotation),
                                       Map(rc.right, rc.top, ptPos, pRotation),
@@ -250,7 +250,7 @@ template <LONG kOpcode, class Tools>
     if constexpr (kOpcode == kLine)
         return Line(pRecord, pDC, tools, ptPos, crColor, pRotation);
     else if constexpr (kOpcode == kRectangle || kOpcode == kCycle)
-        return Rectangle<kOpcode == kCycle>(pRecord, pDC, tools, ptPos, crColor, pRotation);
+        return Rectangle(pRecord, pDC, tools, ptPos, crColor, pRotation);
     else if constexpr (kOpcode == kArc)
         return Arc(pRecord, pDC, tools, ptPos, crColor, pRotation);
     else
