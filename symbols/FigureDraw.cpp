@@ -3,7 +3,9 @@
 #include "symbols/Rotation_p.h"
 #include "symbols/Turn.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -30,8 +32,15 @@ struct Colors {
     }
 };
 
-// An opcode as a type, so that a step of the walk is compiled for its kind of record.
+// An opcode as a type, so that a step of the walk is compiled for its kind of record, and the
+// row of the record table for it: KindOf's row, found by a search that clang 14 also takes for
+// an opcode that is a template's parameter. An opcode outside the table does not compile.
 template <LONG kOpcode> using Opcode = std::integral_constant<LONG, kOpcode>;
+template <LONG kOpcode>
+constexpr const RecordKind& kKind = *std::find_if(std::begin(kRecordKinds), std::end(kRecordKinds),
+                                                  [](const RecordKind& kind) {
+                                                      return kind.nOpcode == kOpcode;
+                                                  });
 
 // Draws the records one after another. Every record is measured by the record table against
 // the stream's size before it is read, because the host may have changed the stream through
@@ -57,7 +66,7 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pCol
         // the walk when the stream's end cuts it short (or, for a point list, its count is
         // negative or too large), then its renderer with the walk's tools. False ends the walk.
         const auto Draw = [&]<LONG kOpcode>(Opcode<kOpcode>) {
-            const int nWords = WordsOf(KindOf(kOpcode), pRecord, nSize - i);
+            const int nWords = WordsOf(kKind<kOpcode>, pRecord, nSize - i);
             if (!nWords)
                 return false;
             bool bDrawn;
