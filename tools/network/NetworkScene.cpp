@@ -113,34 +113,13 @@ bool SplitTransformerWindings() {
     if (!pFigure)
         return false;
     CDWordArray& data = *pFigure->GetData();
-    // The records by their opcodes' lengths; a separator already there means groups are set.
+    // The records as the walk of every Draw measures them; a separator already there means
+    // groups are set.
     int nRecords = 0;
-    for (int i = 0; i < data.GetSize();) {
-        const LONG op = LONG(data.GetAt(i));
-        int n = 0;
-        switch (op) {
-        case 1:
-            n = 7;
-            break;
-        case 2:
-        case 3:
-            n = 6;
-            break;
-        case 4:
-            n = 10;
-            break;
-        case 5:
-            n = i + 2 < data.GetSize() ? 3 + 2 * std::max(0, int(LONG(data.GetAt(i + 2)))) : 0;
-            break;
-        case 7:
+    for (int i = 0, n; (n = figure::RecordLength(data, i)) > 0; i += n) {
+        if (LONG(data.GetAt(i)) == figure::kNextColor)
             return true;
-        default:
-            break;
-        }
-        if (n == 0)
-            break;
         ++nRecords;
-        i += n;
     }
     if (nRecords < 2)
         return true;
