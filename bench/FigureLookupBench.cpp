@@ -129,6 +129,13 @@ BENCHMARK(BM_FindFigureByCode)->Arg(0)->Arg(20);
 void BM_BaselineScanByVoltage(benchmark::State& state) {
     const std::vector<CFigure*> figures =
         pelmora::bench::UseLibrary(LibraryOf(int(state.range(0))));
+    // The scan must answer what the library answers, or its time says nothing: a full run once
+    // gave 17 ns for 20,000 figures, which no scan of them can take.
+    for (float v : kVoltages)
+        if (ScanFind(figures, v) != CFigure::FindFigure(7, v)) {
+            state.SkipWithError("the scan answers another figure than FindFigure");
+            return;
+        }
     for (auto _ : state)
         for (float v : kVoltages) {
             benchmark::DoNotOptimize(v);
