@@ -80,6 +80,11 @@ struct PictureFrame {
     COLORREF crBackground = 0xFFFFFF;
     bool bTransparent = false;
 };
+// The frame of a scene drawn nScale pixels a unit: vector files get vector shapes, a PNG keeps
+// the original pixels unless bSmooth; the background option as the commands take it (empty
+// for white).
+PictureFrame SceneFrame(int nWidth, int nHeight, int nScale, bool bSmooth,
+                        const std::string& format, const std::string& background);
 // Writes the picture as the options say (cropped, at a resolution, on a page with the title
 // block), to the file or to standard output for "-". False with the reason.
 bool WriteOutput(const PictureFrame& frame, const OutputOptions& o, diagram::TitleBlock titleBlock,

@@ -185,16 +185,8 @@ int RunDiagram(const Args& args) {
                                     " kV; drawn in the default colour" +
                                     (i < questions.size() ? ": " + questions[i] : ""));
             }
-            PictureFrame frame;
-            frame.nWidth = scene->Width() * nScale;
-            frame.nHeight = scene->Height() * nScale;
-            frame.nScale = nScale;
-            // Vector files get vector shapes; a PNG keeps the original pixels unless asked.
-            frame.bSmooth = bSmooth || suffix != "png";
-            if (background == "transparent")
-                frame.bTransparent = true;
-            else if (!background.empty())
-                ParseColorArgument(background, frame.crBackground);
+            const PictureFrame frame =
+                SceneFrame(scene->Width(), scene->Height(), nScale, bSmooth, suffix, background);
             const diagram::TitleBlock titleBlock{d->title,
                                                  std::filesystem::path(file).filename().string(),
                                                  std::filesystem::path(colors).filename().string(),

@@ -217,16 +217,8 @@ int RunNetwork(const Args& args) {
             !network::WriteLayoutFile(saveLayout, *c, *at, error))
             nStatus = (std::fprintf(stderr, "pelmora: %s\n", error.c_str()), 1);
         if (nStatus == 0) {
-            PictureFrame frame;
-            frame.nWidth = scene->Width() * nScale;
-            frame.nHeight = scene->Height() * nScale;
-            frame.nScale = nScale;
-            // Vector files get vector shapes; a PNG keeps the original pixels unless asked.
-            frame.bSmooth = bSmooth || suffix != "png";
-            if (background == "transparent")
-                frame.bTransparent = true;
-            else if (!background.empty())
-                ParseColorArgument(background, frame.crBackground);
+            const PictureFrame frame =
+                SceneFrame(scene->Width(), scene->Height(), nScale, bSmooth, suffix, background);
             std::string title = c->name;
             if (!c->title.empty())
                 title += (title.empty() ? "" : ": ") + c->title;

@@ -197,6 +197,20 @@ bool CheckOutputOptions(const OutputOptions& o, const std::string& format, bool 
     return error.empty();
 }
 
+PictureFrame SceneFrame(int nWidth, int nHeight, int nScale, bool bSmooth,
+                        const std::string& format, const std::string& background) {
+    PictureFrame frame;
+    frame.nWidth = nWidth * nScale;
+    frame.nHeight = nHeight * nScale;
+    frame.nScale = nScale;
+    frame.bSmooth = bSmooth || format != "png";
+    if (background == "transparent")
+        frame.bTransparent = true;
+    else if (!background.empty())
+        ParseColorArgument(background, frame.crBackground);
+    return frame;
+}
+
 bool WriteOutput(const PictureFrame& frame, const OutputOptions& o, diagram::TitleBlock titleBlock,
                  const std::string& out, const std::string& format,
                  const PictureWriter::DrawFunction& draw, std::string& error) {
