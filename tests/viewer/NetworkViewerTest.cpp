@@ -205,7 +205,9 @@ TEST_F(NetworkViewerTest, EachMissingLevelIsAskedOnceAndTheDialogRecolours) {
     EXPECT_EQ(view.grab().toImage().pixel(middle), qRgb(0, 160, 0));
     EXPECT_TRUE(w.isWindowModified());
 
-    m_ui.AnswerMessageBox(IDCANCEL, std::nullopt, MB_YESNOCANCEL | MB_ICONQUESTION);
+    // Colours never saved are named by the file they would be saved as.
+    m_ui.AnswerMessageBox(IDCANCEL, "“Pelmora.Fig”中的电压颜色已修改。\n是否保存更改？",
+                          MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_FALSE(w.close());
     m_ui.AnswerMessageBox(IDNO, std::nullopt, MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_TRUE(w.close());

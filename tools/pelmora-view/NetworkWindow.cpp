@@ -1,5 +1,7 @@
 #include "NetworkWindow.h"
 
+#include "ColorsQuestion.h"
+
 #include <pelmora/Qt.h>
 
 #include <QApplication>
@@ -14,14 +16,8 @@
 
 namespace {
 
-// A path for the library: GBK bytes, as the file layer expects them.
-std::string LibraryPath(const QString& path) {
-    return pelmora::Utf8ToGbk(path.toStdString()).value_or(path.toStdString());
-}
-
-QString Beside(const QString& file, const std::string& name) {
-    return QFileInfo(file).dir().filePath(QString::fromStdString(name));
-}
+using viewer::Beside;
+using viewer::LibraryPath;
 
 // The wait cursor while the case is read and laid out.
 class WaitCursor {
@@ -104,21 +100,10 @@ void NetworkWindow::ShowModified() {
 }
 
 bool NetworkWindow::MayDropColors() {
-    if (!m_pDoc || !m_pDoc->IsModified())
-        return true;
-    // Through the library's UI backend, as its own questions are.
-    const QString question =
-        QStringLiteral("“%1”中的电压颜色已修改。\n是否保存更改？")
-            .arg(m_colorsPath.isEmpty() ? CVoltDoc::GetDefFileName().GetString() : m_colorsPath);
-    switch (AfxMessageBox(LibraryPath(question).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES:
-        SaveColors(); // a failure has been reported, and the changes are still there
-        return !m_pDoc->IsModified();
-    case IDNO:
-        return true;
-    default:
-        return false;
-    }
+    // Colours never saved are named by the file they would be saved as.
+    const QString shown =
+        m_colorsPath.isEmpty() ? QString(CVoltDoc::GetDefFileName().GetString()) : m_colorsPath;
+    return viewer::MayDropColors(m_pDoc.get(), shown, [this] { SaveColors(); });
 }
 
 void NetworkWindow::closeEvent(QCloseEvent* pEvent) {
@@ -129,7 +114,7 @@ void NetworkWindow::closeEvent(QCloseEvent* pEvent) {
 }
 
 void NetworkWindow::Error(const QString& text) {
-    AfxMessageBox(LibraryPath(text).c_str(), MB_OK | MB_ICONERROR);
+    viewer::ShowError(text);
 }
 
 bool NetworkWindow::OpenCase(const QString& path, const QString& colors, const QString& figures) {

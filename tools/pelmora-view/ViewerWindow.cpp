@@ -1,5 +1,7 @@
 #include "ViewerWindow.h"
 
+#include "ColorsQuestion.h"
+
 #include <pelmora/Qt.h>
 
 #include <QAction>
@@ -16,15 +18,8 @@ namespace {
 
 constexpr int kMaxRecent = 8;
 
-// A path for the library: GBK bytes, as the file layer expects them.
-std::string LibraryPath(const QString& path) {
-    return pelmora::Utf8ToGbk(path.toStdString()).value_or(path.toStdString());
-}
-
-QString Beside(const QString& diagram, const std::string& name) {
-    const QString n = QString::fromStdString(name);
-    return QFileInfo(n).isAbsolute() ? n : QFileInfo(diagram).dir().filePath(n);
-}
+using viewer::Beside;
+using viewer::LibraryPath;
 
 } // namespace
 
@@ -87,20 +82,7 @@ void ViewerWindow::ShowModified() {
 }
 
 bool ViewerWindow::MayDropColors() {
-    if (!m_pDoc || !m_pDoc->IsModified())
-        return true;
-    // Through the library's UI backend, as its own questions are.
-    const QString question =
-        QStringLiteral("“%1”中的电压颜色已修改。\n是否保存更改？").arg(m_colorsPath);
-    switch (AfxMessageBox(LibraryPath(question).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES:
-        SaveColors(); // a failure has been reported, and the changes are still there
-        return !m_pDoc->IsModified();
-    case IDNO:
-        return true;
-    default:
-        return false;
-    }
+    return viewer::MayDropColors(m_pDoc.get(), m_colorsPath, [this] { SaveColors(); });
 }
 
 void ViewerWindow::closeEvent(QCloseEvent* pEvent) {
@@ -111,9 +93,7 @@ void ViewerWindow::closeEvent(QCloseEvent* pEvent) {
 }
 
 void ViewerWindow::Error(const QString& text) {
-    // Through the library's UI backend, as its own failures are: a real box on the Qt
-    // backend, an answer that a test scripts on the scripted one.
-    AfxMessageBox(LibraryPath(text).c_str(), MB_OK | MB_ICONERROR);
+    viewer::ShowError(text);
 }
 
 bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const QString& figures) {
