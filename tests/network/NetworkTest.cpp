@@ -5,6 +5,7 @@
 #include "Layout.h"
 #include "Support.h"
 
+#include "module/Resource_p.h"
 #include "platform/headless/ConsoleBackend.h"
 #include "platform/headless/ScriptedBackend.h"
 #include "platform/qt/PictureWriter.h"
@@ -221,6 +222,46 @@ TEST_F(NetworkTest, EachMissingLevelIsAskedOnce) {
     EXPECT_EQ(s.Bars()[3].cr, m_doc.GetVoltageColor(345));
     EXPECT_TRUE(s.Connections()[1].bDashed); // out of service
     EXPECT_FALSE(s.Connections()[0].bDashed);
+}
+
+// A level the user gives a range when asked about it is drawn in that range's colour, and the
+// legend does not call it default; a level left uncovered is called so.
+TEST_F(NetworkTest, ALevelGivenARangeWhenAskedIsNotCalledDefault) {
+    Error e;
+    std::optional<Case> c = ParseCase("function mpc = t\nmpc.version = '2';\nmpc.bus = [\n"
+                                      "1 3 0 0 0 0 1 1 0 12 1 1 1;\n"
+                                      "2 1 0 0 0 0 1 1 0 12 1 1 1;\n"
+                                      "3 1 0 0 0 0 1 1 0 27 1 1 1;\n"
+                                      "];\nmpc.branch = [\n1 2 0 0 0 0 0 0 0 0 1 0 0;\n];\n",
+                                      e);
+    ASSERT_TRUE(c) << e.message;
+    constexpr COLORREF kChosen = RGB(0, 160, 0);
+    ScriptedBackend ui;
+    ui.SetFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
+    ui.AnswerMessageBox(IDNO, "电压等级 (27.0kV) 不存在，您想输入它吗？");
+    ui.AnswerMessageBox(IDYES, "电压等级 (12.0kV) 不存在，您想输入它吗？");
+    // Yes opens the colour dialog, where the user adds 11 to 13 kV.
+    ui.RunDialog(IDD_VOLTCOLOR, [&](CDialog& dlg) {
+        DialogDriver drv(dlg);
+        ui.RunDialog(IDD_VOLTPROP, [&](CDialog& prop) {
+            DialogDriver d(prop);
+            d.Type(IDC_UPPER, "13");
+            d.Type(IDC_LOWER, "11");
+            d.PickComboItem(IDC_WIDTH, "1");
+            d.ChooseColor(IDC_COLOR, kChosen);
+            d.PressEnter();
+        });
+        drv.Click(IDC_ADD);
+        drv.Click(IDOK);
+    });
+    const NetworkScene s = NetworkScene::Build(*c, Grid(*c), m_doc, Labels::Auto);
+    EXPECT_EQ(ui.PendingSteps(), 0);
+    EXPECT_EQ(s.MissingVoltages(), (std::vector<float>{27.0f, 12.0f})); // both were asked about
+    EXPECT_EQ(s.Bars()[0].cr, kChosen);
+    EXPECT_EQ(s.Bars()[2].cr, m_doc.m_crDefColor);
+    ASSERT_EQ(s.Legend().size(), 2u);
+    EXPECT_EQ(s.Legend()[0].text, diagram::Gbk("27 kV    线宽 1    母线 1    (默认)"));
+    EXPECT_EQ(s.Legend()[1].text, diagram::Gbk("12 kV    线宽 1    母线 2"));
 }
 
 // A layout saved is read back to the same positions; a damaged one gives its line.

@@ -93,6 +93,7 @@ public:
     const std::vector<Connection>& Connections() const { return m_connections; }
     const std::vector<Placed>& Figures() const { return m_figures; }
     const std::vector<Level>& Levels() const { return m_levels; }
+    const std::vector<diagram::LegendRow>& Legend() const { return m_legend; }
     size_t LabelCount() const { return m_labels.size(); }
     // Where a bus is drawn (its bar's middle).
     CPoint BusPoint(size_t iBus) const { return m_busAt[iBus]; }

@@ -355,9 +355,9 @@ NetworkScene NetworkScene::Build(const Case& c, const std::vector<Point>& at, CV
     s.m_title = Gbk(title);
     for (const Level& l : s.m_levels) {
         const std::string count = "母线 " + std::to_string(l.nBuses);
-        // A level no range covers is in the default colour, and says so.
-        const bool bDefault =
-            std::find(s.m_missing.begin(), s.m_missing.end(), l.fKv) != s.m_missing.end();
+        // A level no range covers is in the default colour, and says so. One the user gave a
+        // range when asked about it is in that range's colour.
+        const bool bDefault = !doc.m_voltages.FindVoltage(l.fKv);
         if (l.fKv > 0)
             s.m_legend.push_back(
                 LegendRow{Gbk(Kv(l.fKv) + " kV    线宽 " + std::to_string(l.nWidth) + "    " +
