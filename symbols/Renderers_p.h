@@ -55,6 +55,12 @@ inline CPoint Map(LONG x, LONG y, const CPoint& ptPos, CRotation* pRotation) {
     CPoint pt = pRotation ? pRotation->Rotate(x, y) : CPoint(x, y);
     return CPoint(WrapAdd(pt.x, ptPos.x), WrapAdd(pt.y, ptPos.y));
 }
+// Map of the point whose x and y are the two words at pXY, as a record holds its points.
+inline CPoint MapAt(const LONG* pXY, const CPoint& ptPos, CRotation* pRotation) {
+    if (pRotation)
+        return pRotation->RotateMoved(pXY, ptPos);
+    return CPoint(WrapAdd(pXY[0], ptPos.x), WrapAdd(pXY[1], ptPos.y));
+}
 
 // The box moved by the origin, wrapping as ::OffsetRect does, without a call into the framework.
 inline void Offset(CRect& rc, const CPoint& ptPos) {
@@ -127,8 +133,8 @@ template <class Tools>
                                         CRotation* pRotation) {
     if (!tools.Pen(pRecord[1], pRecord[2], crColor))
         return false;
-    const CPoint p1 = Map(pRecord[3], pRecord[4], ptPos, pRotation);
-    const CPoint p2 = Map(pRecord[5], pRecord[6], ptPos, pRotation);
+    const CPoint p1 = MapAt(pRecord + 3, ptPos, pRotation);
+    const CPoint p2 = MapAt(pRecord + 5, ptPos, pRotation);
     pDC->MoveTo(p1);
     pDC->LineTo(p2);
     return true;
@@ -220,7 +226,7 @@ template <class Tools>
     }
     const LONG* pCoords = pRecord + 3;
     for (size_t i = 0; i < size_t(n); ++i)
-        pPoints[i] = Map(pCoords[2 * i], pCoords[2 * i + 1], ptPos, pRotation);
+        pPoints[i] = MapAt(pCoords + 2 * i, ptPos, pRotation);
     pDC->Polygon(pPoints, n);
     points.reset();
     return true;

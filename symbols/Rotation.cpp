@@ -49,13 +49,20 @@ CosSin OfAngle(double dAngle) {
     const auto nBits = std::bit_cast<std::uint64_t>(dAngle);
     // The upper bits of a multiplicative hash: nearby angles differ in their low bits.
     auto& set = t_recent[(nBits * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits)];
-    // Every way is compared, and the one that holds the angle found without a branch on which
-    // it is, since angles come in no order that the processor could foresee.
-    unsigned nHits = 0;
-    for (int i = 0; i < kWays; ++i)
-        nHits |= unsigned(set[i].nBits == nBits) << i;
-    if (nHits) [[likely]]
-        return set[std::countr_zero(nHits)].cs;
+    // Every way is compared, and the one that holds the angle is picked by a mask rather than
+    // by its index: the sines and cosines of all ways are read while the keys are compared,
+    // instead of after, and there is no branch on which way it is, since angles come in no
+    // order that the processor could foresee. Ways that hold the same bits (only the starting
+    // entries can) hold the same values.
+    std::uint64_t nHit = 0, nCos = 0, nSin = 0;
+    for (const RecentAngle& a : set) {
+        const std::uint64_t nMask = -std::uint64_t(a.nBits == nBits);
+        nHit |= nMask;
+        nCos |= std::bit_cast<std::uint64_t>(a.cs.c) & nMask;
+        nSin |= std::bit_cast<std::uint64_t>(a.cs.s) & nMask;
+    }
+    if (nHit) [[likely]]
+        return CosSin{std::bit_cast<double>(nCos), std::bit_cast<double>(nSin)};
     for (int i = kWays - 1; i > 0; --i)
         set[i] = set[i - 1];
     set[0] = RecentAngle{nBits, CosSin{std::cos(dAngle), std::sin(dAngle)}};
