@@ -56,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double Y = x * rotation.m_dMatrix[0][1] + y * rotation.m_dMatrix[1][1];
     if (pt.x != pelmora::figure::RoundHalfAway(X) || pt.y != pelmora::figure::RoundHalfAway(Y))
         std::abort();
+    // A record's point read in place and moved gives the same point, moved with wrapping sums.
+    const LONG xy[2] = {x, y};
+    const POINT by{in.ConsumeIntegral<int>(), in.ConsumeIntegral<int>()};
+    const CPoint moved = rotation.RotateMoved(xy, by);
+    if (moved.x != LONG(uint32_t(pt.x) + uint32_t(by.x)) ||
+        moved.y != LONG(uint32_t(pt.y) + uint32_t(by.y)))
+        std::abort();
     // The same rotation gives the same point.
     const CPoint again = rotation.Rotate(x, y);
     if (again.x != pt.x || again.y != pt.y)

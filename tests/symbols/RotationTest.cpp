@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -85,6 +86,12 @@ TEST(CRotationTest, EachCoordinateIsRoundedByItselfAsRoundHalfAwayRounds) {
                 const CPoint expected(pelmora::figure::RoundHalfAway(x * m[0][0] + y * m[1][0]),
                                       pelmora::figure::RoundHalfAway(x * m[0][1] + y * m[1][1]));
                 ASSERT_EQ(rotation.Rotate(x, y), expected);
+                // A record's point read in place and moved, the sums wrapping around.
+                const LONG xy[2] = {x, y};
+                const CPoint by(nMax, nMin + 5);
+                ASSERT_EQ(rotation.RotateMoved(xy, by),
+                          CPoint(LONG(std::uint32_t(expected.x) + std::uint32_t(by.x)),
+                                 LONG(std::uint32_t(expected.y) + std::uint32_t(by.y))));
             }
     }
 }
