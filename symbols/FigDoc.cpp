@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -68,12 +69,18 @@ class Reads {
 public:
     Reads(CStdioFile* pFile, bool bBlocks) : m_pFile(pFile) {
         if (bBlocks)
-            m_pBlock = std::make_unique<char[]>(kBlock + kReadMax + 2);
+            m_pBlock = std::make_unique<char[]>(kBlock + kReadMax + 2 + kReadPadding);
     }
-    // The next read; nullptr at the end of the file.
-    const char* Next() {
-        if (!m_pBlock)
-            return m_pFile->ReadString(m_szRead, kReadMax + 1) ? m_szRead : nullptr;
+    // The next read; nullptr at the end of the file. bSplit tells whether split holds its
+    // tokens. The block's reads are split where they stand, and a read whose line feed the
+    // split finds needs no other search for its end.
+    const char* Next(SplitRead& split, bool& bSplit) {
+        if (!m_pBlock) {
+            if (!m_pFile->ReadString(m_szRead, kReadMax + 1))
+                return nullptr;
+            bSplit = split.Split(m_szRead);
+            return m_szRead;
+        }
         // Enough bytes for a whole read and the one after it, which CutRead looks at when the
         // read ends on a carriage return.
         if (m_nEnd - m_nBegin <= size_t(kReadMax) && !m_bEof)
@@ -81,6 +88,13 @@ public:
         if (m_nBegin == m_nEnd)
             return nullptr;
         char* const pRead = m_pBlock.get() + m_nBegin;
+        // A read that ends at a NUL before its line feed has the tokens of the bytes before the
+        // NUL wherever it is read from; only its end is CutRead's to find.
+        bSplit = split.Split(pRead);
+        if (bSplit && pRead[split.End()] == '\n') {
+            m_nBegin += size_t(split.End()) + 1;
+            return pRead;
+        }
         const Cut cut = CutRead(std::string_view(pRead, m_nEnd - m_nBegin));
         m_nBegin += cut.nTaken;
         if (pRead[cut.nTaken - 1] == '\n' || m_nBegin == m_nEnd)
@@ -105,8 +119,9 @@ private:
             m_nEnd += nRead;
             m_bEof = nRead == 0;
         }
-        // The file's last read ends at a NUL when no line feed ends it.
-        p[m_nEnd] = '\0';
+        // The file's last read ends at a NUL when no line feed ends it; the padding after it,
+        // which the reads' tokens are found over sixteen bytes at a time, is zeros.
+        std::memset(p + m_nEnd, 0, 1 + kReadPadding);
     }
 
     CStdioFile* m_pFile;
@@ -114,7 +129,7 @@ private:
     size_t m_nBegin = 0;              // the next read's start in the block
     size_t m_nEnd = 0;                // the end of the bytes read into the block
     bool m_bEof = false;
-    char m_szRead[kReadMax + 2];
+    char m_szRead[kReadMax + 2 + kReadPadding] = {};
 };
 
 // The stream of the open definition as it is read: one array, reused by every definition,
@@ -274,8 +289,9 @@ private:
 // error flag, the open definition and its stream, and the load's figures.
 class FigureLoad {
 public:
-    // Takes one read of the file; false when the load ends with it.
-    bool Read(const char* pRead);
+    // Takes one read of the file, whose tokens split holds when bSplit; false when the load
+    // ends with it.
+    bool Read(const char* pRead, SplitRead& split, bool bSplit);
     // The end of the file: a definition that the file leaves open is closed, so its stream can
     // be drawn.
     void Finish() {
@@ -301,9 +317,11 @@ public:
     int FigureCount() const { return m_nFigures; }
 
 private:
-    void Inside(const Keyword& keyword, ReadCursor tokens);
-    void Record(const RecordKind& kind, ReadCursor tokens);
-    bool Begin(ReadCursor tokens);
+    template <class Tokens> bool Take(Tokens& tokens);
+    template <class Tokens> void Inside(const Keyword& keyword, Tokens& tokens);
+    template <class Tokens> void Record(const RecordKind& kind, Tokens& tokens);
+    template <class Tokens> bool Begin(Tokens& tokens);
+    template <class Tokens> bool Begin(Token name, Tokens& tokens);
 
     int m_nLine = 0;    // reads so far; a long line's continuation counts as a line of its own
     int m_nFigures = 0; // definitions that built a figure, displaced ones included
@@ -316,13 +334,21 @@ private:
     // and is then cut down.
     StreamBuffer m_stream;
     LoadedFigures m_figures;
+    SplitRead m_rest; // the fields of a BEGIN line after a quoted name
 };
 
-bool FigureLoad::Read(const char* pRead) {
+bool FigureLoad::Read(const char* pRead, SplitRead& split, bool bSplit) {
     if (m_nLine < INT_MAX)
         ++m_nLine;
+    if (bSplit)
+        return Take(split);
     ReadCursor tokens(pRead);
-    const Keyword keyword = KeywordOf(tokens.Next());
+    return Take(tokens);
+}
+
+template <class Tokens> bool FigureLoad::Take(Tokens& tokens) {
+    // Every read of the loader has the padding after it.
+    const Keyword keyword = PaddedKeywordOf(tokens.Next());
     if (keyword.statement == Statement::Skipped)
         return true;
     if (m_pOpen) {
@@ -341,7 +367,7 @@ bool FigureLoad::Read(const char* pRead) {
     return keyword.statement != Statement::Begin || Begin(tokens);
 }
 
-void FigureLoad::Inside(const Keyword& keyword, ReadCursor tokens) {
+template <class Tokens> void FigureLoad::Inside(const Keyword& keyword, Tokens& tokens) {
     switch (keyword.statement) {
     case Statement::Record:
         Record(*keyword.pKind, tokens);
@@ -359,13 +385,12 @@ void FigureLoad::Inside(const Keyword& keyword, ReadCursor tokens) {
 }
 
 // A record's words go into the stream in the order read, 0 for a missing number.
-void FigureLoad::Record(const RecordKind& kind, ReadCursor tokens) {
+template <class Tokens> void FigureLoad::Record(const RecordKind& kind, Tokens& tokens) {
     if (!kind.bPointList) {
         // Stored in place, in room made for all of the record's words at once.
         DWORD* pWords = m_stream.Room(kind.nFixedWords);
         pWords[0] = DWORD(kind.nOpcode);
-        for (int k = 1; k < kind.nFixedWords; ++k)
-            pWords[k] = DWORD(tokens.NextNumber().n);
+        tokens.Numbers(pWords + 1, kind.nFixedWords - 1);
         m_stream.Added(kind.nFixedWords);
         return;
     }
@@ -386,17 +411,27 @@ void FigureLoad::Record(const RecordKind& kind, ReadCursor tokens) {
     m_stream.SetAt(nCountAt, nPairs);
 }
 
-bool FigureLoad::Begin(ReadCursor tokens) {
+template <class Tokens> bool FigureLoad::Begin(Tokens& tokens) {
+    const Token name = tokens.Next();
+    // A name in quotes leaves the read to the cursor; the fields after it are split when they
+    // hold no quote of their own.
+    if constexpr (std::is_same_v<Tokens, ReadCursor>)
+        if (m_rest.Split(tokens.Rest()))
+            return Begin(name, m_rest);
+    return Begin(name, tokens);
+}
+
+template <class Tokens> bool FigureLoad::Begin(Token name, Tokens& tokens) {
     // The name and the bounds are kept as tokens; the codes, the rectangle and the count are
     // read as numbers as they are cut.
-    Token name, upper, lower;
+    Token upper, lower;
     int nNumber[kBeginFields] = {};
-    m_bError = FALSE;
-    for (int k = 0; k < kBeginFields; ++k) {
+    m_bError = name.IsEmpty();
+    for (int k = 1; k < kBeginFields; ++k) {
         bool bFound;
-        if (k == 0 || k == 3 || k == 4) {
+        if (k == 3 || k == 4) {
             const Token token = tokens.Next();
-            (k == 0 ? name : k == 3 ? upper : lower) = token;
+            (k == 3 ? upper : lower) = token;
             bFound = !token.IsEmpty();
         } else {
             const Number number = tokens.NextNumber();
@@ -483,9 +518,11 @@ CString CFigDoc::NextToken(char* lpszLine, int& nCursor) {
 void CFigDoc::LoadFigures(CStdioFile* pFile, const char* lpszPathName) {
     Reads reads(pFile, pFile == m_pTextFile);
     FigureLoad load;
+    SplitRead split;
     try {
-        while (const char* pRead = reads.Next())
-            if (!load.Read(pRead))
+        bool bSplit = false;
+        while (const char* pRead = reads.Next(split, bSplit))
+            if (!load.Read(pRead, split, bSplit))
                 break;
         load.Finish();
     } catch (...) {

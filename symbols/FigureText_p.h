@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <iterator>
 #include <string_view>
 
@@ -131,7 +133,7 @@ struct Number {
         ++i;
     const char* p = pRead + i;
     // An unquoted token starts with no white space, so its number is its first bytes. A short
-    // number ends at the separator after it; only its digits are looked at.
+    // number ends at the separator or the read's end after it; only its digits are looked at.
     {
         const bool bNegative = *p == '-';
         const char* q = p + (bNegative || *p == '+');
@@ -140,8 +142,8 @@ struct Number {
             int k = 1;
             for (; k < 9 && ClassOf(q[k]) == kDigitByte; ++k)
                 n = n * 10 + (q[k] - '0');
-            if (ClassOf(q[k]) == kSeparatorByte) {
-                nCursor = int(q + k - pRead) + 1;
+            if (const unsigned c = ClassOf(q[k]); c & (kSeparatorByte | kReadEnd)) {
+                nCursor = int(q + k - pRead) + (c == kSeparatorByte);
                 return Number{true, bNegative ? -n : n};
             }
         }
@@ -169,17 +171,151 @@ public:
     explicit ReadCursor(const char* pRead) : m_pRead(pRead) {}
     [[gnu::always_inline]] Token Next() { return NextToken(m_pRead, m_nCursor); }
     [[gnu::always_inline]] Number NextNumber() { return figure::NextNumber(m_pRead, m_nCursor); }
+    // The rest of the read, from the cursor on.
+    const char* Rest() const { return m_pRead + m_nCursor; }
+    // The next nCount tokens read as numbers into pOut, 0 for each that is missing.
+    [[gnu::always_inline]] void Numbers(DWORD* pOut, int nCount) {
+        for (int k = 0; k < nCount; ++k)
+            pOut[k] = DWORD(NextNumber().n);
+    }
 
 private:
     const char* m_pRead;
     int m_nCursor = 0;
 };
 
+// Bytes after the byte that ends a read that SplitRead may look at, as it takes sixteen bytes at
+// a time: a buffer of reads that it splits keeps this many readable bytes after each read's end.
+inline constexpr int kReadPadding = 16;
+
+// The tokens of a short read that holds no double quote, all found at once, sixteen bytes at
+// a time, as two masks of the read's bytes, their starts and their ends; then taken one after
+// the other, the same tokens as NextToken cuts and the same numbers as NextNumber reads. The
+// bounds of the tokens are found without a branch on the bytes, and a number is read from its
+// known bytes, so that the numbers of a line do not wait for each other and a line's pattern of
+// digits and signs costs no mispredicted branch. A read with a quote, or one that does not end
+// within its first 64 bytes, is left to ReadCursor.
+class SplitRead {
+public:
+    // Finds the tokens of the read, which kReadPadding readable bytes follow; false, with no
+    // tokens, when the read holds a double quote or is longer than 63 bytes.
+    bool Split(const char* pRead) {
+        m_pRead = pRead;
+        std::uint64_t nToken = 0; // the bytes of the read's tokens
+        for (int nOffset = 0; nOffset < 64; nOffset += 16) {
+            const Masks m = MasksOf(pRead + nOffset);
+            // Only the bytes before the read's end belong to it.
+            const unsigned nBefore = m.nEnds ? (m.nEnds & (0u - m.nEnds)) - 1 : 0xFFFFu;
+            if (m.nQuotes & nBefore)
+                break;
+            nToken |= std::uint64_t(~m.nSeparators & nBefore) << nOffset;
+            if (m.nEnds) {
+                // A token's first byte follows a byte of no token; the byte after its last is
+                // of no token, and is at most the read's end.
+                m_nStarts = nToken & ~(nToken << 1);
+                m_nEnds = ~nToken & (nToken << 1);
+                m_nEnd = nOffset + __builtin_ctz(m.nEnds);
+                return true;
+            }
+        }
+        m_nStarts = m_nEnds = 0;
+        return false;
+    }
+    // Where the read that Split found ends: its line feed or its first NUL.
+    int End() const { return m_nEnd; }
+    [[gnu::always_inline]] Token Next() {
+        if (!m_nStarts)
+            return Token{};
+        const int nStart = __builtin_ctzll(m_nStarts);
+        const int nEnd = __builtin_ctzll(m_nEnds);
+        m_nStarts &= m_nStarts - 1;
+        m_nEnds &= m_nEnds - 1;
+        return Token{m_pRead + nStart, nEnd - nStart};
+    }
+    [[gnu::always_inline]] Number NextNumber() {
+        const Token t = Next();
+        return t.IsEmpty() ? Number{false, 0} : Number{true, NumberOf(t.p, t.n)};
+    }
+    // The next nCount tokens read as numbers into pOut, 0 for each that is missing.
+    [[gnu::always_inline]] void Numbers(DWORD* pOut, int nCount) {
+        std::uint64_t nStarts = m_nStarts, nEnds = m_nEnds;
+        for (int k = 0; k < nCount; ++k) {
+            int n = 0;
+            if (nStarts) {
+                const int nStart = __builtin_ctzll(nStarts);
+                n = NumberOf(m_pRead + nStart, __builtin_ctzll(nEnds) - nStart);
+                nStarts &= nStarts - 1;
+                nEnds &= nEnds - 1;
+            }
+            pOut[k] = DWORD(n);
+        }
+        m_nStarts = nStarts;
+        m_nEnds = nEnds;
+    }
+
+private:
+    struct Masks {
+        unsigned nSeparators; // separators and read ends
+        unsigned nEnds;       // line feeds and NULs
+        unsigned nQuotes;
+    };
+    // The classes of sixteen bytes as bit masks, byte 0 in bit 0, as the byte table has them.
+    [[gnu::always_inline]] static Masks MasksOf(const char* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // '\t', '\n', '\v', '\f' and '\r' are 9 to 13.
+        const __m128i r = _mm_sub_epi8(v, _mm_set1_epi8(9));
+        const __m128i nControls = _mm_cmpeq_epi8(_mm_min_epu8(r, _mm_set1_epi8(4)), r);
+        const __m128i nBlanks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                             _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+        const __m128i nEnds = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                           _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        const __m128i nSeparators = _mm_or_si128(_mm_or_si128(nControls, nBlanks), nEnds);
+        return Masks{unsigned(_mm_movemask_epi8(nSeparators)), unsigned(_mm_movemask_epi8(nEnds)),
+                     unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))))};
+    }
+
+    // The number of an unquoted token of nLength bytes at p: its sign and the digits after it.
+    // Up to eight digits are taken as one word, from the token's own bytes.
+    [[gnu::always_inline]] static int NumberOf(const char* p, int nLength) {
+        const bool bNegative = *p == '-';
+        const int nSign = bNegative | (*p == '+');
+        const int nDigits = nLength - nSign;
+        if (nDigits > 0 && nDigits <= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p + nSign, sizeof v);
+            // Each byte becomes its digit's value; then the token's bytes move to the word's
+            // top, those after them out of it, and zeros come in below them as leading zeros.
+            // A byte below '0' borrows from the one after it, never from one before it, so the
+            // first byte that is no digit is always seen.
+            const std::uint64_t x = (v - 0x3030303030303030ULL) << (64 - 8 * nDigits);
+            // A byte that is no digit has its high bit set: one below '0' by the borrow, one
+            // above '9' once 0x76 is added to it.
+            const std::uint64_t nNotDigits =
+                (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+            if (!nNotDigits) {
+                // Pairs, fours and the eight are combined, the first byte the most significant.
+                std::uint64_t d = (x * 2561) >> 8;
+                d = ((d & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+                const int n = int(((d & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
+                return bNegative ? -n : n;
+            }
+        }
+        return SignedDigits(p, p + nLength);
+    }
+
+    const char* m_pRead = nullptr;
+    // The tokens not yet taken: a bit for each one's first byte, and one for the byte after its
+    // last.
+    std::uint64_t m_nStarts = 0;
+    std::uint64_t m_nEnds = 0;
+    int m_nEnd = 0;
+};
+
 // Reads the complete pairs of numbers of the tokens, at most nMax of them, handing each to
 // store(k, x, y); the number read. A pair whose y is missing ends the reading, as does a
 // missing x.
-template <class Store>
-[[gnu::always_inline]] inline int ReadPairs(ReadCursor& tokens, int nMax, Store store) {
+template <class Cursor, class Store>
+[[gnu::always_inline]] inline int ReadPairs(Cursor& tokens, int nMax, Store store) {
     int nPairs = 0;
     while (nPairs < nMax) {
         const Number x = tokens.NextNumber();
@@ -209,17 +345,6 @@ struct Keyword {
     const RecordKind* pKind; // the record's kind, for Statement::Record
 };
 
-// The record table's keywords, with their lengths known at compile time.
-inline constexpr auto kRecordWords = [] {
-    struct {
-        std::string_view w[std::size(kRecordKinds)];
-    } t{};
-    for (size_t k = 0; k < std::size(kRecordKinds); ++k)
-        if (kRecordKinds[k].lpszKeyword)
-            t.w[k] = kRecordKinds[k].lpszKeyword;
-    return t;
-}();
-
 // The token is the keyword (in upper case), its ASCII letters in either case.
 inline bool IsWord(Token t, std::string_view keyword) {
     if (size_t(t.n) != keyword.size())
@@ -234,19 +359,68 @@ inline bool IsWord(Token t, std::string_view keyword) {
     return true;
 }
 
+// Every keyword, the record table's and the others, found by its length and the low five bits
+// of its first byte (the same for a letter in either case): a token is compared with the one
+// keyword that its length and first byte leave, if any, rather than with each in turn.
+inline constexpr struct Keywords {
+    static constexpr int kLengths = 16;
+    struct Entry {
+        std::string_view word;
+        Keyword keyword;
+        char padded[16] = {}; // the word and zeros after it
+    };
+    Entry entries[std::size(kRecordKinds) + 3] = {};
+    unsigned char index[kLengths][32] = {}; // 1 + the entry's place; 0 for none
+    constexpr Keywords() {
+        int n = 0;
+        for (const RecordKind& kind : kRecordKinds)
+            if (kind.lpszKeyword)
+                entries[n++] = {kind.lpszKeyword, {Statement::Record, &kind}};
+        entries[n++] = {"END", {Statement::End, nullptr}};
+        entries[n++] = {"BEGIN", {Statement::Begin, nullptr}};
+        entries[n++] = {"#DEFINE", {Statement::Define, nullptr}};
+        for (int k = 0; k < n; ++k) {
+            for (size_t i = 0; i < entries[k].word.size(); ++i)
+                entries[k].padded[i] = entries[k].word[i];
+            unsigned char& at = index[entries[k].word.size()][entries[k].word[0] & 0x1F];
+            if (at)
+                throw "two keywords of one length and first byte";
+            at = static_cast<unsigned char>(k + 1);
+        }
+    }
+} kKeywords;
+
 // The keyword of a read, its ASCII letters in either case.
 inline Keyword KeywordOf(Token t) {
     if (t.IsEmpty() || t.p[0] == '/')
         return {Statement::Skipped, nullptr};
-    for (size_t k = 0; k < std::size(kRecordKinds); ++k)
-        if (!kRecordWords.w[k].empty() && IsWord(t, kRecordWords.w[k]))
-            return {Statement::Record, &kRecordKinds[k]};
-    if (IsWord(t, "END"))
-        return {Statement::End, nullptr};
-    if (IsWord(t, "BEGIN"))
-        return {Statement::Begin, nullptr};
-    if (IsWord(t, "#DEFINE"))
-        return {Statement::Define, nullptr};
+    if (t.n < Keywords::kLengths)
+        if (const int k = kKeywords.index[t.n][t.p[0] & 0x1F];
+            k && IsWord(t, kKeywords.entries[k - 1].word))
+            return kKeywords.entries[k - 1].keyword;
+    return {Statement::Other, nullptr};
+}
+
+// KeywordOf for a token of a read that kReadPadding readable bytes follow: its bytes are
+// compared with the keyword's sixteen at a time, their letters folded at once, so that the
+// keywords of differing lengths that a file mixes cost no mispredicted branch.
+[[gnu::always_inline]] inline Keyword PaddedKeywordOf(Token t) {
+    if (t.IsEmpty() || t.p[0] == '/')
+        return {Statement::Skipped, nullptr};
+    if (t.n >= Keywords::kLengths)
+        return {Statement::Other, nullptr};
+    const int k = kKeywords.index[t.n][t.p[0] & 0x1F];
+    const Keywords::Entry& entry = kKeywords.entries[k ? k - 1 : 0];
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.p));
+    // 'a' to 'z' lose 0x20; bytes from 0x80 up are negative here and stay as they are.
+    const __m128i nLower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), v));
+    const __m128i nUpper = _mm_sub_epi8(v, _mm_and_si128(nLower, _mm_set1_epi8(0x20)));
+    const unsigned nSame = unsigned(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(nUpper, _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.padded)))));
+    const unsigned nWanted = (1u << t.n) - 1;
+    if (k && (nSame & nWanted) == nWanted)
+        return entry.keyword;
     return {Statement::Other, nullptr};
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,111 @@ TEST(FigureTextTest, KeywordsAreCaseBlind) {
         if (c.statement == Statement::Record) {
             ASSERT_NE(keyword.pKind, nullptr);
             EXPECT_EQ(keyword.pKind->nOpcode, c.nOpcode);
+        }
+    }
+}
+
+// A read in a buffer with the padding that the loader keeps after its reads, filled with bytes
+// that a read must not take for its own.
+std::string Padded(const std::string& read) {
+    return read + std::string(size_t(kReadPadding) + 16, '7');
+}
+
+// SplitRead finds the tokens and numbers that ReadCursor takes one after the other, through
+// Next, NextNumber and Numbers alike, for reads it splits; it refuses a read with a quote and
+// one that does not end within its first 64 bytes. The reads are the cases here and many made
+// of the bytes that tell tokens apart, each ended by a line feed or a NUL.
+TEST(FigureTextTest, SplitReadTakesWhatReadCursorTakes) {
+    struct Case {
+        const char* name;
+        std::string read;
+        bool bSplit;
+    };
+    std::vector<Case> cases = {
+        {"a record", "LINE 0 1 0 -20 0 -8\n", true},
+        {"separators", " ,\tLINE,,0 \v\f1\r\n", true},
+        {"a NUL ends the read", std::string("a 12\0 3 4\n", 10), true},
+        {"a token up to the read's end", std::string("ARC 1 2\0", 8), true},
+        {"numbers of every length", "1 -12 +123 1234 12345 -123456 1234567 12345678 123456789\n",
+         true},
+        {"large and odd numbers", "99999999999 -2147483648 2147483648 00000012 12ab 1-2 - + --5\n",
+         true},
+        {"GBK bytes", "\xA1\xA1\xB6\xCF,\xCD\xBC 5\n", true},
+        {"a read of 64 bytes", std::string(63, '1') + "\n", true},
+        {"a read of 65 bytes", std::string(64, '1') + "\n", false},
+        {"a quote", "BEGIN \"a b\" 40\n", false},
+        {"a quote inside a token", "a\"b c\n", false},
+        {"a quote after the end", "a b\n\"", true},
+    };
+    const char kBytes[] = "0123456789-+ ,\t\v\f\r\xB6x/";
+    unsigned nSeed = 1;
+    for (int i = 0; i < 4000; ++i) {
+        std::string read;
+        for (int n = int((nSeed = nSeed * 1103515245 + 12345) >> 16) % 70; n > 0; --n)
+            read += kBytes[((nSeed = nSeed * 1103515245 + 12345) >> 16) % (sizeof kBytes - 1)];
+        read += i % 2 ? '\n' : '\0';
+        cases.push_back({"generated", read, read.size() <= 64});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (": " + c.read));
+        const std::string padded = Padded(c.read);
+        SplitRead split;
+        ASSERT_EQ(split.Split(padded.c_str()), c.bSplit);
+        if (!c.bSplit)
+            continue;
+        // The read's end, as the cursor sees it.
+        EXPECT_EQ(split.End(), int(c.read.find_first_of(std::string("\n\0", 2))));
+        SplitRead numbers = split, words = split;
+        ReadCursor tokens(padded.c_str()), expected(padded.c_str());
+        for (int k = 0; k < 40; ++k) {
+            const Token want = expected.Next();
+            EXPECT_EQ(split.Next().View(), want.View()) << k;
+            const Number wantNumber = tokens.NextNumber();
+            const Number number = numbers.NextNumber();
+            EXPECT_EQ(number.bFound, wantNumber.bFound) << k;
+            EXPECT_EQ(number.n, wantNumber.n) << k;
+        }
+        DWORD got[40], want[40];
+        ReadCursor(padded.c_str()).Numbers(want, 40);
+        words.Numbers(got, 40);
+        EXPECT_EQ(std::vector<DWORD>(got, got + 40), std::vector<DWORD>(want, want + 40));
+    }
+}
+
+// The padded keyword match answers as KeywordOf, whatever follows the token in the buffer.
+TEST(FigureTextTest, PaddedKeywordsAreKeywordOf) {
+    for (const char* token : {"line",
+                              "LINE",
+                              "Rectangle",
+                              "RECTANGLEX",
+                              "CYCLE",
+                              "aRc",
+                              "ar",
+                              "POLYGON",
+                              "End",
+                              "ENDS",
+                              "begin",
+                              "#define",
+                              "#DEFINE",
+                              "/",
+                              "//x",
+                              "",
+                              "LINES",
+                              "\x03"
+                              "DEFINE",
+                              "\xC1INE",
+                              "CYCLf",
+                              "ARC\xB6",
+                              "A",
+                              "ABCDEFGHIJKLMNOPQRST"}) {
+        SCOPED_TRACE(token);
+        for (const char* after : {"\n", " 1 2\n", "S\n"}) {
+            const std::string padded = Padded(std::string(token) + after);
+            const Token t{padded.data(), int(std::strlen(token))};
+            const Keyword want = KeywordOf(t);
+            const Keyword got = PaddedKeywordOf(t);
+            EXPECT_EQ(got.statement, want.statement);
+            EXPECT_EQ(got.pKind, want.pKind);
         }
     }
 }
