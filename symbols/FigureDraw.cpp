@@ -3,8 +3,13 @@
 #include "symbols/Rotation_p.h"
 #include "symbols/Turn.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 
@@ -106,12 +111,73 @@ void Walk(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pCol
     }
 }
 
+// The bracket of DrawBatch around one figure's calls, without the calls that cannot do
+// anything: a figure takes only a few calls, and two more calls of a target's BeginBatch and
+// EndBatch cost as much as drawing a record when they are DeviceTarget's own, which do nothing.
+// Those are recognised by the address that the process's dynamic linker gives them, which is
+// where the vtables of a host's targets point when the host exports its copy, as a host linked
+// with the framework does; a target whose slot holds anything else, an override or a copy
+// of the default that is not the process's, is called as before.
+class FigureBatch {
+public:
+    explicit FigureBatch(CDC* pDC) : m_pTarget(pDC ? pDC->GetTarget() : nullptr) {
+        if (m_pTarget && !Holds(c_defaults.nBegin, c_defaults.pBegin))
+            m_pTarget->BeginBatch();
+    }
+    ~FigureBatch() {
+        if (m_pTarget && !Holds(c_defaults.nEnd, c_defaults.pEnd))
+            m_pTarget->EndBatch();
+    }
+    FigureBatch(const FigureBatch&) = delete;
+    FigureBatch& operator=(const FigureBatch&) = delete;
+
+private:
+    // Where the vtable holds each of the two (its byte offset, -1 when unknown) and what the
+    // default one is (nullptr when the process has none by that name).
+    struct Defaults {
+        std::ptrdiff_t nBegin, nEnd;
+        const void* pBegin;
+        const void* pEnd;
+    };
+    // By the Itanium C++ ABI of x86: a pointer to a virtual member function holds one plus its
+    // slot's byte offset in the vtable, which is odd; anything else is not taken for one.
+    template <class Pmf> static std::ptrdiff_t OffsetOf(Pmf pmf) {
+        struct Rep {
+            std::ptrdiff_t nPtr, nAdj;
+        };
+        static_assert(sizeof(Pmf) == sizeof(Rep));
+        const auto rep = std::bit_cast<Rep>(pmf);
+        return (rep.nPtr & 1) && rep.nAdj == 0 ? rep.nPtr - 1 : -1;
+    }
+    static Defaults Find() {
+        Defaults d{OffsetOf(&pelmora::DeviceTarget::BeginBatch),
+                   OffsetOf(&pelmora::DeviceTarget::EndBatch),
+                   dlsym(RTLD_DEFAULT, "_ZN7pelmora12DeviceTarget10BeginBatchEv"),
+                   dlsym(RTLD_DEFAULT, "_ZN7pelmora12DeviceTarget8EndBatchEv")};
+        return d;
+    }
+    // Whether the target's vtable holds the default at the offset; never when either is
+    // unknown.
+    bool Holds(std::ptrdiff_t nOffset, const void* pDefault) const {
+        if (nOffset < 0 || !pDefault)
+            return false;
+        const char* pVtable;
+        std::memcpy(&pVtable, static_cast<const void*>(m_pTarget), sizeof pVtable);
+        const void* pFunction;
+        std::memcpy(&pFunction, pVtable + nOffset, sizeof pFunction);
+        return pFunction == pDefault;
+    }
+
+    static inline const Defaults c_defaults = Find();
+    pelmora::DeviceTarget* m_pTarget;
+};
+
 // The colours come as scalars rather than as one structure on the stack, which would be stored
 // field by field and read back whole.
 void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors, int nColors,
             COLORREF crFirst, double dAngle) {
     // The records of one figure come to the target as one batch.
-    pelmora::DrawBatch batch(pDC);
+    FigureBatch batch(pDC);
     pelmora::TransientObjects objects(pDC);
     if (!Rotates(dAngle)) {
         if (objects.IsActive())

@@ -356,5 +356,49 @@ TEST_F(CFigureBatchTest, EachDrawIsOneBatchAlsoWhenAnExceptionLeavesIt) {
     EXPECT_EQ(target.nOutside, 0);
 }
 
+// A target that takes only one half of the batch as its own, or whose device-target part is not
+// its first base, gets each call it overrides as often as it is given a batch.
+class OnlyBeginsTarget : public RecordingTarget {
+public:
+    void BeginBatch() override { ++nBegun; }
+    int nBegun = 0;
+};
+class OnlyEndsTarget : public RecordingTarget {
+public:
+    void EndBatch() override { ++nEnded; }
+    int nEnded = 0;
+};
+struct SomethingElse {
+    virtual ~SomethingElse() = default;
+    int nOther = 7;
+};
+class SecondBaseTarget : public SomethingElse, public BatchCountingTarget {};
+
+TEST_F(CFigureBatchTest, EveryBatchCallATargetOverridesReachesIt) {
+    CRect rc;
+    CFigure* p = new CFigure(1, "F", rc, 0);
+    for (LONG w : Join({kSomeLine, kSomeLine, {kEnd}}))
+        p->GetData()->Add(DWORD(w));
+    CPoint ptPos(0, 0);
+    const auto DrawTwice = [&](DeviceTarget& target) {
+        CDC dc(&target);
+        p->Draw(&dc, ptPos, kColor, 0.0);
+        p->Draw(&dc, ptPos, kColor, 0.5);
+    };
+    OnlyBeginsTarget begins;
+    DrawTwice(begins);
+    EXPECT_EQ(begins.nBegun, 2);
+    EXPECT_EQ(begins.Calls().size(), 4u);
+    OnlyEndsTarget ends;
+    DrawTwice(ends);
+    EXPECT_EQ(ends.nEnded, 2);
+    SecondBaseTarget second;
+    DrawTwice(second);
+    EXPECT_EQ(second.nBegun, 2);
+    EXPECT_EQ(second.nDepth, 0);
+    EXPECT_EQ(second.nOutside, 0);
+    EXPECT_EQ(second.Calls().size(), 4u);
+}
+
 } // namespace
 } // namespace pelmora::test
