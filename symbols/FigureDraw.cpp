@@ -172,26 +172,38 @@ private:
     pelmora::DeviceTarget* m_pTarget;
 };
 
-// The colours come as scalars rather than as one structure on the stack, which would be stored
-// field by field and read back whole.
-void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors, int nColors,
-            COLORREF crFirst, double dAngle) {
+// One figure, unrotated or rotated by the angle, each way a function of its own, so that the
+// caller's test of the angle (of the turn number, for the turn-number Draw) decides which.
+// The colours come as scalars rather than as one structure on the stack, which would be
+// stored field by field and read back whole.
+template <bool kRotated>
+[[gnu::noinline]] void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos,
+                              const COLORREF* pColors, int nColors, COLORREF crFirst,
+                              double dAngle) {
     // The records of one figure come to the target as one batch.
     FigureBatch batch(pDC);
     pelmora::TransientObjects objects(pDC);
-    if (!Rotates(dAngle)) {
+    if constexpr (!kRotated) {
         if (objects.IsActive())
             Walk<false, true>(data, pDC, ptPos, pColors, nColors, crFirst, nullptr, objects);
         else
             Walk<false, false>(data, pDC, ptPos, pColors, nColors, crFirst, nullptr, objects);
-        return;
+    } else {
+        CRotation rotation;
+        rotation.SetAngle(dAngle);
+        if (objects.IsActive())
+            Walk<true, true>(data, pDC, ptPos, pColors, nColors, crFirst, &rotation, objects);
+        else
+            Walk<true, false>(data, pDC, ptPos, pColors, nColors, crFirst, &rotation, objects);
     }
-    CRotation rotation;
-    rotation.SetAngle(dAngle);
-    if (objects.IsActive())
-        Walk<true, true>(data, pDC, ptPos, pColors, nColors, crFirst, &rotation, objects);
+}
+
+inline void DrawAt(CDWordArray& data, CDC* pDC, const CPoint& ptPos, const COLORREF* pColors,
+                   int nColors, COLORREF crFirst, double dAngle) {
+    if (Rotates(dAngle))
+        DrawAt<true>(data, pDC, ptPos, pColors, nColors, crFirst, dAngle);
     else
-        Walk<true, false>(data, pDC, ptPos, pColors, nColors, crFirst, &rotation, objects);
+        DrawAt<false>(data, pDC, ptPos, pColors, nColors, crFirst, dAngle);
 }
 
 } // namespace
