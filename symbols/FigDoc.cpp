@@ -114,8 +114,12 @@ private:
         std::memmove(p, p + m_nBegin, nLeft);
         m_nBegin = 0;
         m_nEnd = nLeft;
-        while (!m_bEof && m_nEnd < kBlock) {
-            const UINT nRead = m_pFile->Read(p + m_nEnd, UINT(kBlock + kReadMax + 1 - m_nEnd));
+        // A whole block after what is left: a request of the stream's own buffer size (the file
+        // layer's 64 KiB) is read straight into the block by the C library, while one of any
+        // other size would take its last bytes through the stream's buffer, which it then fills
+        // with the bytes of the next request and copies out again.
+        while (!m_bEof && m_nEnd < nLeft + kBlock) {
+            const UINT nRead = m_pFile->Read(p + m_nEnd, UINT(nLeft + kBlock - m_nEnd));
             m_nEnd += nRead;
             m_bEof = nRead == 0;
         }
@@ -125,7 +129,7 @@ private:
     }
 
     CStdioFile* m_pFile;
-    std::unique_ptr<char[]> m_pBlock; // the block, a read carried over, and a NUL
+    std::unique_ptr<char[]> m_pBlock; // a read carried over, the block, a NUL and the padding
     size_t m_nBegin = 0;              // the next read's start in the block
     size_t m_nEnd = 0;                // the end of the bytes read into the block
     bool m_bEof = false;

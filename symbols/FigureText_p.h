@@ -280,7 +280,19 @@ private:
         const bool bNegative = *p == '-';
         const int nSign = bNegative | (*p == '+');
         const int nDigits = nLength - nSign;
-        if (nDigits > 0 && nDigits <= 8) {
+        if (nDigits > 0 && nDigits <= 4) {
+            // The same in one half of the word, for the short numbers that most are.
+            std::uint32_t v;
+            std::memcpy(&v, p + nSign, sizeof v);
+            const std::uint32_t x = (v - 0x30303030u) << (32 - 8 * nDigits);
+            if (!((x | (x + 0x76767676u)) & 0x80808080u)) {
+                // Each byte is ten times its digit and the next digit, the first and third
+                // being the two pairs.
+                const std::uint32_t d = x * 10 + (x >> 8);
+                const int n = int((d & 0xFF) * 100 + ((d >> 16) & 0xFF));
+                return bNegative ? -n : n;
+            }
+        } else if (nDigits > 0 && nDigits <= 8) {
             std::uint64_t v;
             std::memcpy(&v, p + nSign, sizeof v);
             // Each byte becomes its digit's value; then the token's bytes move to the word's
