@@ -264,6 +264,44 @@ TEST_F(NetworkTest, ALevelGivenARangeWhenAskedIsNotCalledDefault) {
     EXPECT_EQ(s.Legend()[1].text, diagram::Gbk("12 kV    线宽 1    母线 2"));
 }
 
+// The gaps of dashed branches (out of service) and of the dotted boxes of buses without a base
+// voltage are left unpainted, in either way of drawing: a line that such a branch crosses
+// shows through its gaps rather than broken by the background.
+TEST_F(NetworkTest, GapsOfDashesLetWhatTheyCrossShow) {
+    Error e;
+    // The line from bus 1 to bus 2 stands upright; the out-of-service branch from bus 3 to
+    // bus 4, drawn after it, crosses it.
+    const std::optional<Case> c = ParseCase("function mpc = t\nmpc.version = '2';\nmpc.bus = [\n"
+                                            "1 3 0 0 0 0 1 1 0 345 1 1 1;\n"
+                                            "2 1 0 0 0 0 1 1 0 345 1 1 1;\n"
+                                            "3 1 0 0 0 0 1 1 0 345 1 1 1;\n"
+                                            "4 1 0 0 0 0 1 1 0 345 1 1 1;\n"
+                                            "];\nmpc.branch = [\n1 2 0 0 0 0 0 0 0 0 1 0 0;\n"
+                                            "3 4 0 0 0 0 0 0 0 0 0 0 0;\n];\n",
+                                            e);
+    ASSERT_TRUE(c) << e.message;
+    // The crossing falls in a gap of the dashes, 20 units into one of their 24-unit periods.
+    const std::vector<Point> at = {{0, 0}, {0, 300}, {-140, 150}, {150, 150}};
+    const NetworkScene s = NetworkScene::Build(*c, at, m_doc, Labels::None);
+    ASSERT_EQ(s.Connections().size(), 2u);
+    const NetworkScene::Connection &line = s.Connections()[0], &dashed = s.Connections()[1];
+    ASSERT_TRUE(dashed.bDashed);
+    ASSERT_EQ(line.points.front().x, line.points.back().x);
+    ASSERT_EQ(dashed.points.front().y, dashed.points.back().y);
+    const int x = line.points.front().x, y = dashed.points.front().y;
+    for (bool bSmooth : {false, true}) {
+        SCOPED_TRACE(bSmooth ? "smooth" : "exact");
+        PictureWriter writer(s.Width(), s.Height());
+        writer.SetSmooth(bSmooth);
+        const QImage image =
+            writer.Image([&](CDC& dc, QtPainterTarget& target) { s.Paint(dc, target); })
+                .convertToFormat(QImage::Format_RGB32);
+        // The line's three columns where the dashes cross them: nothing of the background.
+        for (int dx = -1; dx <= 1; ++dx)
+            EXPECT_NE(image.pixel(x + dx, y), qRgb(255, 255, 255)) << "column " << x + dx;
+    }
+}
+
 // A layout saved is read back to the same positions; a damaged one gives its line.
 TEST_F(NetworkTest, LayoutFilesRoundTripAndReportTheirLine) {
     const std::optional<Case> c = Read(kExamples + "case118.m");

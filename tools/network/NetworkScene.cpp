@@ -399,6 +399,11 @@ std::optional<size_t> NetworkScene::BusAt(CPoint pt, int nSlack) const {
 void NetworkScene::Paint(CDC& dc, QtPainterTarget& target) const {
     const QString family = target.Font().family();
     const bool bPrint = m_style == diagram::Style::Print;
+    // The gaps of dashed branches and of the dotted boxes of buses without a base voltage stay
+    // unpainted: they do not punch holes of background into the lines they cross, the picture
+    // does not depend on the mode a context comes with, and an antialiased dash costs a third
+    // of one whose gaps are painted too.
+    dc.SetBkMode(TRANSPARENT);
     for (const Connection& l : m_connections) {
         // Print style cuts every line into its pattern, the same strokes in every format.
         if (bPrint) {
