@@ -20,6 +20,15 @@ namespace {
 using gdi::Box;
 using gdi::Point;
 
+// A GBK text as Qt's string. Bytes below 0x80 are ASCII in GBK as in Latin-1, so a text of only
+// those (numbers, most names) needs no converter.
+QString TextString(const CString& text) {
+    const std::string& gbk = text.Str();
+    if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return QString::fromLatin1(gbk.data(), qsizetype(gbk.size()));
+    return QString::fromStdString(GbkToUtf8Lossy(gbk));
+}
+
 } // namespace
 
 QColor Colour(COLORREF cr) {
@@ -47,11 +56,19 @@ void QtTargetBase::SetFont(const QString& family, int nPixelHeight) {
 }
 
 QFont QtTargetBase::Font() const {
-    QFont font(m_sFamily);
-    font.setPixelSize(m_nFontHeight * m_nScale);
-    if (!IsSmoothText())
-        font.setStyleStrategy(QFont::NoAntialias);
-    return font;
+    // Made again only when the family or the size in pixels changes: a font made anew finds
+    // its engine in Qt's cache again for every text.
+    const int nPixels = m_nFontHeight * m_nScale;
+    if (!m_bFont || m_nFontPixels != nPixels || m_sFontFamily != m_sFamily) {
+        m_font = QFont(m_sFamily);
+        m_font.setPixelSize(nPixels);
+        if (!IsSmoothText())
+            m_font.setStyleStrategy(QFont::NoAntialias);
+        m_bFont = true;
+        m_nFontPixels = nPixels;
+        m_sFontFamily = m_sFamily;
+    }
+    return m_font;
 }
 
 RECT QtTargetBase::Clip() const {
@@ -217,7 +234,7 @@ void QtTargetBase::Text(const DrawState& st, int x, int y, const CString& text) 
     constexpr std::int64_t kLimit = std::numeric_limits<int>::max() / 2;
     if (std::abs(p.x) > kLimit || std::abs(p.y) > kLimit)
         return;
-    const QString s = QString::fromStdString(GbkToUtf8Lossy(text.Str()));
+    const QString s = TextString(text);
     const QFont font = Font();
     const QFontMetrics fm(font, m_pPainter->device());
     // The advance takes a shaping of the text of its own: only a text placed by its right end
@@ -256,7 +273,7 @@ void QtTargetBase::Text(const DrawState& st, int x, int y, const CString& text) 
 }
 
 SIZE QtTargetBase::TextExtent(const CString& text) {
-    const QString s = QString::fromStdString(GbkToUtf8Lossy(text.Str()));
+    const QString s = TextString(text);
     const QFont font = Font();
     const QFontMetrics fm =
         m_pPainter->device() ? QFontMetrics(font, m_pPainter->device()) : QFontMetrics(font);

@@ -91,6 +91,13 @@ protected:
     int m_nFontHeight = 12;
 
 private:
+    // Font() as last made, for the family and the size in pixels it was made for.
+    mutable QFont m_font;
+    mutable bool m_bFont = false;
+    mutable int m_nFontPixels = 0;
+    mutable QString m_sFontFamily;
+
+private:
     // Paints the pixels as PaintRuns does, on the surface, which DirectSurface() gave for the
     // painter as it is now.
     void Paint(gdi::PixelSet& pixels, COLORREF cr, const Surface& s);
