@@ -82,12 +82,13 @@ struct ThreadObjects {
     GdiObject__* kept[kKeptObjects > 0 ? kKeptObjects : 1];
     // The pen and brush that pelmora::TransientObjects puts on a context, and whether one is
     // active on this thread.
-    pelmora::detail::ThreadTransients transients{{OBJ_PEN, {}, {}, false, 0, nullptr, nullptr},
-                                                 {OBJ_BRUSH, {}, {}, false, 0, nullptr, nullptr},
-                                                 &nLive,
-                                                 Stock(WHITE_BRUSH),
-                                                 Stock(NULL_BRUSH),
-                                                 false};
+    pelmora::detail::ThreadTransients transients{
+        {OBJ_PEN, {}, {}, false, 0, nullptr, nullptr, true},
+        {OBJ_BRUSH, {}, {}, false, 0, nullptr, nullptr, true},
+        &nLive,
+        Stock(WHITE_BRUSH),
+        Stock(NULL_BRUSH),
+        false};
 
     void Count(int nDelta) {
         nLive.store(nLive.load(std::memory_order_relaxed) + nDelta, std::memory_order_relaxed);
@@ -335,7 +336,9 @@ HGDIOBJ GetStockObject(int nIndex) {
 }
 
 BOOL DeleteObject(HGDIOBJ hObject) {
-    if (!hObject || hObject->bStock || hObject->nSelected > 0)
+    // A thread's transient pen or brush lives in the thread's record: a host that kept its
+    // handle from a drawing call has nothing to delete.
+    if (!hObject || hObject->bStock || hObject->bTransient || hObject->nSelected > 0)
         return FALSE;
     if (hObject->pOwner)
         hObject->pOwner->m_hObject = nullptr;

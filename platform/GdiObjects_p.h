@@ -22,6 +22,7 @@ struct GdiObject__ {
     int nSelected;                     // device contexts that have it selected (0 for stock)
     CGdiObject* pOwner;                // the object it is attached to, if any
     std::unique_ptr<CGdiObject> pTemp; // the wrapper FromHandle hands out otherwise
+    bool bTransient = false;           // a thread's transient pen or brush, never deleted
 };
 
 namespace pelmora::detail {

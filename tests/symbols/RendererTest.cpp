@@ -415,6 +415,7 @@ TEST_F(TransientObjectsTest, ActiveOnlyWhenNothingIsArmedAndNoneIsActive) {
     GdiFailStockObjects(false);
     const HPEN hBefore = dc.GetCurrentPen();
     const int nLive = GdiLiveObjects();
+    HGDIOBJ hTransientPen = nullptr, hTransientBrush = nullptr;
     {
         TransientObjects objects(&dc);
         ASSERT_TRUE(objects.IsActive());
@@ -428,9 +429,23 @@ TEST_F(TransientObjectsTest, ActiveOnlyWhenNothingIsArmedAndNoneIsActive) {
         EXPECT_EQ(dc.State().brush.lbColor, COLORREF(0x00FF00));
         EXPECT_EQ(GdiLiveObjects(), nLive + 2);
         EXPECT_FALSE(::DeleteObject(dc.GetCurrentPen())) << "selected objects are not deleted";
+        hTransientPen = dc.GetCurrentPen();
+        hTransientBrush = dc.GetCurrentBrush();
     }
     EXPECT_EQ(dc.GetCurrentPen(), hBefore);
     EXPECT_EQ(GdiLiveObjects(), nLive);
+    // A host that kept the handles from inside a drawing call cannot delete what the thread
+    // keeps for the next one, nor have it handed out again as a pen of its own.
+    EXPECT_FALSE(::DeleteObject(hTransientPen));
+    EXPECT_FALSE(::DeleteObject(hTransientBrush));
+    EXPECT_EQ(GdiLiveObjects(), nLive);
+    const HPEN hMade = ::CreatePen(PS_SOLID, 1, 0);
+    EXPECT_NE(hMade, hTransientPen);
+    ::DeleteObject(hMade);
+    TransientObjects again(&dc);
+    ASSERT_TRUE(again.IsActive());
+    again.Pen(PS_SOLID, 2, 0x123456);
+    EXPECT_EQ(dc.GetCurrentPen(), hTransientPen);
 }
 
 } // namespace
