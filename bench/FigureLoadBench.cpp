@@ -1,8 +1,9 @@
-// Loading generated symbol files of 1,000 to 1,000,000 figures (about 190 bytes a figure). Two
-// baselines read the same file without the library's file layer: fgets and a split of every
-// line into its tokens, which is what reading and cutting the text costs at least; and read
-// with memchr for the line ends, which is what the machine can give at all. The peak of the
-// heap during a load, against the file's size, is kept as a counter.
+// Loading generated symbol files of 1,000 to 1,000,000 figures (about 190 bytes a figure), and
+// one of 100,000 figures whose lines vary as a drawn library's do. Two baselines read the same
+// file without the library's file layer: fgets and a split of every line into its tokens, which
+// is what reading and cutting the text costs at least; and read with memchr for the line ends,
+// which is what the machine can give at all. The peak of the heap during a load, against the
+// file's size, is kept as a counter.
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -11,8 +12,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -31,12 +35,47 @@ const std::string& File(int nFigures) {
     return pFile->Path();
 }
 
+// A file of n figures as a drawn library has them: each of six records of a kind picked at
+// random, with coordinates of one to three digits and either sign, so that no two lines look
+// alike, which is where reading them byte by byte loses most to branches guessed wrong.
+const std::string& VariedFile(int nFigures) {
+    static std::map<int, std::unique_ptr<pelmora::bench::TempFile>> files;
+    auto& pFile = files[nFigures];
+    if (pFile)
+        return pFile->Path();
+    pFile = std::make_unique<pelmora::bench::TempFile>("load-varied-" + std::to_string(nFigures) +
+                                                       ".TXT");
+    std::ofstream out(pFile->Path(), std::ios::binary);
+    std::mt19937 random(5);
+    auto number = [&] {
+        static const int kLimits[] = {9, 99, 999};
+        const int nLimit = kLimits[random() % 3];
+        return int(random() % unsigned(2 * nLimit + 1)) - nLimit;
+    };
+    static const struct {
+        const char* lpszStart;
+        int nNumbers;
+    } kRecords[] = {{"LINE 0 1", 4}, {"RECTANGLE 2", 4}, {"CYCLE 1", 4}, {"ARC 0", 8}};
+    out << "// generated\n#DEFINE GRID 40\n";
+    for (int i = 0; i < nFigures; ++i) {
+        out << "BEGIN N" << i << " " << (i & 0xFFFF) << " 0 0 0 -20 -20 20 20 2 0,-20 0,20\n";
+        for (int k = 0; k < 6; ++k) {
+            const auto& record = kRecords[random() % std::size(kRecords)];
+            out << record.lpszStart;
+            for (int n = 0; n < record.nNumbers; ++n)
+                out << " " << number();
+            out << "\n";
+        }
+        out << "END\n";
+    }
+    return pFile->Path();
+}
+
 bool IsSeparator(char c) {
     return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-void BM_BaselineFgetsTokens(benchmark::State& state) {
-    const std::string& path = File(int(state.range(0)));
+void FgetsTokens(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
         char szLine[256];
@@ -59,6 +98,14 @@ void BM_BaselineFgetsTokens(benchmark::State& state) {
         benchmark::DoNotOptimize(nSum);
     }
     state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(path)));
+}
+
+void BM_BaselineFgetsTokens(benchmark::State& state) {
+    FgetsTokens(state, File(int(state.range(0))));
+}
+
+void BM_BaselineFgetsTokensVaried(benchmark::State& state) {
+    FgetsTokens(state, VariedFile(int(state.range(0))));
 }
 
 void BM_BaselineReadMemchr(benchmark::State& state) {
@@ -97,6 +144,19 @@ void BM_OpenFigureFile(benchmark::State& state) {
     CFigure::RemoveAllFigures();
 }
 
+void BM_OpenFigureFileVaried(benchmark::State& state) {
+    const std::string& path = VariedFile(int(state.range(0)));
+    CFigure::RemoveAllFigures();
+    pelmora::bench::ForgetLibrary();
+    for (auto _ : state) {
+        int nResult = CFigure::OpenFigureFile(path.c_str(), FALSE);
+        benchmark::DoNotOptimize(nResult);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(path)));
+    state.counters["figures"] = double(CFigure::GetFigureCount());
+    CFigure::RemoveAllFigures();
+}
+
 // Each size once before the next, so that only one large file's pages compete for the cache.
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
@@ -104,6 +164,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_BaselineFgetsTokens)->Apply(Sizes);
 BENCHMARK(BM_BaselineReadMemchr)->Apply(Sizes);
 BENCHMARK(BM_OpenFigureFile)->Apply(Sizes);
+BENCHMARK(BM_BaselineFgetsTokensVaried)->Unit(benchmark::kMillisecond)->Arg(100000);
+BENCHMARK(BM_OpenFigureFileVaried)->Unit(benchmark::kMillisecond)->Arg(100000);
 
 using pelmora::bench::AddGoal;
 using pelmora::bench::Measure;
@@ -122,6 +184,9 @@ const bool kGoals[] = {
              "BM_BaselineFgetsTokens/1000000", Measure::SpeedShare, pelmora::bench::kNoGoal}),
     AddGoal({"  growth: 1,000,000: heap peak / file size", "BM_OpenFigureFile/1000000", "peak/file",
              Measure::CounterAtMost, pelmora::bench::kNoGoal}),
+    AddGoal({"  varied lines: OpenFigureFile, 100,000, of fgets+split",
+             "BM_OpenFigureFileVaried/100000", "BM_BaselineFgetsTokensVaried/100000",
+             Measure::SpeedShare, pelmora::bench::kNoGoal}),
 };
 
 } // namespace
