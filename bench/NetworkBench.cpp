@@ -92,8 +92,8 @@ std::string PathOf(const std::string& name) {
 constexpr int kMaxSide = 2048;
 
 // Paints the scene smooth as the viewer does: at one pixel per drawing unit, or shrunk to fit
-// a picture of kMaxSide a side.
-void Paint(const NetworkScene& s, QImage& image) {
+// a picture of kMaxSide a side. Not smooth: GDI's exact pixels, as pelmora network writes a PNG.
+void Paint(const NetworkScene& s, QImage& image, bool bSmooth = true) {
     const double k = std::min({1.0, double(kMaxSide) / s.Width(), double(kMaxSide) / s.Height()});
     const QSize size(int(std::ceil(s.Width() * k)), int(std::ceil(s.Height() * k)));
     if (image.size() != size)
@@ -102,13 +102,13 @@ void Paint(const NetworkScene& s, QImage& image) {
     QPainter painter(&image);
     painter.scale(k, k);
     pelmora::QtPainterTarget target(&painter);
-    target.SetSmooth(true);
+    target.SetSmooth(bSmooth);
     CDC dc(&target);
     s.Paint(dc, target);
 }
 
-// Read, lay out, resolve and paint one case, as the tool does.
-void BM_Network(benchmark::State& state, std::string name) {
+// Read, lay out, resolve and paint one case, as the viewer does, or with the exact picture.
+void BM_Network(benchmark::State& state, std::string name, bool bSmooth) {
     Setup& setup = Shared();
     QImage image;
     size_t nBuses = 0;
@@ -121,7 +121,7 @@ void BM_Network(benchmark::State& state, std::string name) {
         }
         const std::optional<std::vector<Point>> at = LayOut(*c, Engine::Auto, error);
         const NetworkScene s = NetworkScene::Build(*c, *at, setup.doc, Labels::Auto);
-        Paint(s, image);
+        Paint(s, image, bSmooth);
         nBuses = c->buses.size();
     }
     state.counters["buses"] = double(nBuses);
@@ -383,6 +383,9 @@ void BM_Repaint2000Plain(benchmark::State& state) {
     state.counters["shapes"] = double(shapes.size());
 }
 
+// The cases whose steps are timed, and whose run is timed with the exact picture too.
+const char* const kSmall[] = {"case9", "case14", "case30"};
+
 const char* const kNames[] = {"case9",   "case14",           "case30",      "case118",
                               "case300", "case_ACTIVSg2000", "case2868rte", "case10000"};
 
@@ -394,7 +397,7 @@ bool Register() {
                             std::string_view(name).starts_with("case2868") ||
                             std::string_view(name) == "case10000";
         for (auto* pBench :
-             {benchmark::RegisterBenchmark(Join("Network/", name).c_str(), BM_Network, name),
+             {benchmark::RegisterBenchmark(Join("Network/", name).c_str(), BM_Network, name, true),
               benchmark::RegisterBenchmark(Join("GraphvizLayout/", name).c_str(), BM_GraphvizLayout,
                                            name)}) {
             pBench->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
@@ -402,9 +405,13 @@ bool Register() {
                 pBench->Iterations(1);
         }
     }
-    for (const char* name : {"case9", "case14", "case30"})
+    for (const char* name : kSmall) {
         benchmark::RegisterBenchmark(Join("NetworkSteps/", name).c_str(), BM_NetworkSteps, name)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(Join("NetworkExact/", name).c_str(), BM_Network, name, false)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(kRepetitions);
+    }
     benchmark::RegisterBenchmark("Repaint2000", BM_Repaint2000)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(kRepetitions);
@@ -518,6 +525,19 @@ int main(int argc, char** argv) {
         row(Join("read+layout+paint / Graphviz layout, ", name), Join("Network/", name),
             Join("GraphvizLayout/", name), 1.5);
     row("repaint case_ACTIVSg2000 at fit / QPainter", "Repaint2000", "Repaint2000Plain", 2.0);
+
+    // For comparison, without a goal: the same runs with the exact picture that pelmora network
+    // writes as a PNG rather than the viewer's smooth one.
+    std::printf("\n%-44s %12s %12s %8s\n", "exact picture (no goal)", "library ms", "baseline ms",
+                "ratio");
+    for (const char* name : kSmall) {
+        const std::optional<Stat> a = StatOf(collector, Join("NetworkExact/", name)),
+                                  b = StatOf(collector, Join("GraphvizLayout/", name));
+        if (a && b)
+            std::printf("%-44s %12.2f %12.2f %8.2f\n",
+                        Join("read+layout+exact paint / Graphviz, ", name).c_str(), a->median,
+                        b->median, a->median / b->median);
+    }
 
     // Memory: the peak per bus stays the same as the case grows, the smaller cases aside, whose
     // few kilobytes are mostly what any case costs.
