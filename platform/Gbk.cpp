@@ -1,5 +1,6 @@
 #include "platform/Gbk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -10,6 +11,10 @@ namespace {
 // `replacement` and skipped one byte at a time; otherwise the conversion fails.
 std::optional<std::string> Convert(const char* to, const char* from, std::string_view in,
                                    bool bLossy, std::string_view replacement) {
+    // Bytes below 0x80 are the same ASCII in GBK and in UTF-8: a text of only those (numbers,
+    // most names and labels) is its own conversion, without opening a converter.
+    if (std::all_of(in.begin(), in.end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return std::string(in);
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;

@@ -20,15 +20,6 @@ namespace {
 using gdi::Box;
 using gdi::Point;
 
-// A GBK text as Qt's string. Bytes below 0x80 are ASCII in GBK as in Latin-1, so a text of only
-// those (numbers, most names) needs no converter.
-QString TextString(const CString& text) {
-    const std::string& gbk = text.Str();
-    if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return (unsigned char)c < 0x80; }))
-        return QString::fromLatin1(gbk.data(), qsizetype(gbk.size()));
-    return QString::fromStdString(GbkToUtf8Lossy(gbk));
-}
-
 } // namespace
 
 QColor Colour(COLORREF cr) {
@@ -234,7 +225,7 @@ void QtTargetBase::Text(const DrawState& st, int x, int y, const CString& text) 
     constexpr std::int64_t kLimit = std::numeric_limits<int>::max() / 2;
     if (std::abs(p.x) > kLimit || std::abs(p.y) > kLimit)
         return;
-    const QString s = TextString(text);
+    const QString s = QString::fromStdString(GbkToUtf8Lossy(text.Str()));
     const QFont font = Font();
     const QFontMetrics fm(font, m_pPainter->device());
     // The advance takes a shaping of the text of its own: only a text placed by its right end
@@ -273,7 +264,7 @@ void QtTargetBase::Text(const DrawState& st, int x, int y, const CString& text) 
 }
 
 SIZE QtTargetBase::TextExtent(const CString& text) {
-    const QString s = TextString(text);
+    const QString s = QString::fromStdString(GbkToUtf8Lossy(text.Str()));
     const QFont font = Font();
     const QFontMetrics fm =
         m_pPainter->device() ? QFontMetrics(font, m_pPainter->device()) : QFontMetrics(font);

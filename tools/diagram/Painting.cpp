@@ -19,9 +19,6 @@ constexpr COLORREF kGrey = 0x606060;
 } // namespace
 
 CString Gbk(const std::string& utf8) {
-    // ASCII is the same bytes in GBK: bus numbers and most names need no converter.
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (unsigned char)c < 0x80; }))
-        return CString(utf8);
     return CString(Utf8ToGbk(utf8).value_or(std::string()));
 }
 
