@@ -421,6 +421,24 @@ TEST_F(SceneTest, TheExampleHasFortyElementsOnFourLevelsAndADcLink) {
     EXPECT_TRUE(scene->MissingVoltages().empty());
 }
 
+// A title longer than the diagram is wide is drawn whole: the picture widens for it, so
+// nothing of it reaches the picture's right edge.
+TEST_F(SceneTest, ALongTitleFitsThePicture) {
+    Error e;
+    const std::optional<Scene> scene =
+        Build("size 40 40\ntitle \"" + std::string(70, 'W') + "\"\n", e);
+    ASSERT_TRUE(scene) << e.message;
+    PictureWriter writer(scene->Width(), scene->Height());
+    const QImage image =
+        writer.Image([&](CDC& dc, QtPainterTarget& target) { scene->Paint(dc, target); })
+            .convertToFormat(QImage::Format_RGB32);
+    int nInked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() - 4; x < image.width(); ++x)
+            nInked += image.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_EQ(nInked, 0);
+}
+
 // The example's picture, pixel for pixel. When a change to the drawing is meant, regenerate
 // the reference with tests/diagram/regenerate.sh and look at it.
 TEST_F(SceneTest, TheExamplePictureIsUnchanged) {

@@ -264,6 +264,41 @@ TEST_F(NetworkTest, ALevelGivenARangeWhenAskedIsNotCalledDefault) {
     EXPECT_EQ(s.Legend()[1].text, diagram::Gbk("12 kV    线宽 1    母线 2"));
 }
 
+// A legend row that a note lengthens (a level in the default colour, out-of-service branches)
+// and a title longer than the network is wide are drawn whole: the picture widens for them, so
+// nothing of either reaches its right edge, in either style and either way of drawing.
+TEST_F(NetworkTest, TheTitleAndTheLegendFitThePicture) {
+    Error e;
+    std::optional<Case> c = ParseCase("function mpc = t\nmpc.version = '2';\nmpc.bus = [\n"
+                                      "1 3 0 0 0 0 1 1 0 27 1 1 1;\n"
+                                      "2 1 0 0 0 0 1 1 0 27 1 1 1;\n"
+                                      "];\nmpc.branch = [\n1 2 0 0 0 0 0 0 0 0 0 0 0;\n];\n",
+                                      e);
+    ASSERT_TRUE(c) << e.message;
+    CountingConsole console; // 27 kV is asked about, and stays in the default colour
+    for (const std::string& title : {std::string(), std::string(80, 'W')}) {
+        c->title = title;
+        for (diagram::Style style : {diagram::Style::Colour, diagram::Style::Print}) {
+            const NetworkScene s = NetworkScene::Build(*c, Grid(*c), m_doc, Labels::None, style);
+            ASSERT_EQ(s.Legend().size(), 2u);
+            for (bool bSmooth : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "title of " << title.size() << ", style "
+                                                << int(style) << (bSmooth ? ", smooth" : ""));
+                PictureWriter writer(s.Width(), s.Height());
+                writer.SetSmooth(bSmooth);
+                const QImage image =
+                    writer.Image([&](CDC& dc, QtPainterTarget& target) { s.Paint(dc, target); })
+                        .convertToFormat(QImage::Format_RGB32);
+                int nInked = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = image.width() - 4; x < image.width(); ++x)
+                        nInked += image.pixel(x, y) != qRgb(255, 255, 255);
+                EXPECT_EQ(nInked, 0);
+            }
+        }
+    }
+}
+
 // The gaps of dashed branches (out of service) and of the dotted boxes of buses without a base
 // voltage are left unpainted, in either way of drawing: a line that such a branch crosses
 // shows through its gaps rather than broken by the background.

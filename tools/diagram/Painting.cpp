@@ -6,6 +6,11 @@
 #include "platform/Gbk.h"
 #include "platform/qt/QtPainterTarget.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -13,8 +18,17 @@ namespace pelmora::diagram {
 namespace {
 
 constexpr int kLabelSize = 12;
+constexpr int kHeadingSize = 14;
 constexpr COLORREF kInk = 0x000000;
 constexpr COLORREF kGrey = 0x606060;
+
+// Where a legend's parts stand in its box: the heading, and a row's text after its swatch and
+// line sample or after its pattern; the frame ends kFrameInset short of the box's width.
+constexpr int kHeadingX = 10;
+constexpr int kRowTextX = 80;
+constexpr int kPatternTextX = 100;
+constexpr int kFrameInset = 8;
+constexpr int kTextPadding = 10; // between a text's end and the frame
 
 } // namespace
 
@@ -56,6 +70,31 @@ void DrawText(CDC& dc, QtPainterTarget& target, const QString& family, int x, in
     dc.TextOut(x, y, text);
 }
 
+int TextWidth(const CString& text, int nSize) {
+    // Without a GUI application Qt has no fonts: every byte is taken as wide as the font is
+    // high, more than any glyph of a label's takes.
+    if (!QGuiApplication::instance())
+        return nSize * text.GetLength();
+    // The font is the one a fresh target draws with, at the size asked.
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    QtPainterTarget target(&painter);
+    target.SetFont(target.Font().family(), nSize);
+    return QFontMetrics(target.Font())
+        .horizontalAdvance(QString::fromStdString(GbkToUtf8Lossy(text.Str())));
+}
+
+int LegendWidth(const CString& heading, const std::vector<LegendRow>& rows, bool bPatterns,
+                int nMinimum) {
+    int nWidth = std::max(nMinimum, kHeadingX + TextWidth(heading, kHeadingSize) + kTextPadding +
+                                        kFrameInset);
+    const int nTextX = bPatterns ? kPatternTextX : kRowTextX;
+    for (const LegendRow& r : rows)
+        nWidth =
+            std::max(nWidth, nTextX + TextWidth(r.text, kLabelSize) + kTextPadding + kFrameInset);
+    return nWidth;
+}
+
 COLORREF Palette::Color(float fKv) {
     auto it = m_colors.find(fKv);
     if (it != m_colors.end())
@@ -69,9 +108,10 @@ void PaintLegend(CDC& dc, QtPainterTarget& target, const QString& family, int x,
                  const CString& heading, const std::vector<LegendRow>& rows, bool bPatterns) {
     {
         Tools frame(dc, kGrey, 1, std::nullopt);
-        dc.Rectangle(x, y, x + nWidth - 8, y + LegendHeight(rows.size()));
+        dc.Rectangle(x, y, x + nWidth - kFrameInset, y + LegendHeight(rows.size()));
     }
-    DrawText(dc, target, family, x + 10, y + 10, heading, 14, TA_LEFT | TA_TOP, kInk);
+    DrawText(dc, target, family, x + kHeadingX, y + 10, heading, kHeadingSize, TA_LEFT | TA_TOP,
+             kInk);
     for (size_t i = 0; i < rows.size(); ++i) {
         const LegendRow& r = rows[i];
         const int ry = y + 40 + kLegendRow * int(i);
@@ -90,8 +130,8 @@ void PaintLegend(CDC& dc, QtPainterTarget& target, const QString& family, int x,
                 dc.LineTo(x + 70, ry + 7);
             }
         }
-        DrawText(dc, target, family, x + (bPatterns ? 100 : 80), ry, r.text, kLabelSize,
-                 TA_LEFT | TA_TOP, kInk);
+        DrawText(dc, target, family, x + (bPatterns ? kPatternTextX : kRowTextX), ry, r.text,
+                 kLabelSize, TA_LEFT | TA_TOP, kInk);
     }
 }
 

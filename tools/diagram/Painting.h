@@ -81,6 +81,15 @@ inline int LegendHeight(size_t nRows) {
     return 40 + kLegendRow * int(nRows);
 }
 
+// The width in drawing units of a text drawn at nSize pixels in the font a target draws with
+// unless told otherwise.
+int TextWidth(const CString& text, int nSize);
+
+// The width of a legend box that holds its heading and every row whole, and never less than
+// nMinimum: rows that a level's note makes long widen the box rather than run out of it.
+int LegendWidth(const CString& heading, const std::vector<LegendRow>& rows, bool bPatterns,
+                int nMinimum);
+
 // A framed legend of nWidth at (x, y): the heading, then the rows; with bPatterns, each row's
 // dash pattern (for print style) rather than its colour.
 void PaintLegend(CDC& dc, QtPainterTarget& target, const QString& family, int x, int y, int nWidth,

@@ -17,9 +17,10 @@ namespace {
 
 using namespace pelmora::figure;
 
-constexpr int kTitleBand = 44; // drawing units above the canvas for the title
-constexpr int kLegendGap = 16; // between the canvas and the legend
-constexpr int kLegendWidth = 250;
+constexpr int kTitleBand = 44;    // drawing units above the canvas for the title
+constexpr int kLegendGap = 16;    // between the canvas and the legend
+constexpr int kLegendWidth = 250; // at least; wider when a row needs it
+constexpr int kTitleX = 12;
 constexpr int kLabelSize = 12;
 constexpr int kTitleSize = 22;
 constexpr COLORREF kInk = 0x000000;
@@ -263,7 +264,11 @@ std::optional<Scene> Scene::Build(const Diagram& d, CVoltDoc& doc, Error& error,
         LegendRow{Gbk("其它电压 (默认)"), doc.m_crDefColor, 0, PS_SOLID, LevelDashes(Level{})});
 
     s.m_nLegendX = d.nWidth + kLegendGap;
-    s.m_nWidth = s.m_nLegendX + kLegendWidth;
+    s.m_nLegendWidth =
+        LegendWidth(Gbk("电压颜色"), s.m_legend, s.m_style == Style::Print, kLegendWidth);
+    // The title and the legend are drawn whole, however narrow the diagram.
+    s.m_nWidth = std::max(s.m_nLegendX + s.m_nLegendWidth,
+                          kTitleX + TextWidth(s.m_title, kTitleSize) + kTitleX);
     const int nLegendHeight = LegendHeight(s.m_legend.size()) + 12;
     s.m_nHeight = kTitleBand + std::max(d.nHeight, nLegendHeight);
     return s;
@@ -306,10 +311,10 @@ void Scene::Paint(CDC& dc, QtPainterTarget& target) const {
         DrawText(dc, target, family, l.at.x, l.at.y, l.text, l.nSize, l.nAlign, l.cr);
 
     if (!m_title.IsEmpty())
-        DrawText(dc, target, family, 12, 10, m_title, kTitleSize, TA_LEFT | TA_TOP, kInk);
+        DrawText(dc, target, family, kTitleX, 10, m_title, kTitleSize, TA_LEFT | TA_TOP, kInk);
 
-    PaintLegend(dc, target, family, m_nLegendX, kTitleBand, kLegendWidth, Gbk("电压颜色"), m_legend,
-                m_style == Style::Print);
+    PaintLegend(dc, target, family, m_nLegendX, kTitleBand, m_nLegendWidth, Gbk("电压颜色"),
+                m_legend, m_style == Style::Print);
 }
 
 } // namespace pelmora::diagram

@@ -91,6 +91,7 @@ private:
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nLegendX = 0;
+    int m_nLegendWidth = 0;
 };
 
 } // namespace pelmora::diagram

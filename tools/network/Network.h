@@ -124,6 +124,7 @@ private:
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nLegendX = 0;
+    int m_nLegendWidth = 0;
     diagram::Style m_style = diagram::Style::Colour;
 };
 

@@ -21,7 +21,8 @@ using diagram::Tools;
 constexpr int kTitleBand = 44; // drawing units above the canvas for the title
 constexpr int kMargin = 60;    // around the buses, for their figures and labels
 constexpr int kLegendGap = 16;
-constexpr int kLegendWidth = 270;
+constexpr int kLegendWidth = 270; // at least; wider when a row needs it
+constexpr int kTitleX = 12;
 constexpr int kBarLength = 60;
 constexpr int kFigureReach = 34; // how far a bus's figures reach above and below its bar
 constexpr int kParallelGap = 6;  // between parallel lines
@@ -375,7 +376,11 @@ NetworkScene NetworkScene::Build(const Case& c, const std::vector<Point>& at, CV
             LegendRow{Gbk("停运支路    " + std::to_string(nOut)), kInk, 1, PS_DASH, kOutOfService});
 
     s.m_nLegendX = nMaxX + ox + kBarLength / 2 + kMargin + kLegendGap;
-    s.m_nWidth = s.m_nLegendX + kLegendWidth;
+    s.m_nLegendWidth = diagram::LegendWidth(Gbk("电压等级"), s.m_legend,
+                                            drawStyle == diagram::Style::Print, kLegendWidth);
+    // The title and the legend are drawn whole, however narrow the network.
+    s.m_nWidth = std::max(s.m_nLegendX + s.m_nLegendWidth,
+                          kTitleX + diagram::TextWidth(s.m_title, kTitleSize) + kTitleX);
     s.m_nHeight =
         std::max(nMaxY + oy + kMargin, kTitleBand + diagram::LegendHeight(s.m_legend.size()) + 12);
     return s;
@@ -441,9 +446,10 @@ void NetworkScene::Paint(CDC& dc, QtPainterTarget& target) const {
     for (const Label& l : m_labels)
         diagram::DrawText(dc, target, family, l.at.x, l.at.y, l.text, kLabelSize, l.nAlign, kInk);
     if (!m_title.IsEmpty())
-        diagram::DrawText(dc, target, family, 12, 10, m_title, kTitleSize, TA_LEFT | TA_TOP, kInk);
-    diagram::PaintLegend(dc, target, family, m_nLegendX, kTitleBand, kLegendWidth, Gbk("电压等级"),
-                         m_legend, bPrint);
+        diagram::DrawText(dc, target, family, kTitleX, 10, m_title, kTitleSize, TA_LEFT | TA_TOP,
+                          kInk);
+    diagram::PaintLegend(dc, target, family, m_nLegendX, kTitleBand, m_nLegendWidth,
+                         Gbk("电压等级"), m_legend, bPrint);
 }
 
 } // namespace pelmora::network
