@@ -4,10 +4,10 @@
 
 #include "platform/CLocale.h"
 #include "platform/Gbk.h"
+#include "platform/qt/PictureWriter.h"
 #include "platform/qt/QtPainterTarget.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -71,9 +71,10 @@ void DrawText(CDC& dc, QtPainterTarget& target, const QString& family, int x, in
 }
 
 int TextWidth(const CString& text, int nSize) {
-    // Without a GUI application Qt has no fonts: every byte is taken as wide as the font is
-    // high, more than any glyph of a label's takes.
-    if (!QGuiApplication::instance())
+    // Measured as painted, so the same Qt application that painting starts is started here.
+    // Only where the process holds an application without fonts is every byte taken as wide as
+    // the font is high, more than any glyph of a label's takes.
+    if (!EnsureGuiApplication())
         return nSize * text.GetLength();
     // The font is the one a fresh target draws with, at the size asked.
     QImage scratch(1, 1, QImage::Format_RGB32);
