@@ -9,7 +9,14 @@ IMPLEMENT_DYNAMIC(CMapWordToPtr, CObject)
 
 namespace {
 constexpr UINT kInitialHashSize = 17;
+
+// Chains the n nodes of a block in address order, the last one to pNext.
+template <class Node> void ChainBlock(Node* pBlock, int n, Node* pNext) {
+    for (int i = 0; i < n - 1; ++i)
+        pBlock[i].pNext = &pBlock[i + 1];
+    pBlock[n - 1].pNext = pNext;
 }
+} // namespace
 
 CMapWordToPtr::CMapWordToPtr(int nBlockSize) : m_nBlockSize(nBlockSize > 0 ? nBlockSize : 10) {}
 
@@ -36,11 +43,8 @@ CMapWordToPtr::Node* CMapWordToPtr::NewNode() {
         } catch (const std::bad_alloc&) {
             AfxThrowMemoryException();
         }
-        Node* pBlock = m_blocks.back().get();
-        for (int i = m_nBlockSize - 1; i >= 0; --i) {
-            pBlock[i].pNext = m_pFree;
-            m_pFree = &pBlock[i];
-        }
+        m_pFree = m_blocks.back().get();
+        ChainBlock(m_pFree, m_nBlockSize, static_cast<Node*>(nullptr));
     }
     Node* p = m_pFree;
     m_pFree = p->pNext;
@@ -109,8 +113,19 @@ BOOL CMapWordToPtr::RemoveKey(WORD key) {
 void CMapWordToPtr::RemoveAll() {
     m_buckets.clear();
     m_buckets.shrink_to_fit();
-    m_blocks.clear();
+    // The block made last stays, its nodes free for the next entries. It lies above most of
+    // what was allocated while the map filled, as the figure registry's load allocates its
+    // figures; kept, it stops the C library from handing back to the system the top of its
+    // heap that the map's owner has just freed, which a refill would then fault in again page
+    // by page. Every other block is released, so that the memory freed around it is one stretch
+    // again, which the next fill is given in address order.
+    if (m_blocks.size() > 1)
+        m_blocks.erase(m_blocks.begin(), m_blocks.end() - 1);
     m_pFree = nullptr;
+    if (!m_blocks.empty()) {
+        m_pFree = m_blocks.back().get();
+        ChainBlock(m_pFree, m_nBlockSize, static_cast<Node*>(nullptr));
+    }
     m_nCount = 0;
     m_nInverse = 0;
     ++m_nGeneration;

@@ -30,7 +30,8 @@ public:
     void*& operator[](WORD key);
     void SetAt(WORD key, void* newValue) { (*this)[key] = newValue; }
     BOOL RemoveKey(WORD key);
-    // Removes every entry and releases the storage.
+    // Removes every entry and releases the storage but for the block of nodes made last, which
+    // the next entries take (and the map releases when it goes).
     void RemoveAll();
 
     // A walk that visits every entry once, in the map's own order; nullptr for an empty map.

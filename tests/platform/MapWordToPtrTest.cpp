@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -143,6 +144,50 @@ TEST_P(CMapWordToPtrWalk, VisitsEveryEntryOnceThroughGrowthAndRemoval) {
     // A new table size keeps every entry.
     m.InitHashTable(101);
     EXPECT_EQ(Walk(m), seen);
+}
+
+// The keys in walk order.
+std::vector<WORD> WalkOrder(const CMapWordToPtr& m) {
+    std::vector<WORD> keys;
+    for (POSITION pos = m.GetStartPosition(); pos;) {
+        WORD key = 0;
+        void* value = nullptr;
+        m.GetNextAssoc(pos, key, value);
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+// A map emptied and filled again, as the figure registry is at every load, is the map a new
+// one would be: the same entries, walked in the same order, through fills larger and smaller
+// than the one before, with the nodes that RemoveAll keeps and those it releases.
+TEST_P(CMapWordToPtrWalk, RefilledAfterRemoveAllAsANewMap) {
+    CMapWordToPtr m(GetParam().nBlockSize);
+    const unsigned kFills[][2] = {{0, 40000}, {7, 130}, {3, 65536}, {1, 9}, {5, 21000}};
+    for (const auto& [nStep, nCount] : kFills) {
+        CMapWordToPtr fresh(GetParam().nBlockSize);
+        if (GetParam().nHashSize) {
+            m.InitHashTable(GetParam().nHashSize);
+            fresh.InitHashTable(GetParam().nHashSize);
+        }
+        for (unsigned i = 0; i < nCount; ++i) {
+            const WORD key = WORD(i * (2 * nStep + 1));
+            m.SetAt(key, Value(i));
+            fresh.SetAt(key, Value(i));
+        }
+        ASSERT_EQ(m.GetCount(), fresh.GetCount());
+        ASSERT_EQ(m.GetHashTableSize(), fresh.GetHashTableSize());
+        EXPECT_EQ(Walk(m), Walk(fresh));
+        ASSERT_EQ(WalkOrder(m), WalkOrder(fresh));
+        const unsigned long long nGeneration = m.GetGeneration();
+        m.RemoveAll();
+        EXPECT_NE(m.GetGeneration(), nGeneration);
+        EXPECT_TRUE(m.IsEmpty());
+        EXPECT_EQ(m.GetHashTableSize(), 0u);
+        EXPECT_EQ(m.GetStartPosition(), nullptr);
+        void* v = nullptr;
+        EXPECT_FALSE(m.Lookup(0, v));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CMapWordToPtrWalk,
