@@ -93,12 +93,19 @@ constexpr int kMaxSide = 2048;
 
 // Paints the scene smooth as the viewer does: at one pixel per drawing unit, or shrunk to fit
 // a picture of kMaxSide a side. Not smooth: GDI's exact pixels, as pelmora network writes a PNG.
-void Paint(const NetworkScene& s, QImage& image, bool bSmooth = true) {
+// The picture of the scene's size, or of kMaxSide a side, made when its size changes, cleared
+// to white; answers the scale of the scene in it.
+double Clear(const NetworkScene& s, QImage& image) {
     const double k = std::min({1.0, double(kMaxSide) / s.Width(), double(kMaxSide) / s.Height()});
     const QSize size(int(std::ceil(s.Width() * k)), int(std::ceil(s.Height() * k)));
     if (image.size() != size)
         image = QImage(size, QImage::Format_RGB32);
     image.fill(Qt::white);
+    return k;
+}
+
+void Paint(const NetworkScene& s, QImage& image, bool bSmooth = true) {
+    const double k = Clear(s, image);
     QPainter painter(&image);
     painter.scale(k, k);
     pelmora::QtPainterTarget target(&painter);
@@ -125,6 +132,26 @@ void BM_Network(benchmark::State& state, std::string name, bool bSmooth) {
         nBuses = c->buses.size();
     }
     state.counters["buses"] = double(nBuses);
+}
+
+// The same run with nothing drawn: the case read, laid out and resolved, and the picture of its
+// size cleared, as any painting of it must. No goal: what is left of the case rows' goal for
+// painting itself is the goal less this.
+void BM_NetworkUndrawn(benchmark::State& state, std::string name) {
+    Setup& setup = Shared();
+    QImage image;
+    for (auto _ : state) {
+        std::string error;
+        const std::optional<Case> c = ReadCaseFile(PathOf(name), error);
+        if (!c) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const std::optional<std::vector<Point>> at = LayOut(*c, Engine::Auto, error);
+        const NetworkScene s = NetworkScene::Build(*c, *at, setup.doc, Labels::Auto);
+        Clear(s, image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
 }
 
 // The same run of a small case, timed by its steps: the microseconds of each per run, as
@@ -411,6 +438,9 @@ bool Register() {
         benchmark::RegisterBenchmark(Join("NetworkExact/", name).c_str(), BM_Network, name, false)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(kRepetitions);
+        benchmark::RegisterBenchmark(Join("NetworkUndrawn/", name).c_str(), BM_NetworkUndrawn, name)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(kRepetitions);
     }
     benchmark::RegisterBenchmark("Repaint2000", BM_Repaint2000)
         ->Unit(benchmark::kMillisecond)
@@ -537,6 +567,18 @@ int main(int argc, char** argv) {
             std::printf("%-44s %12.2f %12.2f %8.2f\n",
                         Join("read+layout+exact paint / Graphviz, ", name).c_str(), a->median,
                         b->median, a->median / b->median);
+    }
+    // And with nothing drawn: reading, laying out, resolving and clearing the picture. Where
+    // this is near or above a case's goal, no painting of its shapes can meet the goal.
+    std::printf("\n%-44s %12s %12s %8s\n", "nothing drawn (no goal)", "library ms", "baseline ms",
+                "ratio");
+    for (const char* name : kSmall) {
+        const std::optional<Stat> a = StatOf(collector, Join("NetworkUndrawn/", name)),
+                                  b = StatOf(collector, Join("GraphvizLayout/", name));
+        if (a && b)
+            std::printf("%-44s %12.2f %12.2f %8.2f\n",
+                        Join("read+layout+clear / Graphviz, ", name).c_str(), a->median, b->median,
+                        a->median / b->median);
     }
 
     // Memory: the peak per bus stays the same as the case grows, the smaller cases aside, whose
