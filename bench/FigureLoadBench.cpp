@@ -3,7 +3,8 @@
 // file without the library's file layer: fgets and a split of every line into its tokens, which
 // is what reading and cutting the text costs at least; and read with memchr for the line ends,
 // which is what the machine can give at all. The peak of the heap during a load, against the
-// file's size, is kept as a counter.
+// file's size, is kept as a counter, and so are the page faults of a load: a load that frees the
+// figures of the one before and finds their memory handed back to the system faults it in again.
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -134,13 +136,18 @@ void BM_OpenFigureFile(benchmark::State& state) {
     pelmora::bench::ResetPeak();
     CFigure::OpenFigureFile(path.c_str(), FALSE);
     const double dPeak = double(pelmora::bench::Heap().nPeakBytes - nBase);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
     for (auto _ : state) {
         int nResult = CFigure::OpenFigureFile(path.c_str(), FALSE);
         benchmark::DoNotOptimize(nResult);
     }
+    ::getrusage(RUSAGE_SELF, &after);
     state.SetBytesProcessed(state.iterations() * int64_t(dBytes));
     state.counters["figures"] = double(CFigure::GetFigureCount());
     state.counters["peak/file"] = dPeak / dBytes;
+    state.counters["faults/load"] =
+        double(after.ru_minflt - before.ru_minflt) / double(state.iterations());
     CFigure::RemoveAllFigures();
 }
 
@@ -183,6 +190,10 @@ const bool kGoals[] = {
     AddGoal({"  growth: OpenFigureFile, 1,000,000, of fgets+split", "BM_OpenFigureFile/1000000",
              "BM_BaselineFgetsTokens/1000000", Measure::SpeedShare, pelmora::bench::kNoGoal}),
     AddGoal({"  growth: 1,000,000: heap peak / file size", "BM_OpenFigureFile/1000000", "peak/file",
+             Measure::CounterAtMost, pelmora::bench::kNoGoal}),
+    AddGoal({"  growth: 10,000: page faults per load", "BM_OpenFigureFile/10000", "faults/load",
+             Measure::CounterAtMost, pelmora::bench::kNoGoal}),
+    AddGoal({"  growth: 100,000: page faults per load", "BM_OpenFigureFile/100000", "faults/load",
              Measure::CounterAtMost, pelmora::bench::kNoGoal}),
     AddGoal({"  varied lines: OpenFigureFile, 100,000, of fgets+split",
              "BM_OpenFigureFileVaried/100000", "BM_BaselineFgetsTokensVaried/100000",
