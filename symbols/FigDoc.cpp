@@ -141,30 +141,43 @@ private:
 // so that a record takes no growth of its own.
 class StreamBuffer {
 public:
-    StreamBuffer() { m_words.SetSize(kStreamRoom); }
+    StreamBuffer() {
+        m_words.SetSize(kStreamRoom);
+        m_pWords = m_words.GetData();
+        m_nRoom = m_words.GetSize();
+    }
     int GetSize() const { return m_nUsed; }
-    const DWORD* GetData() const { return m_words.GetData(); }
+    const DWORD* GetData() const { return m_pWords; }
     void Clear() { m_nUsed = 0; }
     // Room for nMore words at the end, which the caller fills and then claims with Added.
     DWORD* Room(int nMore) {
-        if (nMore > m_words.GetSize() - m_nUsed) {
-            const long long nWanted = (long long)m_nUsed + nMore;
-            const long long nDouble = 2LL * m_words.GetSize();
-            if (nWanted > INT_MAX)
-                AfxThrowMemoryException();
-            m_words.SetSize(int(std::min<long long>(std::max(nWanted, nDouble), INT_MAX)));
-        }
-        return m_words.GetData() + m_nUsed;
+        if (nMore > m_nRoom - m_nUsed) [[unlikely]]
+            Grow(nMore);
+        return m_pWords + m_nUsed;
     }
     void Added(int n) { m_nUsed += n; }
     void Append(LONG n) {
         *Room(1) = DWORD(n);
         ++m_nUsed;
     }
-    void SetAt(int nIndex, LONG n) { m_words.GetData()[nIndex] = DWORD(n); }
+    void SetAt(int nIndex, LONG n) { m_pWords[nIndex] = DWORD(n); }
 
 private:
+    // Makes the room, twice the array's size or more; kept out of the records' path.
+    [[gnu::noinline]] void Grow(int nMore) {
+        const long long nWanted = (long long)m_nUsed + nMore;
+        const long long nDouble = 2LL * m_nRoom;
+        if (nWanted > INT_MAX)
+            AfxThrowMemoryException();
+        m_words.SetSize(int(std::min<long long>(std::max(nWanted, nDouble), INT_MAX)));
+        m_pWords = m_words.GetData();
+        m_nRoom = m_words.GetSize();
+    }
+
     CDWordArray m_words;
+    // The array's words and their count, as the records are stored in them.
+    DWORD* m_pWords = nullptr;
+    int m_nRoom = 0;
     int m_nUsed = 0;
 };
 
