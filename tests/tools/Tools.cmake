@@ -314,6 +314,15 @@ if(TARGET PelmoraQt)
     set_tests_properties(tool_render_quiet PROPERTIES ENVIRONMENT_MODIFICATION "XDG_RUNTIME_DIR=unset:")
     # The title block's date, the same on every run.
     set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT SOURCE_DATE_EPOCH=1700000000)
+
+    # A case or a diagram alone in its folder is drawn with the symbol library installed with
+    # the tool.
+    add_test(NAME tool_installed_symbols COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:pelmora>
+        -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples -DWORK=${CMAKE_CURRENT_BINARY_DIR}/tool-installed
+        -DCONFIGURED=${CMAKE_INSTALL_FULL_DATADIR}/pelmora
+        -P ${CMAKE_CURRENT_LIST_DIR}/InstalledSymbols.cmake)
+    set_tests_properties(tool_installed_symbols PROPERTIES TIMEOUT 120 ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp:print_suppressions=0")
 endif()
 
 # pelmora figures --check: what the reader would repair or drop, line by line.

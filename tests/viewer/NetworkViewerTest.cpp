@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -226,6 +227,33 @@ TEST_F(NetworkViewerTest, TheCountdownLimitsTheQuestionsToFive) {
                            Path("Figure.TXT")));
     EXPECT_EQ(m_ui.PendingSteps(), 0);
     EXPECT_EQ(w.MissingVoltages().size(), 8u);
+}
+
+// A case alone in its folder is drawn with the symbol library installed with the viewer, the
+// same picture as with that file beside it, and the status bar names the file taken.
+TEST_F(NetworkViewerTest, ACaseAloneIsDrawnWithTheInstalledSymbols) {
+    QImage besidePicture;
+    {
+        NetworkWindow w;
+        Open(w);
+        besidePicture = w.View()->grab().toImage();
+        EXPECT_FALSE(Status(w).contains(QStringLiteral("安装的图符库"))) << Status(w).toStdString();
+    }
+    const std::filesystem::path alone = m_dir / "alone";
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(kExamples + "case118.m", alone / "case118.m");
+    NetworkWindow w;
+    w.resize(1000, 700);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.OpenCase(QString::fromStdString((alone / "case118.m").string()),
+                           Path("Transmission.Fig")));
+    const QString installed =
+        QString::fromStdString(std::filesystem::canonical(PELMORA_INSTALLED_FIGURES).string());
+    EXPECT_EQ(Status(w),
+              QStringLiteral("案例旁没有图符文件（Figure.TXT）：使用安装的图符库 ") + installed);
+    EXPECT_EQ(w.View()->grab().toImage(), besidePicture);
+    EXPECT_FALSE(std::filesystem::exists(alone / "Figure.TXT"));
 }
 
 // A damaged case is reported with its line, and what was shown stays.

@@ -40,8 +40,16 @@ endif()
 # The viewer on power-flow cases, with real mouse and key events.
 add_executable(pelmora_network_viewer_tests ${CMAKE_CURRENT_LIST_DIR}/NetworkViewerTest.cpp)
 target_link_libraries(pelmora_network_viewer_tests PRIVATE PelmoraViewer GTest::gtest Qt6::Test)
+# It runs from bin/ of a prefix laid out as the package installs, whose share/pelmora holds the
+# example symbol library, as the installed viewer finds its own.
+set(network_viewer_prefix ${CMAKE_CURRENT_BINARY_DIR}/network-viewer-prefix)
+set_target_properties(pelmora_network_viewer_tests PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${network_viewer_prefix}/bin)
+configure_file(${PROJECT_SOURCE_DIR}/examples/Figure.TXT
+    ${network_viewer_prefix}/share/pelmora/Figure.TXT COPYONLY)
 target_compile_definitions(pelmora_network_viewer_tests PRIVATE
-    PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PELMORA_CASES_DIR="${PELMORA_CASES_DIR}")
+    PELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PELMORA_CASES_DIR="${PELMORA_CASES_DIR}"
+    PELMORA_INSTALLED_FIGURES="${network_viewer_prefix}/share/pelmora/Figure.TXT")
 if(PELMORA_SANITIZE)
     target_compile_options(pelmora_network_viewer_tests PRIVATE -fno-sanitize=vptr)
 endif()

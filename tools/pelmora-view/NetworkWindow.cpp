@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStringList>
 #include <QToolBar>
 
 namespace {
@@ -149,12 +150,15 @@ bool NetworkWindow::OpenCase(const QString& path, const QString& colors, const Q
         // Opening does not set the path; saving the colours writes back to the file opened.
         pDoc->SetPathName(LibraryPath(colorsPath).c_str());
     }
-    const QString figuresPath =
-        !figures.isEmpty() ? figures : Beside(path, CFigure::GetDefFileName().GetString());
 
     // The shown table goes with the shown case; its unsaved changes are the user's to keep.
     if (!MayDropColors())
         return false;
+    // The symbols given, else those beside the case, else those installed with the viewer.
+    QString installedNote;
+    const QString figuresPath =
+        !figures.isEmpty() ? figures
+                           : viewer::SymbolFile(path, viewer::Document::Case, {}, installedNote);
     // Loading the symbols replaces every figure the shown scene points at.
     Clear();
     if (!CFigure::OpenFigureFile(LibraryPath(figuresPath).c_str(), FALSE)) {
@@ -171,10 +175,14 @@ bool NetworkWindow::OpenCase(const QString& path, const QString& colors, const Q
     Rebuild(true, true);
     setWindowTitle(QStringLiteral("%1[*] - pelmora-view").arg(QFileInfo(path).fileName()));
     ShowModified();
+    QStringList notes;
     if (m_colorsPath.isEmpty())
-        statusBar()->showMessage(
-            QStringLiteral("案例旁没有电压颜色文件（%1）：各电压等级均为默认颜色")
-                .arg(CVoltDoc::GetDefFileName().GetString()));
+        notes << QStringLiteral("案例旁没有电压颜色文件（%1）：各电压等级均为默认颜色")
+                     .arg(CVoltDoc::GetDefFileName().GetString());
+    if (!installedNote.isEmpty())
+        notes << installedNote;
+    if (!notes.isEmpty())
+        statusBar()->showMessage(notes.join(QStringLiteral("；")));
     return true;
 }
 

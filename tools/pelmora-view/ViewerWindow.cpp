@@ -109,10 +109,6 @@ bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const
             ? colors
             : Beside(path, d->voltageColors.empty() ? CVoltDoc::GetDefFileName().GetString()
                                                     : d->voltageColors);
-    const QString figuresPath =
-        !figures.isEmpty()
-            ? figures
-            : Beside(path, d->figures.empty() ? CFigure::GetDefFileName().GetString() : d->figures);
     // The document reports its own failures to the user through the UI backend.
     auto pDoc = std::make_unique<CVoltDoc>();
     if (!pDoc->OnOpenDocument(LibraryPath(colorsPath).c_str()))
@@ -123,6 +119,12 @@ bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const
     // The shown table goes with the shown diagram; its unsaved changes are the user's to keep.
     if (!MayDropColors())
         return false;
+    // The symbols given, else the diagram's own, else those installed with the viewer.
+    QString installedNote;
+    const QString figuresPath =
+        !figures.isEmpty()
+            ? figures
+            : viewer::SymbolFile(path, viewer::Document::Diagram, d->figures, installedNote);
     // Loading the symbols replaces every figure the shown scene points at: whatever happens
     // next, the old diagram is gone.
     Clear();
@@ -145,6 +147,8 @@ bool ViewerWindow::OpenDiagram(const QString& path, const QString& colors, const
     setWindowTitle(QStringLiteral("%1[*] - pelmora-view").arg(QFileInfo(path).fileName()));
     ShowModified();
     AddRecent(path);
+    if (!installedNote.isEmpty())
+        statusBar()->showMessage(installedNote);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "Diagram.h"
+#include "InstalledFiles.h"
 #include "Scene.h"
 
 #include "platform/qt/PictureWriter.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace pelmora::tool {
 namespace {
@@ -22,7 +24,8 @@ const char kDiagramUsage[] =
     "Paints the diagram with the figures of a symbol file, coloured by a voltage-colour file,\n"
     "with a title and a legend of the voltage table. SVG and PDF hold vector shapes.\n"
     "  --figures FILE.TXT        the symbol file (default: the diagram's figures line, else\n"
-    "                            Figure.TXT beside the diagram)\n"
+    "                            Figure.TXT beside the diagram, else the symbol library\n"
+    "                            installed with the tool)\n"
     "  --voltage-colors FILE.Fig the voltage-colour file (default: the diagram's\n"
     "                            voltage-colors line, else Pelmora.Fig beside the diagram)\n"
     "  --style color|print       print: black on white, each voltage level in a dash\n"
@@ -139,9 +142,13 @@ int RunDiagram(const Args& args) {
         std::fprintf(stderr, "pelmora: %s\n", error.c_str());
         return 1;
     }
-    if (figures.empty())
-        figures =
-            Beside(file, d->figures.empty() ? AfxToUtf8(CFigure::GetDefFileName()) : d->figures);
+    bool bInstalledFigures = false;
+    if (figures.empty()) {
+        SymbolFileChoice choice =
+            ChooseSymbolFile(file, d->figures, AfxToUtf8(CFigure::GetDefFileName()));
+        figures = std::move(choice.path);
+        bInstalledFigures = choice.bInstalled;
+    }
     if (colors.empty())
         colors = Beside(file, d->voltageColors.empty() ? AfxToUtf8(CVoltDoc::GetDefFileName())
                                                        : d->voltageColors);
@@ -154,6 +161,9 @@ int RunDiagram(const Args& args) {
         if (!doc.OnOpenDocument(PathArgument(colors)) || console.Boxes() > 0)
             return Message(colors, "cannot read it as a voltage-colour file" + console.Reason());
     }
+    if (bInstalledFigures)
+        Message(file,
+                InstalledSymbolsMessage("diagram", AfxToUtf8(CFigure::GetDefFileName()), figures));
     int nStatus = 0;
     {
         CountingConsole console(figures);

@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "Case.h"
+#include "InstalledFiles.h"
 #include "Layout.h"
 #include "Network.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace pelmora::tool {
 namespace {
@@ -27,7 +29,8 @@ const char kNetworkUsage[] =
     "--layout gives the positions.\n"
     "  --voltage-colors FILE.Fig the voltage-colour file (default: Pelmora.Fig beside the\n"
     "                            case; without one every level is in the default colour)\n"
-    "  --figures FILE.TXT        the symbol file (default: Figure.TXT beside the case)\n"
+    "  --figures FILE.TXT        the symbol file (default: Figure.TXT beside the case, else\n"
+    "                            the symbol library installed with the tool)\n"
     "  --layout FILE.csv         positions to draw at: bus,x,y rows, one per bus, in\n"
     "                            drawing units with y downward\n"
     "  --save-layout FILE.csv    writes the positions drawn at, in that form\n"
@@ -165,8 +168,12 @@ int RunNetwork(const Args& args) {
         return layout.empty() ? Message(file, error)
                               : (std::fprintf(stderr, "pelmora: %s\n", error.c_str()), 1);
     }
-    if (figures.empty())
-        figures = Beside(file, AfxToUtf8(CFigure::GetDefFileName()));
+    bool bInstalledFigures = false;
+    if (figures.empty()) {
+        SymbolFileChoice choice = ChooseSymbolFile(file, {}, AfxToUtf8(CFigure::GetDefFileName()));
+        figures = std::move(choice.path);
+        bInstalledFigures = choice.bInstalled;
+    }
     bool bNoTable = false;
     if (colors.empty()) {
         colors = Beside(file, AfxToUtf8(CVoltDoc::GetDefFileName()));
@@ -184,6 +191,9 @@ int RunNetwork(const Args& args) {
         if (!doc.OnOpenDocument(PathArgument(colors)) || console.Boxes() > 0)
             return Message(colors, "cannot read it as a voltage-colour file");
     }
+    if (bInstalledFigures)
+        Message(file,
+                InstalledSymbolsMessage("case", AfxToUtf8(CFigure::GetDefFileName()), figures));
     int nStatus = 0;
     {
         CountingConsole console;
