@@ -28,8 +28,9 @@ public:
 
     // Opens the case; the voltage-colour and symbol files come from the arguments when they
     // are given, else Pelmora.Fig and Figure.TXT beside the case (without a colour file the
-    // table is empty and every level is in the default colour). False, after a message box,
-    // when the case cannot be shown.
+    // table is empty and every level is in the default colour; without a symbol file the one
+    // installed with the viewer draws it). False, after a message box, when the case cannot be
+    // shown.
     bool OpenCase(const QString& path, const QString& colors = {}, const QString& figures = {});
 
     // The actions of the menus, for the tests and the screenshot script.

@@ -24,7 +24,9 @@ public:
     ~ViewerWindow() override;
 
     // Opens the diagram; the voltage-colour and symbol files come from the arguments when they
-    // are given, else from the diagram. False, after a message box, when it cannot be shown.
+    // are given, else from the diagram (or the symbol file installed with the viewer, when the
+    // diagram has none of its own beside it). False, after a message box, when it cannot be
+    // shown.
     bool OpenDiagram(const QString& path, const QString& colors = {}, const QString& figures = {});
 
     // The actions of the menus, for the screenshot script and the tests.

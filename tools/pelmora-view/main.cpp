@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
                 "\nShows a single-line diagram, or a power-flow case (a file ending in .m),\n"
                 "coloured by its voltage table; --edit-colors opens the voltage colour dialog\n"
                 "once it is shown; --find brings a case's bus of that number or name to the\n"
-                "middle.\n",
+                "middle. Without a Figure.TXT beside the file (or --figures) the symbol\n"
+                "library installed with the viewer draws it.\n",
                 stdout);
             return 0;
         }
