@@ -1,8 +1,11 @@
 // The viewer on power-flow cases, offscreen, driven by real mouse and key events: hovering a
 // bus describes it, the find bar brings a bus to the middle, fit shows the whole network; the
 // library's questions and dialogs are answered by the scripted backend.
+// The test runs from a prefix laid out as the package installs, so that both windows' choice of
+// the installed symbol library is seen too.
 #include "NetworkWindow.h"
 #include "ScrollBars.h"
+#include "ViewerWindow.h"
 
 #include <pelmora/Testing.h>
 
@@ -254,6 +257,30 @@ TEST_F(NetworkViewerTest, ACaseAloneIsDrawnWithTheInstalledSymbols) {
               QStringLiteral("案例旁没有图符文件（Figure.TXT）：使用安装的图符库 ") + installed);
     EXPECT_EQ(w.View()->grab().toImage(), besidePicture);
     EXPECT_FALSE(std::filesystem::exists(alone / "Figure.TXT"));
+}
+
+// The diagram window chooses the same way: the example names Figure.TXT, which is not beside
+// it, so the installed library draws it, the same picture as the file beside it draws.
+TEST_F(NetworkViewerTest, ADiagramAloneIsDrawnWithTheInstalledSymbols) {
+    const std::filesystem::path alone = m_dir / "diagram";
+    std::filesystem::create_directories(alone);
+    for (const char* name : {"substation.dia", "Pelmora.Fig"})
+        std::filesystem::copy_file(kExamples + name, alone / name);
+    const QString dia = QString::fromStdString((alone / "substation.dia").string());
+    QImage besidePicture;
+    {
+        ViewerWindow w;
+        ASSERT_TRUE(w.OpenDiagram(dia, {}, Path("Figure.TXT")));
+        ASSERT_TRUE(w.Export(Path("beside.png")));
+    }
+    ViewerWindow w;
+    ASSERT_TRUE(w.OpenDiagram(dia));
+    const QString installed =
+        QString::fromStdString(std::filesystem::canonical(PELMORA_INSTALLED_FIGURES).string());
+    EXPECT_EQ(w.statusBar()->currentMessage(),
+              QStringLiteral("图形旁没有图符文件（Figure.TXT）：使用安装的图符库 ") + installed);
+    ASSERT_TRUE(w.Export(Path("installed.png")));
+    EXPECT_EQ(QImage(Path("installed.png")), QImage(Path("beside.png")));
 }
 
 // A damaged case is reported with its line, and what was shown stays.
