@@ -283,9 +283,13 @@ if(TARGET PelmoraQt)
     pelmora_tool_test(tool_diagram_bad_statement SUFFIX .dia
         ARGS "diagram|@FILE@|-o|${out}/bad.svg" CONTENT "size 100 100\n\nwire A B\n" STATUS 1
         STDERR "tool_diagram_bad_statement.dia:3: unknown statement 'wire'" ABSENT ${out}/bad.svg)
+    # Symbols the diagram names and that are not there: the named file fails as itself, whatever
+    # symbol library this machine has installed.
     pelmora_tool_test(tool_diagram_missing_symbols SUFFIX .dia
-        ARGS "diagram|@FILE@|--voltage-colors|${fig}|-o|${out}/nosym.png" CONTENT "size 10 10\n"
-        STATUS 1 STDERR "^pelmora: [^\n]*Figure.TXT: cannot load it as a symbol file" ABSENT ${out}/nosym.png)
+        ARGS "diagram|@FILE@|--voltage-colors|${fig}|-o|${out}/nosym.png"
+        CONTENT "size 10 10\nfigures no-such-symbols.TXT\n"
+        STATUS 1 STDERR "^pelmora: [^\n]*no-such-symbols.TXT: cannot load it as a symbol file"
+        ABSENT ${out}/nosym.png)
     # A voltage no range covers: the console's question once, however many elements have it.
     pelmora_tool_test(tool_diagram_missing_voltage SUFFIX .dia
         ARGS "diagram|@FILE@|--figures|${example}|--voltage-colors|${fig}|-o|${out}/missing.png"
