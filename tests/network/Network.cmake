@@ -55,6 +55,11 @@ add_test(NAME tool_network_questions COMMAND sh -c
 add_test(NAME tool_network_no_colour_file COMMAND sh -c
     "set -e; mkdir -p $1/bare; cp $2/examples/case118.m $2/examples/Figure.TXT $1/bare/; rm -f $1/bare/Pelmora.Fig $1/bare/c.png; $0 network $1/bare/case118.m -o $1/bare/c.png 2> $1/bare.err; grep -q 'no voltage-colour file beside the case' $1/bare.err; [ $(grep -c '不存在，您想输入它吗' $1/bare.err) = 3 ]; [ -s $1/bare/c.png ]; [ ! -e $1/bare/Pelmora.Fig ]"
     $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR})
+# A symbol or colour file that cannot be read: one line of stderr each, the library's box quoted
+# in it, and no picture.
+add_test(NAME tool_network_unreadable_files COMMAND sh -c
+    "set -e; c=$2/examples/case118.m; rm -f $1/u.png; printf junk > $1/junk.Fig; ! $0 network $c --figures $1/none.TXT -o $1/u.png 2> $1/u1.err; ! $0 network $c --figures $2/examples/Figure.TXT --voltage-colors $1/junk.Fig -o $1/u.png 2> $1/u2.err; grep -qx 'pelmora: [^ ]*none.TXT: cannot load it as a symbol file (give one with --figures): \"无法打开文件“.*' $1/u1.err; [ $(grep -c . $1/u1.err) = 1 ]; grep -qx 'pelmora: [^ ]*junk.Fig: cannot read it as a voltage-colour file: \".*\"' $1/u2.err; [ $(grep -c . $1/u2.err) = 1 ]; [ ! -e $1/u.png ]"
+    $<TARGET_FILE:pelmora> ${network_out} ${PROJECT_SOURCE_DIR})
 # A picture of more than 32767 pixels a side is refused before anything is written.
 add_test(NAME tool_network_too_large COMMAND sh -c
     "t=\"$0 network $2/examples/case118.m --figures $2/examples/Figure.TXT --voltage-colors $2/examples/Transmission.Fig\"; $t --save-layout $1/wide.csv -o $1/wide-ok.png || exit 1; sed -i 's/^1,[-0-9]*,/1,40000,/' $1/wide.csv; rm -f $1/wide.png; $t --layout $1/wide.csv -o $1/wide.png 2> $1/wide.err; s=$?; [ $s = 1 ] && grep -q 'more than 32767 a side' $1/wide.err && [ ! -e $1/wide.png ]"
@@ -73,6 +78,7 @@ if(NOT EXISTS ${PELMORA_CASES_DIR}/case300.m)
     set_tests_properties(tool_network_questions PROPERTIES DISABLED TRUE)
 endif()
 set_tests_properties(tool_network_damaged tool_network_layout_round_trip tool_network_questions
+    tool_network_unreadable_files
     tool_network_no_colour_file tool_network_too_large tool_network_print_page
     tool_network_print_background PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/qt/lsan.supp:print_suppressions=0")

@@ -187,18 +187,19 @@ int RunNetwork(const Args& args) {
         Message(file, "no voltage-colour file beside the case (give one with "
                       "--voltage-colors); every level is in the default colour");
     } else {
-        CountingConsole console;
+        CountingConsole console(colors);
         if (!doc.OnOpenDocument(PathArgument(colors)) || console.Boxes() > 0)
-            return Message(colors, "cannot read it as a voltage-colour file");
+            return Message(colors, "cannot read it as a voltage-colour file" + console.Reason());
     }
     if (bInstalledFigures)
         Message(file,
                 InstalledSymbolsMessage("case", AfxToUtf8(CFigure::GetDefFileName()), figures));
     int nStatus = 0;
     {
-        CountingConsole console;
+        CountingConsole console(figures);
         if (!CFigure::OpenFigureFile(PathArgument(figures), FALSE) || console.Boxes() > 0)
-            nStatus = Message(figures, "cannot load it as a symbol file (give one with --figures)");
+            nStatus = Message(figures, "cannot load it as a symbol file (give one with --figures)" +
+                                           console.Reason());
     }
     if (nStatus == 0) {
         network::SplitTransformerWindings();
