@@ -114,8 +114,13 @@ void Paint(const NetworkScene& s, QImage& image, bool bSmooth = true) {
     s.Paint(dc, target);
 }
 
-// Read, lay out, resolve and paint one case, as the viewer does, or with the exact picture.
-void BM_Network(benchmark::State& state, std::string name, bool bSmooth) {
+// How a case row paints its picture: smooth as the viewer does, with GDI's exact pixels as
+// pelmora network writes a PNG, or not at all, the picture only cleared as any painting of it
+// must be: what is left of a case's goal for painting itself is the goal less that row.
+enum class Drawing { Smooth, Exact, Nothing };
+
+// Read, lay out, resolve and paint one case.
+void BM_Network(benchmark::State& state, std::string name, Drawing drawing) {
     Setup& setup = Shared();
     QImage image;
     size_t nBuses = 0;
@@ -128,30 +133,15 @@ void BM_Network(benchmark::State& state, std::string name, bool bSmooth) {
         }
         const std::optional<std::vector<Point>> at = LayOut(*c, Engine::Auto, error);
         const NetworkScene s = NetworkScene::Build(*c, *at, setup.doc, Labels::Auto);
-        Paint(s, image, bSmooth);
+        if (drawing == Drawing::Nothing) {
+            Clear(s, image);
+            benchmark::DoNotOptimize(image.constBits());
+        } else {
+            Paint(s, image, drawing == Drawing::Smooth);
+        }
         nBuses = c->buses.size();
     }
     state.counters["buses"] = double(nBuses);
-}
-
-// The same run with nothing drawn: the case read, laid out and resolved, and the picture of its
-// size cleared, as any painting of it must. No goal: what is left of the case rows' goal for
-// painting itself is the goal less this.
-void BM_NetworkUndrawn(benchmark::State& state, std::string name) {
-    Setup& setup = Shared();
-    QImage image;
-    for (auto _ : state) {
-        std::string error;
-        const std::optional<Case> c = ReadCaseFile(PathOf(name), error);
-        if (!c) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        const std::optional<std::vector<Point>> at = LayOut(*c, Engine::Auto, error);
-        const NetworkScene s = NetworkScene::Build(*c, *at, setup.doc, Labels::Auto);
-        Clear(s, image);
-        benchmark::DoNotOptimize(image.constBits());
-    }
 }
 
 // The same run of a small case, timed by its steps: the microseconds of each per run, as
@@ -423,10 +413,10 @@ bool Register() {
         const bool bLarge = std::string_view(name).starts_with("case_") ||
                             std::string_view(name).starts_with("case2868") ||
                             std::string_view(name) == "case10000";
-        for (auto* pBench :
-             {benchmark::RegisterBenchmark(Join("Network/", name).c_str(), BM_Network, name, true),
-              benchmark::RegisterBenchmark(Join("GraphvizLayout/", name).c_str(), BM_GraphvizLayout,
-                                           name)}) {
+        for (auto* pBench : {benchmark::RegisterBenchmark(Join("Network/", name).c_str(),
+                                                          BM_Network, name, Drawing::Smooth),
+                             benchmark::RegisterBenchmark(Join("GraphvizLayout/", name).c_str(),
+                                                          BM_GraphvizLayout, name)}) {
             pBench->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
             if (bLarge)
                 pBench->Iterations(1);
@@ -435,10 +425,12 @@ bool Register() {
     for (const char* name : kSmall) {
         benchmark::RegisterBenchmark(Join("NetworkSteps/", name).c_str(), BM_NetworkSteps, name)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(Join("NetworkExact/", name).c_str(), BM_Network, name, false)
+        benchmark::RegisterBenchmark(Join("NetworkExact/", name).c_str(), BM_Network, name,
+                                     Drawing::Exact)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(kRepetitions);
-        benchmark::RegisterBenchmark(Join("NetworkUndrawn/", name).c_str(), BM_NetworkUndrawn, name)
+        benchmark::RegisterBenchmark(Join("NetworkUndrawn/", name).c_str(), BM_Network, name,
+                                     Drawing::Nothing)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(kRepetitions);
     }
