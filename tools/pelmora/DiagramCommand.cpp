@@ -41,14 +41,6 @@ int Usage(const std::string& message) {
     return UsageError("diagram", message);
 }
 
-// A file named by the diagram: relative to the diagram's folder.
-std::string Beside(const std::string& diagram, const std::string& name) {
-    const std::filesystem::path p(name);
-    if (p.is_absolute())
-        return name;
-    return (std::filesystem::path(diagram).parent_path() / p).string();
-}
-
 } // namespace
 
 int RunDiagram(const Args& args) {

@@ -9,6 +9,11 @@ namespace pelmora::tool {
 
 namespace fs = std::filesystem;
 
+std::string Beside(const std::string& document, const std::string& name) {
+    const fs::path p(name);
+    return p.is_absolute() ? name : (fs::path(document).parent_path() / p).string();
+}
+
 std::string InstalledDataFile(const std::string& name) {
     std::error_code ec;
     std::vector<fs::path> folders;
@@ -27,12 +32,9 @@ std::string InstalledDataFile(const std::string& name) {
 
 SymbolFileChoice ChooseSymbolFile(const std::string& document, const std::string& named,
                                   const std::string& defaultName) {
-    const fs::path folder = fs::path(document).parent_path();
-    if (!named.empty() && named != defaultName) {
-        const fs::path p(named);
-        return {p.is_absolute() ? named : (folder / p).string(), false};
-    }
-    const std::string beside = (folder / defaultName).string();
+    if (!named.empty() && named != defaultName)
+        return {Beside(document, named), false};
+    const std::string beside = Beside(document, defaultName);
     std::error_code ec;
     // Anything of that name, a dangling link included, is the document's own symbol file, and
     // so is whatever a folder that cannot be searched may hide.

@@ -1,11 +1,15 @@
-// The files that come with the installed package, found from the running program: a case or
-// a diagram with no symbol file beside it is drawn with the symbol library installed with the
-// tools. Shared by the pelmora tool and the viewer, so that both choose the same file.
+// The files a document is drawn with: those beside it, and those that come with the installed
+// package, found from the running program: a case or a diagram with no symbol file beside it is
+// drawn with the symbol library installed with the tools. Shared by the pelmora tool and the
+// viewer, so that both choose the same file.
 #pragma once
 
 #include <string>
 
 namespace pelmora::tool {
+
+// The file called name in the folder of document; name itself when it is absolute.
+std::string Beside(const std::string& document, const std::string& name);
 
 // The regular file called name in the package's data folder: <program folder>/../share/pelmora
 // of the running program, wherever the package was installed, else the data folder the build

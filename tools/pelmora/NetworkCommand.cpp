@@ -53,10 +53,6 @@ int Usage(const std::string& message) {
     return UsageError("network", message);
 }
 
-std::string Beside(const std::string& file, const std::string& name) {
-    return (std::filesystem::path(file).parent_path() / name).string();
-}
-
 } // namespace
 
 int RunNetwork(const Args& args) {
