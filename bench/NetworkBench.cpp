@@ -549,28 +549,27 @@ int main(int argc, char** argv) {
     row("repaint case_ACTIVSg2000 at fit / QPainter", "Repaint2000", "Repaint2000Plain", 2.0);
 
     // For comparison, without a goal: the same runs with the exact picture that pelmora network
-    // writes as a PNG rather than the viewer's smooth one.
-    std::printf("\n%-44s %12s %12s %8s\n", "exact picture (no goal)", "library ms", "baseline ms",
-                "ratio");
-    for (const char* name : kSmall) {
-        const std::optional<Stat> a = StatOf(collector, Join("NetworkExact/", name)),
-                                  b = StatOf(collector, Join("GraphvizLayout/", name));
-        if (a && b)
-            std::printf("%-44s %12.2f %12.2f %8.2f\n",
-                        Join("read+layout+exact paint / Graphviz, ", name).c_str(), a->median,
-                        b->median, a->median / b->median);
-    }
-    // And with nothing drawn: reading, laying out, resolving and clearing the picture. Where
-    // this is near or above a case's goal, no painting of its shapes can meet the goal.
-    std::printf("\n%-44s %12s %12s %8s\n", "nothing drawn (no goal)", "library ms", "baseline ms",
-                "ratio");
-    for (const char* name : kSmall) {
-        const std::optional<Stat> a = StatOf(collector, Join("NetworkUndrawn/", name)),
-                                  b = StatOf(collector, Join("GraphvizLayout/", name));
-        if (a && b)
-            std::printf("%-44s %12.2f %12.2f %8.2f\n",
-                        Join("read+layout+clear / Graphviz, ", name).c_str(), a->median, b->median,
-                        a->median / b->median);
+    // writes as a PNG rather than the viewer's smooth one; and with nothing drawn, the case read,
+    // laid out, resolved and the picture cleared. Where the latter is near or above a case's
+    // goal, no painting of its shapes can meet the goal.
+    const struct {
+        const char* lpszHeading;
+        const char* lpszRuns;
+        const char* lpszLabel;
+    } kComparisons[] = {
+        {"exact picture (no goal)", "NetworkExact/", "read+layout+exact paint / Graphviz, "},
+        {"nothing drawn (no goal)", "NetworkUndrawn/", "read+layout+clear / Graphviz, "},
+    };
+    for (const auto& comparison : kComparisons) {
+        std::printf("\n%-44s %12s %12s %8s\n", comparison.lpszHeading, "library ms", "baseline ms",
+                    "ratio");
+        for (const char* name : kSmall) {
+            const std::optional<Stat> a = StatOf(collector, Join(comparison.lpszRuns, name)),
+                                      b = StatOf(collector, Join("GraphvizLayout/", name));
+            if (a && b)
+                std::printf("%-44s %12.2f %12.2f %8.2f\n", Join(comparison.lpszLabel, name).c_str(),
+                            a->median, b->median, a->median / b->median);
+        }
     }
 
     // Memory: the peak per bus stays the same as the case grows, the smaller cases aside, whose
